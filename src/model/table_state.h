@@ -1,0 +1,127 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "model/tiles.h"
+
+namespace qimbo::model {
+
+inline constexpr int kSlotCount = 19;     // slots 0-18 of a position record
+inline constexpr int kPositionCount = 4;  // table positions 0-3
+inline constexpr int kSpriteCount = 136;  // one sprite per tile of the set; sprite n is also wall slot n
+
+// Flags of the table state are 16-bit: -1 true, 0 false.
+inline constexpr std::int16_t kTrue = -1;
+inline constexpr std::int16_t kFalse = 0;
+
+enum SlotState : std::int16_t {
+  kSlotEmpty = 0,
+  kSlotConcealed = 1,
+  kSlotChow = 2,
+  kSlotPung = 3,
+  kSlotKongFromDiscard = 4,
+  kSlotConcealedKong = 5,
+  kSlotAddedKong = 6,
+};
+
+struct TileSlot {
+  std::int16_t state = kSlotEmpty;
+  std::int16_t tile = 0;     // 0 while hidden: other seats' concealed tiles are never sent
+  std::int16_t sprite = -1;  // the MJ_Image showing the tile, -1 none
+};
+
+// One seat as drawn at a table position. Melds grow up from slot 1 (own) or 2 (others) in groups of three;
+// the concealed run handStart .. handStart + handCount - 1 follows without gaps.
+struct PositionRecord {
+  std::string accountName;
+  std::int32_t handScore = 0;
+  std::uint8_t Seat = 0;
+  std::int16_t isDealer = 0;
+  std::int16_t discardX = 0, discardY = 0, discardRowX = 0, discardFirstRowY = 0;
+  std::int16_t handX = 0, handY = 0;
+  std::array<TileSlot, kSlotCount> slots{};
+  std::int16_t meldEnd = 0;
+  std::int16_t handStart = 0;
+  std::int16_t handCount = 0;
+  std::int16_t wildCount = 0;
+  std::int16_t indicatorCount = 0;
+  std::int16_t asideRedCount = 0, asideSpecialCount = 0;
+};
+
+// Kongs of one position in the hand, by kind, for the hand-pattern lines.
+struct KongRecord {
+  std::array<std::int16_t, 4> fromDiscard{}, concealed{}, added{};
+  std::int16_t fromDiscardCount = 0, concealedCount = 0, addedCount = 0;
+};
+
+// The client's picture of the table, shared by the command handlers, the drawing, the player's actions and
+// the results.
+struct TableState {
+  std::array<PositionRecord, kPositionCount> custom{};
+
+  // Wall cursors, all modulo 136.
+  std::int16_t SpriteCursor = 0;
+  std::int16_t ReplacementCursor = 0;
+  std::int16_t IndicatorSlot = 0;
+  std::int16_t TailShiftCursor = 0;
+  std::array<std::int16_t, 4> Dice{};
+
+  std::int16_t WildTile = 0;
+  std::int16_t IndicatorTile = 0;
+
+  // Turn and claim state.
+  std::int16_t LastDiscardTile = 0;
+  std::int16_t LastDiscardSprite = -1;
+  std::uint8_t LastDiscarderPosition = 0;
+  std::int16_t DiscardClaimed = kFalse;
+  std::int16_t OwnMayDiscard = kFalse;
+  std::array<std::int16_t, 7> ActionArmed{};
+  std::int16_t OfferedKongKinds = 0;
+  std::int16_t ResponseSent = kFalse;
+  std::int16_t ClaimUiState = 0;
+  std::int16_t Countdown = 0;
+  std::int16_t CountdownReset = 8;
+  std::int16_t OwnTurnTimer = kFalse;  // the running countdown is the own seat's decision
+  std::array<std::int16_t, 6> ChowChoices{};
+  std::array<std::int16_t, 5> KongChoices{};
+
+  // The rule set's declarations.
+  std::int16_t StageCount = 0;
+  std::int16_t HandLocked = kFalse;
+  std::int16_t BlastPending = kFalse;
+  std::array<std::uint8_t, 15> BlastTiles{};
+  std::array<std::int16_t, 4> BlastDeclared{};
+
+  // Opening turns.
+  std::uint8_t FirstTurnsLeft = 0;
+  std::uint8_t OpeningKongPhase = 0;
+  std::array<std::uint8_t, 16> OpeningDraws{};
+
+  std::array<std::array<std::int16_t, 4>, 9> SeenTileCounts{};  // [rank - 1][suit index]
+  std::array<KongRecord, kPositionCount> KongRecords{};
+  std::array<std::int16_t, 4> TileWidths{}, TileHeights{};
+  std::int16_t WinnerPosition = -1;
+  std::int16_t TableResetDone = kFalse;  // the table has been cleared for the next hand already
+};
+
+// True for a slot index the position records can hold (0-18) and a table position (0-3).
+inline bool ValidSlot(int slot) {
+  return slot >= 0 && slot < kSlotCount;
+}
+inline bool ValidPosition(int position) {
+  return position >= 0 && position < kPositionCount;
+}
+
+// The own seat's seat bit (0 until seated).
+inline std::uint8_t OwnSeatBit(const TableState& t) {
+  return t.custom[0].Seat;
+}
+
+// Table position of a seat bit from the own seat's point of view.
+inline int PositionOfSeat(const TableState& t, std::uint8_t seatBit) {
+  return PositionOf(t.custom[0].Seat, seatBit);
+}
+
+}  // namespace qimbo::model

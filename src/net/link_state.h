@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "net/command_frame.h"
+#include "net/ring_buffer.h"
+
+namespace qimbo::net {
+
+// Where arriving bytes go: the frame stream, or the proxy's handshake replies while it runs.
+enum class LinkMode { Frame, ProxyHandshake };
+
+// A frame of the item component held back by the send pump until the next hand starts.
+struct HeldFrame {
+  CommandFrame frame{};
+  bool hold = false;
+};
+
+// The server link's stores, one each for the whole run.
+struct LinkState {
+  RingBuffer SendRing;
+  RingBuffer ReceiveRing;
+  LinkMode mode = LinkMode::Frame;
+
+  CommandFrame Msg{};  // the raw frame last decoded
+  CommandRecord info;  // its decoded header
+  std::array<std::uint8_t, 2> EchoPair{};
+  std::int32_t ReconnectTicket = 0;
+  std::string PendingChatText;
+  std::array<std::string, 4> DecodedNames;  // by seat number, from the seat-name frames
+  CommandFrame ConnectRequest{};            // login request, later the reconnect request
+
+  HeldFrame heldA, heldB;
+  bool deferPlayerLeft = false;  // command 21 waits while a hand's result is on screen
+  bool loginPending = false;
+  bool reconnectAllowed = false;
+  bool resumed = false;
+};
+
+}  // namespace qimbo::net

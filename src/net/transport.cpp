@@ -1,0 +1,193 @@
+#include "net/transport.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "chat/chat_display.h"
+#include "commands/dispatcher.h"
+#include "net/proxy.h"
+#include "shell/client.h"
+#include "shell/hall.h"
+#include "shell/main_loop.h"
+#include "text/gbk.h"
+
+namespace qimbo::net {
+
+namespace {
+
+constexpr std::uint8_t kItemFrameCommand = 45;
+
+void PushToSendRing(Client& c, const CommandFrame& frame) {
+  c.link.SendRing.PushFrame(frame);
+  c.loop.send.Arm();
+}
+
+}  // namespace
+
+void QueueCommand(Client& c, const CommandRecord& record) {
+  CommandFrame frame{};
+  EncodeHeader(record, frame);
+  if (record.command == 19) {
+    if (c.link.PendingChatText.empty()) return;
+    EncodeChatText(c.link.PendingChatText, frame);
+    c.link.PendingChatText.clear();
+  }
+  PushToSendRing(c, frame);
+}
+
+void QueueRawFrame(Client& c, CommandFrame frame) {
+  frame[kEchoOffset] = c.link.EchoPair[0];
+  frame[kEchoOffset + 1] = c.link.EchoPair[1];
+  PushToSendRing(c, frame);
+}
+
+void DecodeFrame(Client& c) {
+  LinkState& link = c.link;
+  link.ReceiveRing.TakeFrame(link.Msg);
+  link.info = DecodeHeader(link.Msg);
+  switch (link.info.command) {
+    case 3: {
+      // A seat's account name: 16 bytes, no terminator when all 16 are used.
+      std::string& name = link.DecodedNames[model::SeatIndex(link.info.Seat) & 3];
+      name = DecodeByteText(std::span<const std::uint8_t>(link.Msg).subspan(kPayloadOffset, 16));
+      break;
+    }
+    case 19:
+      if (IsItemMessage(link.Msg)) {
+        if (c.items.Loaded()) c.items.plugin->Rec_MSG(link.Msg);
+      } else {
+        chat::ShowChatLine(c, link.info.Seat, DecodeChatText(link.Msg));
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void OnDataArrival(Client& c, std::span<const std::uint8_t> bytes) {
+  if (c.ended) return;
+  if (c.link.mode == LinkMode::ProxyHandshake) {
+    ProxyBytesArrived(c, bytes);
+    return;
+  }
+  for (const std::uint8_t b : bytes) {
+    if (!c.link.ReceiveRing.Push(b)) {
+      // A full ring means the server floods us faster than a whole table can follow: give up the game.
+      shell::RestoreHallWindow(c);
+      EndProgram(c);
+      return;
+    }
+  }
+  c.loop.receive.Arm();
+}
+
+void OnSocketClose(Client& c) {
+  // The link watch notices the closed socket and reconnects when that is allowed.
+  c.platform.socket.Close();
+}
+
+void SendPump(Client& c) {
+  LinkState& link = c.link;
+  if (link.SendRing.Unread() >= kFrameSize && c.platform.socket.State() == platform::kSocketConnected) {
+    CommandFrame frame;
+    link.SendRing.TakeFrame(frame);
+    bool held = false;
+    if (frame[3] == kItemFrameCommand) {
+      // The item component's frames of the hand's result wait for the next hand.
+      const int v = (frame[8] * 256 + frame[9]) / 8;
+      if (v == 129 && link.heldA.hold) {
+        link.heldA.frame = frame;
+        link.heldA.hold = false;
+        held = true;
+      } else if (v == 386 && link.heldB.hold && !c.shell.InGame) {
+        link.heldB.frame = frame;
+        link.heldB.hold = false;
+        held = true;
+      }
+    }
+    if (!held) c.platform.socket.Send(frame);
+  } else {
+    c.loop.send.armed = false;
+  }
+  c.loop.send.ticks = 0;
+}
+
+void ReceiveStage(Client& c) {
+  shell::HallSilenceCheck(c);
+  if (c.ended) return;
+  LinkState& link = c.link;
+  if (link.ReceiveRing.Unread() >= kFrameSize) {
+    const std::uint32_t before = link.ReceiveRing.read;
+    DecodeFrame(c);
+    if (link.deferPlayerLeft && link.info.command == 21) {
+      // A player leaving waits until the hand's result has been seen; keep the frame for a later pass.
+      link.ReceiveRing.read = before;
+      if (link.info.Seat != model::OwnSeatBit(c.table) && !c.TimerKeepAlive->Enabled()) SetKeepAlive(c, true);
+    } else {
+      if (c.shell.InGame) c.loop.hallSilence = 0;
+      commands::DispatchCommand(c, link.info);
+    }
+  }
+  if (c.ended) return;
+  c.loop.receive.ticks = link.ReceiveRing.Unread() >= kFrameSize ? 1 : 0;
+}
+
+void ConnectStage(Client& c) {
+  shell::NotifyHall(c, shell::kHallConnect);
+  if (c.platform.socket.State() == platform::kSocketConnected) {
+    c.platform.socket.Send(c.link.ConnectRequest);
+    c.link.loginPending = true;
+    c.loop.linkWatch.Arm();
+    c.loop.connect.Disarm();
+    if (c.items.Loaded()) c.items.plugin->rec_state(3, true, std::nullopt);
+  }
+}
+
+void KeepAliveTick(Client& c) {
+  if (c.ended) return;
+  CommandRecord r;
+  r.command = 24;
+  r.Seat = model::OwnSeatBit(c.table);
+  QueueCommand(c, r);
+}
+
+void SetKeepAlive(Client& c, bool on) {
+  c.TimerKeepAlive->SetEnabled(on);
+}
+
+void HoldItemFrames(Client& c) {
+  c.link.heldA = HeldFrame{};
+  c.link.heldB = HeldFrame{};
+  c.link.heldA.hold = c.link.heldB.hold = true;
+}
+
+void DropItemFrameHolds(Client& c) {
+  c.link.heldA = HeldFrame{};
+  c.link.heldB = HeldFrame{};
+}
+
+void ReleaseHeldFrames(Client& c) {
+  for (HeldFrame* held : {&c.link.heldA, &c.link.heldB}) {
+    if (held->frame[3] != 0 && !held->hold) {
+      held->frame[6] = model::OwnSeatBit(c.table);
+      QueueRawFrame(c, held->frame);
+      held->frame[3] = 0;
+    }
+  }
+  c.link.heldA.hold = false;
+}
+
+void BuildLoginRequest(Client& c) {
+  CommandFrame& f = c.link.ConnectRequest;
+  f.fill(0);
+  f[3] = 18;
+  f[14] = 1;
+  // The name field holds 16 bytes and the key runs to the end of the frame; longer texts are cut, never
+  // spilled.
+  const std::vector<std::uint8_t> name = text::Utf8ToGbk(c.shell.launch.PlayerName);
+  const std::vector<std::uint8_t> key = text::Utf8ToGbk(c.shell.launch.LoginKey);
+  std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 16), f.begin() + 16);
+  std::copy_n(key.begin(), std::min<std::size_t>(key.size(), kFrameSize - 32), f.begin() + 32);
+}
+
+}  // namespace qimbo::net

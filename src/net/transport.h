@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "net/command_frame.h"
+
+namespace qimbo {
+struct Client;
+}
+
+namespace qimbo::net {
+
+// Encodes a record onto the send ring; the send pump sends it on a later tick. A chat line (command 19) takes
+// its text from PendingChatText and is not queued at all when that is empty.
+void QueueCommand(Client& c, const CommandRecord& record);
+
+// Appends a ready-made frame (from the item component, or held back earlier) with the current echo pair.
+void QueueRawFrame(Client& c, CommandFrame frame);
+
+// Takes the next whole frame off the receive ring into Msg and info, and handles the payload that belongs to
+// the link itself: seat names (command 3) and chat text or item messages (command 19).
+void DecodeFrame(Client& c);
+
+// Socket events: arrival only appends bytes to a ring; close closes our side too.
+void OnDataArrival(Client& c, std::span<const std::uint8_t> bytes);
+void OnSocketClose(Client& c);
+
+// Stages of the heartbeat.
+void SendPump(Client& c);
+void ReceiveStage(Client& c);
+void ConnectStage(Client& c);
+
+// Keep-alive (command 24) every 5 s while its timer runs.
+void KeepAliveTick(Client& c);
+void SetKeepAlive(Client& c, bool on);
+
+// Frames of the item component held back during a hand's result: empty both and hold (hand result), empty
+// both and release the hold (login result), send what was held (next hand).
+void HoldItemFrames(Client& c);
+void DropItemFrameHolds(Client& c);
+void ReleaseHeldFrames(Client& c);
+
+// The login request: byte 3 = 18, byte 14 = 1, the player's name from byte 16, the login key from byte 32.
+void BuildLoginRequest(Client& c);
+
+}  // namespace qimbo::net

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/dialogs.h"
+#include "platform/hall_link.h"
+#include "platform/process.h"
+#include "platform/socket.h"
+#include "platform/sound_output.h"
+#include "platform/timer.h"
+
+namespace qimbo::platform {
+
+// Everything outside the process that the core uses. Tests fill it with fakes, the desktop with Qt.
+struct Services {
+  Clock& clock;
+  Socket& socket;
+  HallLink& hall;
+  MessageBox& messageBox;
+  Process& process;
+  Screen& screen;
+  SoundOutput& sound;
+};
+
+}  // namespace qimbo::platform

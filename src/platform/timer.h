@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace qimbo::platform {
+
+// A repeating timer like the form timers of the table window: while enabled it fires every `interval`
+// milliseconds; enabling it (again) starts a fresh interval.
+class Timer {
+ public:
+  virtual ~Timer() = default;
+  virtual void SetEnabled(bool on) = 0;
+  virtual bool Enabled() const = 0;
+  virtual void SetInterval(int ms) = 0;
+  virtual int Interval() const = 0;
+};
+
+// The clock, the timers and the two kinds of pause. The core never reads the time any other way.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Milliseconds since some fixed point; never wraps (unlike the old tick count at midnight).
+  virtual long long NowMs() const = 0;
+  // A timer owned by the caller, created disabled.
+  virtual std::unique_ptr<Timer> CreateTimer(int intervalMs, std::function<void()> onTick) = 0;
+  // Keeps handling window, socket and timer events until `seconds` have passed.
+  virtual void WaitSeconds(double seconds) = 0;
+  // Blocks the user-interface thread for `seconds`, rounded to milliseconds.
+  virtual void SleepSeconds(double seconds) = 0;
+};
+
+}  // namespace qimbo::platform

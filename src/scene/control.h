@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qimbo::scene {
+
+enum class ControlKind { Window, Picture, Image, Label, Button, List, TextBox };
+
+// Colours as 0xRRGGBB.
+inline constexpr std::uint32_t kBlack = 0x000000;
+inline constexpr std::uint32_t kRed = 0xFF0000;
+inline constexpr std::uint32_t kGreen = 0x00FF00;
+
+// One control of a window: a picture, label, list or button as the table window shows it. Positions are in
+// twips on the main window itself and in placed pixels (design pixels times the table scale) inside the table
+// picture.
+struct Control {
+  std::string window;  // "MainForm" or a pop-up window's name
+  std::string name;    // "MJ_Image", "Sysmsg", ...
+  int index = -1;      // element of a control array, -1 for a single control
+  ControlKind kind = ControlKind::Image;
+  std::string parent;  // the container it is placed in ("Pic1" for the table's controls)
+
+  double x = 0, y = 0, w = 0, h = 0;
+  bool visible = false;
+  bool enabled = true;
+  bool stretch = false;
+  int picture = -1;  // picture id, -1 none
+  std::string text;
+  std::vector<std::string> lines;  // list boxes
+  std::uint32_t color = kBlack;
+  double fontSize = 9;
+  bool minimized = false;  // windows only
+  long long z = 0;         // stacking rank, larger is in front
+};
+
+}  // namespace qimbo::scene

@@ -1,0 +1,212 @@
+#include "scene/scene.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+namespace qimbo::scene {
+
+std::string Scene::Key(std::string_view window, std::string_view name, int index) {
+  std::string key;
+  key.reserve(window.size() + name.size() + 8);
+  key.append(window).push_back('/');
+  key.append(name).push_back('#');
+  key.append(std::to_string(index));
+  return key;
+}
+
+Control& Scene::Add(std::string_view name, int index, ControlKind kind, std::string_view parent,
+                    std::string_view window) {
+  if (Control* existing = Find(name, index, window)) return *existing;
+  Control& c = controls_.emplace_back();
+  c.window = window;
+  c.name = name;
+  c.index = index;
+  c.kind = kind;
+  c.parent = parent;
+  c.z = ++front_;
+  byKey_.emplace(Key(window, name, index), &c);
+  Touch();
+  return c;
+}
+
+Control* Scene::Find(std::string_view name, int index, std::string_view window) {
+  const auto it = byKey_.find(Key(window, name, index));
+  return it == byKey_.end() ? nullptr : it->second;
+}
+
+const Control* Scene::Find(std::string_view name, int index, std::string_view window) const {
+  const auto it = byKey_.find(Key(window, name, index));
+  return it == byKey_.end() ? nullptr : it->second;
+}
+
+Control& Scene::At(std::string_view name, int index, std::string_view window) {
+  if (Control* c = Find(name, index, window)) return *c;
+  throw std::logic_error("no control " + Key(window, name, index));
+}
+
+void Scene::Move(Control& c, double x, double y) {
+  c.x = x;
+  c.y = y;
+  Touch();
+}
+
+void Scene::Move(Control& c, double x, double y, double w, double h) {
+  c.x = x;
+  c.y = y;
+  c.w = w;
+  c.h = h;
+  Touch();
+}
+
+void Scene::SetVisible(Control& c, bool visible) {
+  if (c.visible != visible) Touch();
+  c.visible = visible;
+}
+
+void Scene::SetEnabled(Control& c, bool enabled) {
+  if (c.enabled != enabled) Touch();
+  c.enabled = enabled;
+}
+
+void Scene::SetPicture(Control& c, int picture) {
+  if (c.picture != picture) Touch();
+  c.picture = picture;
+}
+
+void Scene::SetText(Control& c, std::string_view text) {
+  if (c.text != text) Touch();
+  c.text = text;
+}
+
+void Scene::SetColor(Control& c, std::uint32_t color) {
+  if (c.color != color) Touch();
+  c.color = color;
+}
+
+void Scene::SetFontSize(Control& c, double size) {
+  c.fontSize = size;
+  Touch();
+}
+
+void Scene::SetStretch(Control& c, bool stretch) {
+  c.stretch = stretch;
+  Touch();
+}
+
+void Scene::SetMinimized(Control& c, bool minimized) {
+  c.minimized = minimized;
+  Touch();
+}
+
+void Scene::ClearLines(Control& c) {
+  c.lines.clear();
+  Touch();
+}
+
+void Scene::AddLine(Control& c, std::string_view line) {
+  c.lines.emplace_back(line);
+  Touch();
+}
+
+void Scene::BringToFront(Control& c) {
+  c.z = ++front_;
+  Touch();
+}
+
+void Scene::SendToBack(Control& c) {
+  c.z = --back_;
+  Touch();
+}
+
+std::vector<const Control*> Scene::InPaintOrder(std::string_view window) const {
+  std::vector<const Control*> out;
+  for (const Control& c : controls_) {
+    if (c.window == window) out.push_back(&c);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const Control* a, const Control* b) { return a->z < b->z; });
+  return out;
+}
+
+namespace {
+
+void AppendJsonString(std::string& out, std::string_view s) {
+  out.push_back('"');
+  for (const char ch : s) {
+    const auto u = static_cast<unsigned char>(ch);
+    switch (ch) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (u < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", u);
+          out += buf;
+        } else {
+          out.push_back(ch);
+        }
+    }
+  }
+  out.push_back('"');
+}
+
+void AppendNumber(std::string& out, double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6g", v);
+  out += buf;
+}
+
+}  // namespace
+
+std::string Scene::ToJson() const {
+  std::string out = "{\"controls\": [";
+  bool first = true;
+  for (const Control& c : controls_) {
+    out += first ? "\n  {" : ",\n  {";
+    first = false;
+    out += "\"window\": ";
+    AppendJsonString(out, c.window);
+    out += ", \"name\": ";
+    AppendJsonString(out, c.name);
+    out += ", \"index\": " + std::to_string(c.index);
+    out += ", \"x\": ";
+    AppendNumber(out, c.x);
+    out += ", \"y\": ";
+    AppendNumber(out, c.y);
+    out += ", \"w\": ";
+    AppendNumber(out, c.w);
+    out += ", \"h\": ";
+    AppendNumber(out, c.h);
+    out += std::string(", \"visible\": ") + (c.visible ? "true" : "false");
+    out += std::string(", \"enabled\": ") + (c.enabled ? "true" : "false");
+    out += ", \"picture\": " + (c.picture < 0 ? std::string("null") : std::to_string(c.picture));
+    out += ", \"text\": ";
+    AppendJsonString(out, c.text);
+    if (!c.lines.empty()) {
+      out += ", \"lines\": [";
+      for (std::size_t i = 0; i < c.lines.size(); ++i) {
+        if (i) out += ", ";
+        AppendJsonString(out, c.lines[i]);
+      }
+      out += "]";
+    }
+    out += ", \"z\": " + std::to_string(c.z) + "}";
+  }
+  out += "\n]}\n";
+  return out;
+}
+
+}  // namespace qimbo::scene

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "scene/control.h"
+
+namespace qimbo::scene {
+
+inline constexpr std::string_view kMainForm = "MainForm";
+
+// Every control and window the client shows, with position, looks and stacking order. The desktop draws it;
+// the core changes it only through these operations, so the desktop knows when to draw again (revision).
+class Scene {
+ public:
+  // Adds a control (or returns the existing one with that window, name and index).
+  Control& Add(std::string_view name, int index, ControlKind kind, std::string_view parent = "Pic1",
+               std::string_view window = kMainForm);
+
+  Control* Find(std::string_view name, int index = -1, std::string_view window = kMainForm);
+  const Control* Find(std::string_view name, int index = -1, std::string_view window = kMainForm) const;
+  // The control must exist (the layout created it); a missing one is a programming fault.
+  Control& At(std::string_view name, int index = -1, std::string_view window = kMainForm);
+
+  void Move(Control& c, double x, double y);
+  void Move(Control& c, double x, double y, double w, double h);
+  void SetVisible(Control& c, bool visible);
+  void SetEnabled(Control& c, bool enabled);
+  void SetPicture(Control& c, int picture);
+  void SetText(Control& c, std::string_view text);
+  void SetColor(Control& c, std::uint32_t color);
+  void SetFontSize(Control& c, double size);
+  void SetStretch(Control& c, bool stretch);
+  void SetMinimized(Control& c, bool minimized);
+  void ClearLines(Control& c);
+  void AddLine(Control& c, std::string_view line);
+  void BringToFront(Control& c);
+  void SendToBack(Control& c);
+
+  // Controls of one window in painting order (back to front).
+  std::vector<const Control*> InPaintOrder(std::string_view window = kMainForm) const;
+  const std::deque<Control>& All() const { return controls_; }
+
+  // Changes with every operation above.
+  unsigned long long Revision() const { return revision_; }
+
+  // The whole scene as diagnostics JSON: {"controls": [ ... ]}.
+  std::string ToJson() const;
+
+ private:
+  static std::string Key(std::string_view window, std::string_view name, int index);
+  void Touch() { ++revision_; }
+
+  std::deque<Control> controls_;  // stable addresses
+  std::unordered_map<std::string, Control*> byKey_;
+  long long front_ = 0;
+  long long back_ = 0;
+  unsigned long long revision_ = 0;
+};
+
+}  // namespace qimbo::scene

@@ -1,0 +1,25 @@
+#include "shell/client.h"
+
+#include "net/transport.h"
+#include "shell/main_loop.h"
+
+namespace qimbo {
+
+Client::Client(platform::Services& services, std::string folder)
+    : platform(services), gameFolder(std::move(folder)) {
+  TimerBong = platform.clock.CreateTimer(50, [this] { shell::MainLoopTick(*this); });
+  TimerKeepAlive = platform.clock.CreateTimer(5000, [this] { net::KeepAliveTick(*this); });
+  platform.socket.SetHandlers(
+      [this](std::span<const std::uint8_t> bytes) { net::OnDataArrival(*this, bytes); },
+      [this] { net::OnSocketClose(*this); });
+}
+
+void EndProgram(Client& c) {
+  if (c.ended) return;
+  c.ended = true;
+  c.TimerBong->SetEnabled(false);
+  c.TimerKeepAlive->SetEnabled(false);
+  c.platform.process.EndProgram();
+}
+
+}  // namespace qimbo

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "items/item_state.h"
+#include "model/table_state.h"
+#include "net/link_state.h"
+#include "platform/services.h"
+#include "scene/scene.h"
+#include "shell/loop_state.h"
+#include "shell/shell_state.h"
+#include "sound/sound_state.h"
+#include "table/pictures.h"
+
+namespace qimbo {
+
+// The whole client: every state record of the running game, grouped by subsystem, and the platform services
+// it works through. A test builds one with fake services, feeds it frames and clicks, advances time and looks
+// inside.
+struct Client {
+  Client(platform::Services& services, std::string gameFolder);
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+  platform::Services& platform;
+  std::string gameFolder;
+
+  shell::ShellState shell;
+  shell::LoopState loop;
+  net::LinkState link;
+  model::TableState table;
+  items::ItemState items;
+  sound::SoundState sound;
+  scene::Scene scene;
+  table::PictureTables pictures;
+
+  std::unique_ptr<platform::Timer> TimerBong;       // 50 ms heartbeat
+  std::unique_ptr<platform::Timer> TimerKeepAlive;  // 5 s keep-alive while waiting between hands
+
+  bool ended = false;  // the program has ended; nothing runs any more
+};
+
+// Ends the program at once: timers stop and the platform ends the process.
+void EndProgram(Client& c);
+
+}  // namespace qimbo

@@ -1,0 +1,286 @@
+#include "shell/main_loop.h"
+
+#include "actions/auto_play.h"
+#include "items/item_flow.h"
+#include "net/reconnect.h"
+#include "net/transport.h"
+#include "scene/scene.h"
+#include "shell/client.h"
+#include "shell/hall.h"
+#include "shell/session.h"
+#include "sound/sound.h"
+#include "table/pictures.h"
+#include "table/table_reset.h"
+
+namespace qimbo::shell {
+
+namespace {
+
+constexpr int kConnectTicks = 4;
+constexpr int kReceiveTicks = 2;
+constexpr int kBlinkTicks = 8;
+constexpr int kSecondTicks = 20;
+constexpr int kLinkWatchTicks = 40;
+constexpr int kClaimWordTicks = 40;
+constexpr int kHallSilenceLimit = 4999;
+
+void HideTurnTimer(Client& c) {
+  c.scene.SetVisible(c.scene.At("Time_Img"), false);
+  c.scene.SetVisible(c.scene.At("Number"), false);
+}
+
+void Blink(Client& c) {
+  LoopState& loop = c.loop;
+  const int current = c.table.LastDiscardSprite;
+  const auto sprite = [&](int n) -> scene::Control* {
+    return n >= 0 && n < model::kSpriteCount ? &c.scene.At("MJ_Image", n) : nullptr;
+  };
+  if (loop.blinkPeriodsLeft > 0) {
+    --loop.blinkPeriodsLeft;
+    if (scene::Control* s = sprite(current)) c.scene.SetVisible(*s, !s->visible);
+    if (loop.blinkPrevious != current) {
+      if (scene::Control* p = sprite(loop.blinkPrevious)) c.scene.SetVisible(*p, true);
+    }
+    loop.blinkPrevious = static_cast<std::int16_t>(current);
+  } else if (scene::Control* s = sprite(current)) {
+    c.scene.SetVisible(*s, true);
+  }
+
+  if (loop.chatBlinkCount > 0) {
+    const int before = loop.chatBlinkCount--;
+    const int pair = before % 2 == 1 ? 3 : 2;  // highlighted, else normal chat picture
+    c.scene.SetPicture(c.scene.At("AnNiu", 1), c.pictures.ButtonPictures[pair]);
+  }
+}
+
+void TurnCountdown(Client& c) {
+  model::TableState& t = c.table;
+  if (t.Countdown > 0) {
+    --t.Countdown;
+    ShowCountdownNumber(c, t.Countdown, true);
+    return;
+  }
+  if (t.OwnTurnTimer == model::kFalse) {
+    HideTurnTimer(c);
+    t.Countdown = t.CountdownReset;
+    c.loop.turnCountdown.armed = false;
+    return;
+  }
+  if (t.ClaimUiState < 2) {
+    t.ClaimUiState = 3;  // the time is up: clicks on tiles and choices no longer count
+    if (!c.shell.bossFlag) {
+      ++c.loop.timeoutCount;
+      if (c.loop.TimeoutsBeforeAutoPlay > 0 && c.loop.timeoutCount >= c.loop.TimeoutsBeforeAutoPlay) {
+        if (c.items.Loaded()) c.items.plugin->SetKeyDown(112);
+        ApplyBossKey(c, true);
+      }
+    }
+    HideTurnTimer(c);
+    t.Countdown = t.CountdownReset;
+    c.loop.turnCountdown.armed = false;
+    if (c.shell.RobotMode) {
+      actions::RobotPlay(c);
+    } else {
+      actions::AutoPlay(c);
+    }
+  }
+}
+
+void StartCountdown(Client& c) {
+  model::TableState& t = c.table;
+  if (t.Countdown > 0) {
+    --t.Countdown;
+    ShowCountdownNumber(c, t.Countdown, false);
+    return;
+  }
+  HideTurnTimer(c);
+  if (!t.TableResetDone) {
+    scene::Control& start = c.scene.At("AnNiu", 2);
+    c.scene.SetPicture(start, c.pictures.ButtonPictures[6]);
+    c.scene.SetEnabled(start, false);
+    table::StartReset(c);
+  }
+  net::CommandRecord ready;
+  ready.command = 16;
+  ready.Seat = model::OwnSeatBit(t);
+  ready.value[3] = 1;
+  net::QueueCommand(c, ready);
+  if (c.loop.seatChangeAnnounced) table::ShowSeatChange(c);
+  c.loop.startCountdown.armed = false;
+}
+
+void AnnouncementBubbles(Client& c) {
+  for (int p = 1; p <= 3; ++p) {
+    scene::Control& bubble = c.scene.At("Speak", p + 2);
+    std::int16_t& left = c.loop.bubbleTicks[static_cast<std::size_t>(p - 1)];
+    if (!bubble.visible) continue;
+    if (left > 0) --left;
+    if (left <= 0) c.scene.SetVisible(bubble, false);
+  }
+}
+
+void ChallengeTimeout(Client& c) {
+  LoopState& loop = c.loop;
+  if (loop.ChallengeTicks > 0) {
+    --loop.ChallengeTicks;
+    c.scene.SetText(c.scene.At("Number"), std::to_string(loop.ChallengeTicks * 50 / 1000));
+    return;
+  }
+  HideTurnTimer(c);
+  for (int i = 0; i < 3; ++i) {
+    scene::Control& option = c.scene.At("operZ", i);
+    c.scene.SetVisible(option, false);
+    c.scene.SetEnabled(option, false);
+  }
+  net::CommandRecord answer;
+  answer.command = 26;
+  answer.Seat = model::OwnSeatBit(c.table);
+  answer.value[1] = loop.ChallengeOffer == 1 ? 2 : 6;  // no answer in time: decline the offer
+  net::QueueCommand(c, answer);
+  loop.ChallengeOffer = 0;
+}
+
+void KongVoteTimeout(Client& c) {
+  LoopState& loop = c.loop;
+  if (loop.KongVoteTicks > 0) {
+    --loop.KongVoteTicks;
+    c.scene.SetText(c.scene.At("Number"), std::to_string(loop.KongVoteTicks * 50 / 1000));
+    return;
+  }
+  loop.KongVoteOpen = false;
+  HideTurnTimer(c);
+  c.scene.SetVisible(c.scene.At("imgHuangGang"), false);
+  c.scene.SetVisible(c.scene.At("imgBuHuangGang"), false);
+  c.table.Countdown = c.table.CountdownReset;
+  net::CommandRecord vote;
+  vote.command = 27;
+  vote.Seat = model::OwnSeatBit(c.table);
+  vote.value[3] = 2;  // as if the player chose to keep the kong payments
+  net::QueueCommand(c, vote);
+}
+
+void ClaimWordBubble(Client& c) {
+  if (c.loop.claimWordTicks < kClaimWordTicks) return;
+  if (c.loop.claimWordShown) {
+    c.loop.claimWordShown = false;
+    c.scene.SetVisible(c.scene.At("Words"), false);
+    table::HideClaimWordBubble(c);
+  }
+  c.loop.claimWordTicks = 0;
+}
+
+}  // namespace
+
+void ShowCountdownNumber(Client& c, int seconds, bool warningSound) {
+  scene::Control& number = c.scene.At("Number");
+  c.scene.SetText(number, std::to_string(seconds));
+  if (seconds < 6) {
+    c.scene.SetColor(number, scene::kRed);
+    if (warningSound) sound::PlayTableSound(c, sound::kWarning);
+  } else {
+    c.scene.SetColor(number, scene::kGreen);
+  }
+}
+
+void HallSilenceCheck(Client& c) {
+  if (!c.shell.InGame) return;
+  if (++c.loop.hallSilence <= kHallSilenceLimit) return;
+  c.loop.hallSilence = 0;
+  if (!HallWindowExists(c)) {
+    EndProgram(c);
+    return;
+  }
+  scene::Control& line = c.scene.At("Sysmsg", 0);
+  c.scene.ClearLines(line);
+  c.scene.AddLine(line, "已经与服务器断开连接，请重新入座！");
+  items::ShutDownPlugin(c, 0);
+  c.scene.SetMinimized(c.scene.At(scene::kMainForm), true);
+  RestoreHallWindow(c);
+  if (c.ended) return;
+  ResetSession(c);
+  table::LeaveReset(c);
+}
+
+void StartHeartbeat(Client& c) {
+  c.loop.bongStoppedInTick = false;
+  c.TimerBong->SetEnabled(true);
+}
+
+void StopHeartbeat(Client& c) {
+  if (c.loop.inTick) c.loop.bongStoppedInTick = true;
+  c.TimerBong->SetEnabled(false);
+}
+
+void MainLoopTick(Client& c) {
+  if (c.ended) return;
+  LoopState& loop = c.loop;
+  loop.inTick = true;
+  loop.bongStoppedInTick = false;
+  c.TimerBong->SetEnabled(false);
+
+  for (Stage* s : {&loop.connect, &loop.send, &loop.receive, &loop.blink, &loop.linkWatch,
+                   &loop.turnCountdown, &loop.startCountdown}) {
+    ++s->ticks;
+  }
+  ++loop.claimWordTicks;
+
+  const auto run = [&](auto&& stage) {
+    if (!c.ended) stage();
+  };
+
+  run([&] {
+    if (loop.connect.ticks >= kConnectTicks) {
+      if (loop.connect.armed) net::ConnectStage(c);
+      if (loop.connect.ticks >= kConnectTicks) loop.connect.ticks = 0;
+    }
+  });
+  run([&] {
+    if (loop.send.ticks >= 1 && loop.send.armed) net::SendPump(c);
+  });
+  run([&] {
+    if (loop.receive.ticks >= kReceiveTicks && loop.receive.armed) net::ReceiveStage(c);
+    if (loop.receive.ticks >= kReceiveTicks) loop.receive.ticks = 0;
+  });
+  run([&] {
+    if (loop.blink.ticks >= kBlinkTicks && loop.blink.armed) {
+      Blink(c);
+      loop.blink.ticks = 0;
+    }
+  });
+  run([&] {
+    if (loop.turnCountdown.ticks >= kSecondTicks && loop.turnCountdown.armed && c.shell.TableActive) {
+      TurnCountdown(c);
+      loop.turnCountdown.ticks = 0;
+    }
+  });
+  run([&] {
+    if (loop.startCountdown.ticks >= kSecondTicks && loop.startCountdown.armed && c.shell.TableActive) {
+      StartCountdown(c);
+      loop.startCountdown.ticks = 0;
+    }
+  });
+  run([&] {
+    if (c.shell.TableActive) AnnouncementBubbles(c);
+  });
+  run([&] {
+    if (loop.ChallengeOffer != 0 && c.shell.TableActive) ChallengeTimeout(c);
+  });
+  run([&] {
+    if (loop.KongVoteOpen && c.shell.TableActive) KongVoteTimeout(c);
+  });
+  run([&] {
+    if (loop.linkWatch.ticks >= kLinkWatchTicks && loop.linkWatch.armed) {
+      net::LinkWatch(c);
+      loop.linkWatch.ticks = 0;
+    }
+  });
+  run([&] { ClaimWordBubble(c); });
+  run([&] {
+    if (c.items.Loaded()) items::ItemPoll(c);
+  });
+
+  loop.inTick = false;
+  if (!c.ended && !loop.bongStoppedInTick) c.TimerBong->SetEnabled(true);
+}
+
+}  // namespace qimbo::shell

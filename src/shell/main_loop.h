@@ -1,0 +1,25 @@
+#pragma once
+
+namespace qimbo {
+struct Client;
+}
+
+namespace qimbo::shell {
+
+// One 50 ms heartbeat: every timed stage in its fixed order, with the heartbeat off while the tick runs so a
+// pause inside a handler never lets another frame through.
+void MainLoopTick(Client& c);
+
+// Switching the heartbeat on and off from outside a tick (start-up, connect again) or from inside one
+// (leaving the table, which must not be undone by the end of the tick).
+void StartHeartbeat(Client& c);
+void StopHeartbeat(Client& c);
+
+// Run at the start of the receive stage: during a game, about 500 s without a frame means the server has
+// gone.
+void HallSilenceCheck(Client& c);
+
+// The turn-timer label shows a number of seconds: red from 5 down, green above.
+void ShowCountdownNumber(Client& c, int seconds, bool warningSound);
+
+}  // namespace qimbo::shell

@@ -1,0 +1,136 @@
+#include "shell/session.h"
+
+#include "items/item_flow.h"
+#include "net/proxy.h"
+#include "net/transport.h"
+#include "shell/client.h"
+#include "shell/hall.h"
+#include "shell/main_loop.h"
+
+namespace qimbo::shell {
+
+namespace {
+
+bool SocketConnected(const Client& c) {
+  return c.platform.socket.State() == platform::kSocketConnected;
+}
+
+// How long leaving waits for the socket to close before it gives up waiting; a dead peer must not freeze the
+// table.
+constexpr double kCloseWaitStep = 0.05;
+constexpr int kCloseWaitSteps = 100;
+
+}  // namespace
+
+void StopAllStages(Client& c) {
+  for (Stage* s : {&c.loop.send, &c.loop.receive, &c.loop.connect, &c.loop.blink, &c.loop.linkWatch,
+                   &c.loop.turnCountdown, &c.loop.startCountdown}) {
+    s->Disarm();
+  }
+}
+
+void LeaveTable(Client& c) {
+  net::CommandFrame leave{};
+  leave[3] = 16;
+  leave[6] = model::OwnSeatBit(c.table);
+  StopAllStages(c);
+  StopHeartbeat(c);
+  net::SetKeepAlive(c, false);
+  if (SocketConnected(c)) c.platform.socket.Send(leave);
+  c.platform.clock.WaitSeconds(c.link.resumed ? 0.8 : 0.4);
+  c.link.reconnectAllowed = false;
+}
+
+void ResetSession(Client& c) {
+  c.shell.InGame = false;
+  c.scene.SetEnabled(c.scene.At("AnNiu", 2), false);
+  StopAllStages(c);
+  c.loop.ChallengeOffer = 0;
+  c.loop.KongVoteOpen = false;
+  StopHeartbeat(c);
+  net::SetKeepAlive(c, false);
+  for (int i = 0; i < 2; ++i) c.scene.ClearLines(c.scene.At("Sysmsg", i));
+  c.link.deferPlayerLeft = false;
+
+  c.platform.socket.Close();
+  c.link.loginPending = false;
+  for (int i = 0; i < kCloseWaitSteps && SocketConnected(c) && !c.ended; ++i) {
+    c.platform.clock.WaitSeconds(kCloseWaitStep);
+  }
+
+  for (int p = 0; p < model::kPositionCount; ++p) {
+    c.table.custom[static_cast<std::size_t>(p)].accountName.clear();
+    c.table.custom[static_cast<std::size_t>(p)].Seat = 0;
+    c.scene.SetVisible(c.scene.At("OK", p), false);
+  }
+  c.scene.SetMinimized(c.scene.At(scene::kMainForm), true);
+  c.loop.timeoutCount = 0;
+  c.shell.bossFlag = false;
+  items::ShutDownPlugin(c, 0);
+}
+
+void ApplyBossKey(Client& c, bool onTable) {
+  c.shell.bossFlag = true;
+  c.scene.SetMinimized(c.scene.At(scene::kMainForm), true);
+  if (onTable) {
+    if (c.items.Loaded()) c.items.plugin->SetKeyDown(112);
+    c.table.CountdownReset = 0;  // every later turn times out at once and is played for the player
+  }
+  MinimizeHallWindow(c);
+}
+
+void HandleHallRequest(Client& c, std::uint32_t message) {
+  switch (message) {
+    case kHallStatus:
+      if (HallWindowExists(c)) NotifyHall(c, c.shell.InGame ? kHallStatus : kHallLeaveNow);
+      break;
+    case kHallLeave:
+      if (!HallWindowExists(c)) break;
+      if (c.link.loginPending) {
+        NotifyHall(c, kHallLoginPending);
+      } else if (c.shell.InGame) {
+        NotifyHall(c, kHallStatus);
+      } else {
+        if (SocketConnected(c)) {
+          c.loop.linkWatch.Disarm();
+          LeaveTable(c);
+        }
+        ResetSession(c);
+        NotifyHall(c, kHallLeaveNow);
+      }
+      break;
+    case kHallLeaveNow:
+      if (SocketConnected(c)) {
+        c.loop.linkWatch.Disarm();
+        LeaveTable(c);
+      }
+      ResetSession(c);
+      break;
+    case kHallConnect: {
+      c.link.mode = net::LinkMode::Frame;
+      c.link.loginPending = true;
+      if (c.shell.launch.ProxyType == 0) {
+        c.link.SendRing.Reset();
+        c.link.ReceiveRing.Reset();
+        c.platform.socket.SetRemote(c.shell.launch.ServerHost, c.shell.launch.ServerPort);
+        if (c.platform.socket.State() != platform::kSocketClosed) c.platform.socket.Close();
+        c.platform.socket.Connect();
+        StartHeartbeat(c);
+        c.loop.connect.Arm();
+      } else if (c.shell.launch.ProxyType == 5) {
+        c.loop.connect.Disarm();
+        net::StartProxyHandshake(c);
+      }
+      scene::Control& start = c.scene.At("AnNiu", 2);
+      c.scene.SetEnabled(start, true);
+      c.scene.SetPicture(start, c.pictures.ButtonPictures[4]);
+      c.scene.SetVisible(c.scene.At("Time_Img"), false);
+      c.scene.SetVisible(c.scene.At("Number"), false);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace qimbo::shell

@@ -1,0 +1,174 @@
+#include "shell/startup.h"
+
+#include "net/proxy.h"
+#include "net/transport.h"
+#include "shell/client.h"
+#include "shell/hall.h"
+#include "shell/main_loop.h"
+#include "shell/session.h"
+#include "sound/sound.h"
+#include "table/controls.h"
+#include "table/layout.h"
+#include "table/pictures.h"
+#include "text/gbk.h"
+
+namespace qimbo::shell {
+
+namespace {
+
+constexpr const char* kWarningTitle = "警告";
+constexpr const char* kAlreadyRunning = " Qimbo游戏已经运行！";
+constexpr const char* kStartFromHall = "本游戏需从游戏大厅中启动！";
+constexpr const char* kConnecting = "正在连接服务器...";
+constexpr const char* kDefaultHallTitle = "Selvane";
+
+// The hall window's title as the launch string names it.
+std::string HallTitleOf(const LaunchParams& p) {
+  return p.HallMode == 1 ? p.HallWindowTitle : kDefaultHallTitle;
+}
+
+void ApplyScreenFit(Client& c) {
+  const ScreenFit fit = FitScreen(c.platform.screen.WidthPx(), c.platform.screen.HeightPx());
+  scene::Scene& s = c.scene;
+  s.Move(s.At(scene::kMainForm), fit.windowLeft, fit.windowTop, fit.windowWidth, fit.windowHeight);
+  s.Move(s.At("Pic1"), fit.tableLeft, fit.tableTop, fit.tableWidth, fit.tableHeight);
+  s.SetVisible(s.At("Pic1"), true);
+  c.shell.frameDrawn = fit.frameDrawn;
+  c.shell.ScaleX = c.shell.ScaleY = fit.scale;
+  if (fit.scale >= 1.0) return;
+
+  // The small table: its own background, smaller ticker lines, and the dealer and timer marks moved up.
+  scene::Control& small = s.At("Pic2");
+  s.Move(small, 0, 0, 800, 600);
+  s.SetVisible(small, true);
+  s.SendToBack(small);
+  s.SendToBack(s.At("Pic1"));
+  for (int i = 0; i < 2; ++i) s.SetFontSize(s.At("Sysmsg", i), 8);
+  s.Move(s.At("Host"), 6, 192);
+  s.Move(s.At("Zhuang"), 45, 192);
+  s.Move(s.At("Time_Img"), 6, 223);
+  s.Move(s.At("Number"), 53, 224);
+}
+
+void ShowLocation(Client& c) {
+  scene::Control& label = c.scene.At("Location");
+  double size = label.fontSize;
+  if (c.shell.ScaleX < 1.0) size = 10;
+  if (text::CharCount(c.shell.launch.LocationText) > 10) size -= 2;
+  c.scene.SetFontSize(label, size);
+  c.scene.SetText(label, c.shell.launch.LocationText);
+  c.scene.BringToFront(label);
+}
+
+void Connect(Client& c) {
+  const LaunchParams& p = c.shell.launch;
+  if (p.ProxyType == 0) {
+    c.platform.socket.SetRemote(p.ServerHost, p.ServerPort);
+    c.platform.socket.Connect();
+    StartHeartbeat(c);
+    c.loop.connect.Arm();
+  } else if (p.ProxyType == 5) {
+    c.loop.connect.Disarm();
+    net::StartProxyHandshake(c);
+  }
+  // Any other kind of connection is unknown: the table shows but never connects.
+}
+
+}  // namespace
+
+ScreenFit FitScreen(int widthPx, int heightPx) {
+  ScreenFit f;
+  if (heightPx > 768) {
+    f.windowHeight = 11940;
+    f.tableHeight = f.windowHeight - 420;
+    f.tableTop = 300;
+    f.frameDrawn = true;
+  } else {
+    f.windowHeight = heightPx * kTwipsPerPixel;
+    f.tableHeight = f.windowHeight;
+  }
+  if (widthPx > 1024) {
+    f.windowWidth = 15600;
+    f.tableWidth = f.windowWidth - 240;
+    f.tableLeft = 120;
+    f.frameDrawn = true;
+  } else {
+    f.windowWidth = widthPx * kTwipsPerPixel;
+    f.tableWidth = f.windowWidth;
+  }
+  f.scale = heightPx >= 768 && widthPx >= 1024 ? 1.0 : kSmallScale;
+  return f;
+}
+
+void Startup(Client& c, std::string_view launchString) {
+  table::CreateControls(c.scene);
+  const LaunchParams launch = ParseLaunchString(launchString);
+
+  // 1-2. One table client at a time; the refusal hands the screen back to the hall.
+  c.link.SendRing.Reset();
+  c.link.ReceiveRing.Reset();
+  if (!c.platform.process.AcquireSingleInstance()) {
+    c.platform.messageBox.Show(kWarningTitle, kAlreadyRunning);
+    c.shell.HallWindowTitle = HallTitleOf(launch);
+    RestoreHallWindow(c);
+    EndProgram(c);
+    return;
+  }
+
+  // 3-5.
+  c.shell.RobotMode = false;
+  c.table.CountdownReset = 8;
+  ApplyScreenFit(c);
+  StopAllStages(c);
+  c.loop.claimWordTicks = 0;
+  c.shell.chatAllowed = true;
+  c.loop.hallSilence = 0;
+  c.link.loginPending = false;
+  c.sound.SoundOn = true;
+
+  // 6-8.
+  sound::StartSound(c);
+  c.link.reconnectAllowed = false;
+  table::BuildPictureTables(c.pictures, c.shell.ScaleX);
+  table::LayoutTable(c);
+
+  // 9. The launch string.
+  if (text::TrimBlanks(launchString).empty()) {
+    c.platform.messageBox.Show(kWarningTitle, kStartFromHall);
+    EndProgram(c);
+    return;
+  }
+  c.shell.launch = launch;
+  c.shell.WatchMode = launch.WatchMode;
+  c.table.custom[0].accountName = launch.PlayerName;
+  ShowLocation(c);
+
+  // 10-12.
+  scene::Control& line = c.scene.At("Sysmsg", 0);
+  c.scene.ClearLines(line);
+  c.scene.AddLine(line, kConnecting);
+  c.TimerBong->SetEnabled(false);
+  c.link.mode = net::LinkMode::Frame;
+  net::BuildLoginRequest(c);
+  Connect(c);
+  if (c.ended) return;
+
+  // 13-14. Caption and the hall window.
+  c.shell.HallWindowTitle = HallTitleOf(launch);
+  if (launch.HallMode == 1) c.scene.SetText(c.scene.At(scene::kMainForm), launch.WindowCaption);
+  c.table.CountdownReset = 8;
+  c.shell.RobotMode = false;
+  RestoreHallWindow(c);
+  if (c.ended) return;
+
+  // 15-16. Show the table and listen to the hall.
+  scene::Control& form = c.scene.At(scene::kMainForm);
+  c.scene.SetMinimized(form, false);
+  c.scene.SetVisible(form, true);
+  table::CreateSprites(c);
+  c.table.custom[0].Seat = 0;
+  c.platform.hall.SetMessageHandler(
+      [&c](std::uint32_t message, std::uint32_t, std::uint32_t) { OnHallMessage(c, message); });
+}
+
+}  // namespace qimbo::shell

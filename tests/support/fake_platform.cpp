@@ -1,0 +1,77 @@
+#include "support/fake_platform.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace qimbo::testing {
+
+namespace {
+
+class FakeTimer : public platform::Timer {
+ public:
+  FakeTimer(std::shared_ptr<FakeClock::TimerData> data, const FakeClock& clock)
+      : data_(std::move(data)), clock_(clock) {}
+  ~FakeTimer() override { data_->alive = false; }
+  void SetEnabled(bool on) override {
+    data_->enabled = on;
+    if (on) data_->due = clock_.NowMs() + data_->interval;
+  }
+  bool Enabled() const override { return data_->enabled; }
+  void SetInterval(int ms) override {
+    data_->interval = ms;
+    if (data_->enabled) data_->due = clock_.NowMs() + ms;
+  }
+  int Interval() const override { return data_->interval; }
+
+ private:
+  std::shared_ptr<FakeClock::TimerData> data_;
+  const FakeClock& clock_;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::Timer> FakeClock::CreateTimer(int intervalMs, std::function<void()> onTick) {
+  auto data = std::make_shared<TimerData>();
+  data->interval = intervalMs;
+  data->onTick = std::move(onTick);
+  timers_.push_back(data);
+  return std::make_unique<FakeTimer>(data, *this);
+}
+
+void FakeClock::Advance(long long ms) {
+  const long long target = now_ + ms;
+  for (;;) {
+    std::shared_ptr<TimerData> next;
+    for (const auto& t : timers_) {
+      if (t->alive && t->enabled && t->due <= target && (!next || t->due < next->due)) next = t;
+    }
+    if (!next) break;
+    now_ = std::max(now_, next->due);
+    next->due = now_ + next->interval;  // re-armed before the tick, as a form timer is
+    next->onTick();
+  }
+  now_ = std::max(now_, target);
+}
+
+std::vector<std::vector<std::uint8_t>> FakeSocket::SentWithCommand(int command) const {
+  std::vector<std::vector<std::uint8_t>> out;
+  for (const auto& block : sent) {
+    if (block.size() > 3 && block[3] == command) out.push_back(block);
+  }
+  return out;
+}
+
+int FakeHallLink::Count(std::uint32_t message, std::uint32_t wParam) const {
+  return static_cast<int>(std::count_if(posted.begin(), posted.end(), [&](const HallMessage& m) {
+    return m.message == message && m.wParam == wParam;
+  }));
+}
+
+int FakeSound::CountEffect(const std::string& suffix) const {
+  return static_cast<int>(std::count_if(effects.begin(), effects.end(), [&](const auto& e) {
+    return e.first.size() >= suffix.size() &&
+           e.first.compare(e.first.size() - suffix.size(), suffix.size(), suffix) == 0;
+  }));
+}
+
+}  // namespace qimbo::testing

@@ -1,0 +1,178 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/item_plugin.h"
+#include "platform/services.h"
+
+namespace qimbo::testing {
+
+// A clock whose time moves only when the test advances it; due timers fire in order of their due time.
+class FakeClock : public platform::Clock {
+ public:
+  long long NowMs() const override { return now_; }
+  std::unique_ptr<platform::Timer> CreateTimer(int intervalMs, std::function<void()> onTick) override;
+  void WaitSeconds(double seconds) override { Advance(static_cast<long long>(seconds * 1000 + 0.5)); }
+  void SleepSeconds(double seconds) override { now_ += static_cast<long long>(seconds * 1000 + 0.5); }
+
+  // Moves time forward by `ms`, firing every timer that falls due on the way (also from nested waits).
+  void Advance(long long ms);
+
+  struct TimerData {
+    int interval = 0;
+    bool enabled = false;
+    long long due = 0;
+    std::function<void()> onTick;
+    bool alive = true;
+  };
+
+ private:
+  long long now_ = 0;
+  std::vector<std::shared_ptr<TimerData>> timers_;
+};
+
+// A socket that records what was sent and lets the test connect it, deliver bytes and close it.
+class FakeSocket : public platform::Socket {
+ public:
+  int State() const override { return state; }
+  void SetRemote(const std::string& h, int p) override {
+    host = h;
+    port = p;
+  }
+  void Connect() override {
+    ++connects;
+    state = connectSucceeds ? platform::kSocketConnected : platform::kSocketConnecting;
+  }
+  void Close() override { state = platform::kSocketClosed; }
+  void Send(std::span<const std::uint8_t> block) override { sent.emplace_back(block.begin(), block.end()); }
+  void SetHandlers(DataHandler d, CloseHandler cl) override {
+    onData = std::move(d);
+    onClose = std::move(cl);
+  }
+
+  void Deliver(const std::vector<std::uint8_t>& bytes) { onData(bytes); }
+  void PeerCloses() {
+    state = platform::kSocketClosed;
+    onClose();
+  }
+  // The frames sent so far whose command byte (3) is `command`.
+  std::vector<std::vector<std::uint8_t>> SentWithCommand(int command) const;
+
+  int state = platform::kSocketClosed;
+  bool connectSucceeds = true;
+  int connects = 0;
+  std::string host;
+  int port = 0;
+  std::vector<std::vector<std::uint8_t>> sent;
+  DataHandler onData;
+  CloseHandler onClose;
+};
+
+struct HallMessage {
+  std::string title;
+  std::uint32_t message, wParam, lParam;
+};
+
+class FakeHallLink : public platform::HallLink {
+ public:
+  bool Find(const std::string& title) override { return present && title == hallTitle; }
+  bool Post(const std::string& title, std::uint32_t m, std::uint32_t w, std::uint32_t l) override {
+    if (!Find(title)) return false;
+    posted.push_back({title, m, w, l});
+    return true;
+  }
+  void SetMessageHandler(MessageHandler h) override { handler = std::move(h); }
+
+  // The messages posted with this number (restore and minimise are 274 with their wParam).
+  int Count(std::uint32_t message, std::uint32_t wParam = 0) const;
+
+  bool present = true;
+  std::string hallTitle = "Selvane";
+  std::vector<HallMessage> posted;
+  MessageHandler handler;
+};
+
+class FakeMessageBox : public platform::MessageBox {
+ public:
+  void Show(const std::string& title, const std::string& text) override { shown.push_back({title, text}); }
+  std::vector<std::pair<std::string, std::string>> shown;
+};
+
+class FakeProcess : public platform::Process {
+ public:
+  bool AcquireSingleInstance() override { return !otherInstance; }
+  void EndProgram() override { ++ended; }
+  bool otherInstance = false;
+  int ended = 0;
+};
+
+class FakeScreen : public platform::Screen {
+ public:
+  int WidthPx() const override { return width; }
+  int HeightPx() const override { return height; }
+  int width = 1024, height = 768;
+};
+
+class FakeSound : public platform::SoundOutput {
+ public:
+  bool Open() override { return opens; }
+  void PlayEffect(const std::string& file, bool loop) override { effects.push_back({file, loop}); }
+  void StopEffect() override { ++stops; }
+  void SetEffectVolume(int v) override { volumes.push_back(v); }
+  void PlayVoice(const std::string& file, int position, int) override { voices.push_back({file, position}); }
+  void StopAll() override {}
+  int CountEffect(const std::string& suffix) const;
+
+  bool opens = true;
+  std::vector<std::pair<std::string, bool>> effects;
+  std::vector<std::pair<std::string, int>> voices;
+  std::vector<int> volumes;
+  int stops = 0;
+};
+
+// Records every call of the item component.
+class FakeItemPlugin : public platform::ItemPlugin {
+ public:
+  bool Initdll(const std::string&, const std::string&, int, int) override { return true; }
+  bool GetBaoInfo(platform::ChestInfo&) override { return false; }
+  int CheckSendBuff() override { return 0; }
+  void GetSendBuff(platform::ItemRequest&) override {}
+  void Rec_MSG(std::array<std::uint8_t, 272>& frame) override { received.push_back(frame); }
+  int GetScoreInfo(platform::ItemScoreInfo&) override { return 0; }
+  void ShowGif(int, bool) override {}
+  void InitShowNext(bool) override {}
+  void InitShowEnd() override {}
+  bool SetUserinfo(const platform::ItemUser&) override { return true; }
+  void ClearUser(int) override {}
+  void rec_state(int kind, bool state, std::optional<int>) override { states.push_back({kind, state}); }
+  void Ainit(const std::string&) override {}
+  void setbankstate(int) override {}
+  void SetKeyDown(int key) override { keys.push_back(key); }
+  void FixBuffPos() override {}
+  void UpdataMyProp(bool) override {}
+  void InitExit(int how) override { exits.push_back(how); }
+
+  std::vector<std::array<std::uint8_t, 272>> received;
+  std::vector<std::pair<int, bool>> states;
+  std::vector<int> keys, exits;
+};
+
+// All fakes together, as the core's services.
+struct FakePlatform {
+  FakeClock clock;
+  FakeSocket socket;
+  FakeHallLink hall;
+  FakeMessageBox messageBox;
+  FakeProcess process;
+  FakeScreen screen;
+  FakeSound sound;
+  platform::Services services{clock, socket, hall, messageBox, process, screen, sound};
+};
+
+}  // namespace qimbo::testing
