@@ -71,7 +71,8 @@ void TurnCountdown(Client& c) {
     if (!c.shell.bossFlag) {
       ++c.loop.timeoutCount;
       if (c.loop.TimeoutsBeforeAutoPlay > 0 && c.loop.timeoutCount >= c.loop.TimeoutsBeforeAutoPlay) {
-        if (c.items.Loaded()) c.items.plugin->SetKeyDown(112);
+        // The player seems to be away: hide the table as the boss key does (which also tells the item
+        // component of key F1) and let every later turn be played for them at once.
         ApplyBossKey(c, true);
       }
     }

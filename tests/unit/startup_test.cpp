@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include "shell/startup.h"
+#include "support/client_fixture.h"
+
+namespace qimbo::testing {
+namespace {
+
+struct FitCase {
+  int width, height;
+  shell::ScreenFit expected;
+};
+
+class ScreenFitting : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(ScreenFitting, PlacesWindowAndTableForTheScreen) {
+  const FitCase& c = GetParam();
+  const shell::ScreenFit f = shell::FitScreen(c.width, c.height);
+  const shell::ScreenFit& e = c.expected;
+  EXPECT_EQ(f.windowLeft, e.windowLeft);
+  EXPECT_EQ(f.windowTop, e.windowTop);
+  EXPECT_EQ(f.windowWidth, e.windowWidth);
+  EXPECT_EQ(f.windowHeight, e.windowHeight);
+  EXPECT_EQ(f.tableLeft, e.tableLeft);
+  EXPECT_EQ(f.tableTop, e.tableTop);
+  EXPECT_EQ(f.tableWidth, e.tableWidth);
+  EXPECT_EQ(f.tableHeight, e.tableHeight);
+  EXPECT_EQ(f.frameDrawn, e.frameDrawn);
+  EXPECT_DOUBLE_EQ(f.scale, e.scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ScreenFitting,
+    ::testing::Values(FitCase{1024, 768, {0, 0, 15360, 11520, 0, 0, 15360, 11520, false, 1.0}},
+                      FitCase{1280, 1024, {0, 0, 15600, 11940, 120, 300, 15360, 11520, true, 1.0}},
+                      FitCase{800, 600, {0, 0, 12000, 9000, 0, 0, 12000, 9000, false, 0.78125}},
+                      FitCase{1280, 720, {0, 0, 15600, 10800, 120, 0, 15360, 10800, true, 0.78125}},
+                      FitCase{1023, 900, {0, 0, 15345, 11940, 0, 300, 15345, 11520, true, 0.78125}}));
+
+class Startup : public ClientFixture {};
+
+TEST_F(Startup, PlayerConnectsDirectlyAndRestoresTheHall) {
+  Start("alice$secret$10.1.2.3$9000$Room 1$");
+  EXPECT_FALSE(client->shell.WatchMode);
+  EXPECT_EQ(fake.socket.host, "10.1.2.3");
+  EXPECT_EQ(fake.socket.port, 9000);
+  EXPECT_EQ(fake.socket.connects, 1);
+  EXPECT_TRUE(client->TimerBong->Enabled());
+  EXPECT_TRUE(client->loop.connect.armed);
+  EXPECT_EQ(client->shell.HallWindowTitle, "Selvane");
+  EXPECT_EQ(fake.hall.Count(platform::kSysCommand, platform::kScRestore), 1);
+  const scene::Control& form = client->scene.At(scene::kMainForm);
+  EXPECT_EQ(form.text, "zorb");
+  EXPECT_TRUE(form.visible);
+  EXPECT_FALSE(form.minimized);
+  EXPECT_EQ(client->scene.At("Sysmsg", 0).lines, std::vector<std::string>{"正在连接服务器..."});
+  EXPECT_TRUE(fake.hall.handler != nullptr);
+  EXPECT_EQ(fake.sound.CountEffect("/game/../common/music/majiang.wav"), 1);
+  EXPECT_TRUE(fake.sound.effects[0].second);  // looped
+}
+
+TEST_F(Startup, HallModeTakesTitleAndCaptionFromTheLaunchString) {
+  fake.hall.hallTitle = "Qimbo Hall";
+  Start("a$k$h$1$l$0$$0$$$1$Qimbo Hall$Table 7$");
+  EXPECT_EQ(client->shell.HallWindowTitle, "Qimbo Hall");
+  EXPECT_EQ(client->scene.At(scene::kMainForm).text, "Table 7");
+  EXPECT_EQ(fake.process.ended, 0);
+}
+
+TEST_F(Startup, WatchingClientKeepsTheWatchedUser) {
+  Start("bob$k$h$7001$Room$123456");
+  EXPECT_TRUE(client->shell.WatchMode);
+  EXPECT_EQ(client->shell.launch.watchedUserId, 123456);
+  EXPECT_EQ(fake.socket.connects, 1);
+}
+
+TEST_F(Startup, UnknownConnectionKindShowsTheTableButNeverConnects) {
+  Start("a$k$h$1$l$3$");
+  EXPECT_EQ(fake.socket.connects, 0);
+  EXPECT_FALSE(client->TimerBong->Enabled());
+  EXPECT_TRUE(client->scene.At(scene::kMainForm).visible);
+  EXPECT_EQ(fake.process.ended, 0);
+}
+
+TEST_F(Startup, EmptyLaunchStringIsRefused) {
+  Start("   ");
+  ASSERT_EQ(fake.messageBox.shown.size(), 1u);
+  EXPECT_EQ(fake.messageBox.shown[0],
+            std::make_pair(std::string("警告"), std::string("本游戏需从游戏大厅中启动！")));
+  EXPECT_EQ(fake.process.ended, 1);
+  EXPECT_EQ(fake.socket.connects, 0);
+}
+
+TEST_F(Startup, SecondInstanceIsRefusedAndHandsTheScreenBackToTheHall) {
+  fake.process.otherInstance = true;
+  Start();
+  ASSERT_EQ(fake.messageBox.shown.size(), 1u);
+  EXPECT_EQ(fake.messageBox.shown[0].first, "警告");
+  EXPECT_EQ(fake.messageBox.shown[0].second, " Qimbo游戏已经运行！");
+  EXPECT_EQ(fake.hall.Count(platform::kSysCommand, platform::kScRestore), 1);
+  EXPECT_EQ(fake.process.ended, 1);
+  EXPECT_EQ(fake.socket.connects, 0);
+}
+
+TEST_F(Startup, MissingHallWindowEndsTheClientAtItsFirstRestore) {
+  fake.hall.present = false;
+  Start();
+  EXPECT_EQ(fake.process.ended, 1);
+  EXPECT_TRUE(fake.messageBox.shown.empty());
+  EXPECT_FALSE(client->scene.At(scene::kMainForm).visible);
+}
+
+TEST_F(Startup, NoSoundOutputMeansSilence) {
+  fake.sound.opens = false;
+  Start();
+  EXPECT_FALSE(client->sound.SoundOn);
+  EXPECT_TRUE(fake.sound.effects.empty());
+}
+
+struct LocationCase {
+  int width, height;
+  const char* text;
+  double fontSize;
+};
+
+class LocationFont : public ClientFixture, public ::testing::WithParamInterface<LocationCase> {};
+
+TEST_P(LocationFont, ShrinksOnTheSmallTableAndForLongNames) {
+  const LocationCase& c = GetParam();
+  fake.screen.width = c.width;
+  fake.screen.height = c.height;
+  Start(std::string("a$k$h$1$") + c.text + "$");
+  const scene::Control& label = client->scene.At("Location");
+  EXPECT_DOUBLE_EQ(label.fontSize, c.fontSize);
+  EXPECT_EQ(label.text, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LocationFont,
+                         ::testing::Values(LocationCase{1024, 768, "Room 1", 12},
+                                           LocationCase{1024, 768, "01234567890", 10},
+                                           LocationCase{800, 600, "Room 1", 10},
+                                           LocationCase{800, 600, "01234567890", 8},
+                                           LocationCase{1024, 768, "一二三四五六七八九十", 12},
+                                           LocationCase{1024, 768, "一二三四五六七八九十一", 10}));
+
+TEST_F(Startup, SmallScreenScalesTheTableAndMovesTheTimerMarks) {
+  fake.screen.width = 800;
+  fake.screen.height = 600;
+  Start();
+  EXPECT_DOUBLE_EQ(client->shell.ScaleX, 0.78125);
+  EXPECT_TRUE(client->scene.At("Pic2").visible);
+  EXPECT_DOUBLE_EQ(client->scene.At("Sysmsg", 1).fontSize, 8);
+  const scene::Control& number = client->scene.At("Number");
+  EXPECT_DOUBLE_EQ(client->scene.At("Time_Img").y, 223);
+  EXPECT_EQ(client->pictures.ButtonPictures[2], 381);  // small buttons
+  EXPECT_EQ(client->pictures.ButtonPictures[1], 102);
+  (void)number;
+}
+
+TEST_F(Startup, LoginRequestCutsOverlongFieldsInsteadOfSpilling) {
+  Start(std::string(20, 'n') + "$" + std::string(300, 'k') + "$h$1$l$");
+  const net::CommandFrame& f = client->link.ConnectRequest;
+  EXPECT_EQ(f[31], 'n');
+  EXPECT_EQ(f[32], 'k');
+  EXPECT_EQ(f[271], 'k');
+}
+
+}  // namespace
+}  // namespace qimbo::testing
