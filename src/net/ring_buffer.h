@@ -30,14 +30,26 @@ class RingBuffer {
     return write != read;
   }
 
-  void PushFrame(const CommandFrame& frame) {
-    for (const std::uint8_t b : frame) Push(b);
+  // Appends bytes in order, as Push does one by one; stops and returns false at the byte that fills the ring.
+  bool Append(const std::uint8_t* data, std::size_t n) {
+    const std::size_t room = kSize - 1 - Unread();
+    const bool fills = n > room;
+    const std::size_t take = fills ? room + 1 : n;
+    const std::size_t first = take < kSize - write ? take : kSize - write;
+    std::memcpy(bytes_.data() + write, data, first);
+    std::memcpy(bytes_.data(), data + first, take - first);
+    write = static_cast<std::uint32_t>((write + take) % kSize);
+    return !fills;
   }
+
+  void PushFrame(const CommandFrame& frame) { Append(frame.data(), frame.size()); }
 
   // Copies the next frame out and advances the read index by exactly one frame.
   void TakeFrame(CommandFrame& out) {
-    for (std::size_t i = 0; i < kFrameSize; ++i) out[i] = bytes_[(read + i) % kSize];
-    read = (read + kFrameSize) % kSize;
+    const std::size_t first = kFrameSize < kSize - read ? kFrameSize : kSize - read;
+    std::memcpy(out.data(), bytes_.data() + read, first);
+    std::memcpy(out.data() + first, bytes_.data(), kFrameSize - first);
+    read = static_cast<std::uint32_t>((read + kFrameSize) % kSize);
   }
 
  private:

@@ -70,13 +70,11 @@ void OnDataArrival(Client& c, std::span<const std::uint8_t> bytes) {
     ProxyBytesArrived(c, bytes);
     return;
   }
-  for (const std::uint8_t b : bytes) {
-    if (!c.link.ReceiveRing.Push(b)) {
-      // A full ring means the server floods us faster than a whole table can follow: give up the game.
-      shell::RestoreHallWindow(c);
-      EndProgram(c);
-      return;
-    }
+  if (!c.link.ReceiveRing.Append(bytes.data(), bytes.size())) {
+    // A full ring means the server floods us faster than a whole table can follow: give up the game.
+    shell::RestoreHallWindow(c);
+    EndProgram(c);
+    return;
   }
   c.loop.receive.Arm();
 }

@@ -150,11 +150,11 @@ TEST_F(Startup, SmallScreenScalesTheTableAndMovesTheTimerMarks) {
   EXPECT_DOUBLE_EQ(client->shell.ScaleX, 0.78125);
   EXPECT_TRUE(client->scene.At("Pic2").visible);
   EXPECT_DOUBLE_EQ(client->scene.At("Sysmsg", 1).fontSize, 8);
-  const scene::Control& number = client->scene.At("Number");
-  EXPECT_DOUBLE_EQ(client->scene.At("Time_Img").y, 223);
+  EXPECT_DOUBLE_EQ(client->scene.At("Host").x, 6);
+  EXPECT_DOUBLE_EQ(client->scene.At("Zhuang").x, 45);
+  EXPECT_DOUBLE_EQ(client->scene.At("Zhuang").y, 192);
   EXPECT_EQ(client->pictures.ButtonPictures[2], 381);  // small buttons
   EXPECT_EQ(client->pictures.ButtonPictures[1], 102);
-  (void)number;
 }
 
 TEST_F(Startup, LoginRequestCutsOverlongFieldsInsteadOfSpilling) {

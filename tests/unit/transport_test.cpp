@@ -161,14 +161,16 @@ TEST_F(Transport, ItemFrameOfTheHandResultWaitsForTheNextHand) {
   EXPECT_EQ(fake.socket.SentWithCommand(45).size(), 1u);
 
   client->link.EchoPair = {0x56, 0x78};
-  Deliver(Frame(4, 1, {}, 0x56, 0x78));  // the next hand starts
-  Tick(4);
+  Deliver(Frame(4, 1, {}, 0x56, 0x78));  // the next hand starts (its animations take their time)
+  Tick(2);
+  Tick(2);
   const auto sent = fake.socket.SentWithCommand(45);
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[1][6], 4);  // own seat bit
   EXPECT_EQ(sent[1][260], 0x56);
   EXPECT_EQ(sent[1][261], 0x78);
   Deliver(Frame(4, 1));
+  Tick(2);
   Tick(6);
   EXPECT_EQ(fake.socket.SentWithCommand(45).size(), 2u);  // released once only
 }
@@ -241,3 +243,26 @@ TEST_F(Transport, ChatLineNeedsText) {
 
 }  // namespace
 }  // namespace qimbo::testing
+
+namespace qimbo::net {
+namespace {
+
+TEST(RingBuffer, WrapsRoundItsEndAndStopsAtTheByteThatFillsIt) {
+  RingBuffer ring;
+  ring.read = ring.write = RingBuffer::kSize - 100;  // an arrival that straddles the end
+  CommandFrame in{};
+  for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<std::uint8_t>(i);
+  ASSERT_TRUE(ring.Append(in.data(), in.size()));
+  EXPECT_EQ(ring.write, 172u);
+  CommandFrame out{};
+  ring.TakeFrame(out);
+  EXPECT_EQ(out, in);
+  EXPECT_EQ(ring.Unread(), 0u);
+
+  const std::vector<std::uint8_t> big(RingBuffer::kSize + 10, 7);
+  EXPECT_FALSE(ring.Append(big.data(), big.size()));
+  EXPECT_EQ(ring.write, ring.read);  // the byte that filled it was stored, nothing after it
+}
+
+}  // namespace
+}  // namespace qimbo::net
