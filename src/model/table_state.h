@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/player_profile.h"
 #include "model/tiles.h"
 
 namespace qimbo::model {
@@ -99,12 +100,31 @@ struct TableState {
   std::uint8_t OpeningKongPhase = 0;
   std::array<std::uint8_t, 16> OpeningDraws{};
 
+  // Drawing from the wall and the own hand's repainting.
+  std::int16_t IndicatorLifted =
+      kFalse;                    // the back end has reached the turned-up tile, which now rides on it
+  std::int16_t RepaintAll = -1;  // below 1: every own sort repaints all; 1 from the fifth single draw
+  std::int16_t FrontDraw = -1;   // -1 the next single draw comes from the front; 0 after a kong
+  std::int16_t SingleDraws = 0;
+  std::int16_t KongCount = 0;
+  std::array<std::int16_t, 2> FirstDiscardMark{};  // a 铲 discard was announced
+
   std::array<std::array<std::int16_t, 4>, 9> SeenTileCounts{};  // [rank - 1][suit index]
   std::array<KongRecord, kPositionCount> KongRecords{};
   std::array<std::int16_t, 4> TileWidths{}, TileHeights{};
+  std::array<PlayerProfile, kPositionCount> profiles{};  // by table position
+  std::array<std::array<std::int16_t, 3>, kSlotCount> RevealedTiles{};
   std::int16_t WinnerPosition = -1;
   std::int16_t TableResetDone = kFalse;  // the table has been cleared for the next hand already
 };
+
+// True for a tile the set has: honours 1-7, the three suits 1-9. Anything else in a frame shows as a back.
+inline bool ValidTile(int tile) {
+  const int suit = (tile >> 4) & 0xF;
+  const int rank = tile & 0xF;
+  if (suit == 1) return rank >= 1 && rank <= 7;
+  return (suit == 2 || suit == 4 || suit == 8) && rank >= 1 && rank <= 9;
+}
 
 // True for a slot index the position records can hold (0-18) and a table position (0-3).
 inline bool ValidSlot(int slot) {
@@ -112,6 +132,14 @@ inline bool ValidSlot(int slot) {
 }
 inline bool ValidPosition(int position) {
   return position >= 0 && position < kPositionCount;
+}
+inline bool ValidSprite(int sprite) {
+  return sprite >= 0 && sprite < kSpriteCount;
+}
+
+// A wall slot or sprite number taken round the wall (modulo 136, never negative).
+inline std::int16_t WallSlot(int n) {
+  return static_cast<std::int16_t>(((n % kSpriteCount) + kSpriteCount) % kSpriteCount);
 }
 
 // The own seat's seat bit (0 until seated).

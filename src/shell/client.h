@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "commands/game_state.h"
 #include "items/item_state.h"
 #include "model/table_state.h"
 #include "net/link_state.h"
@@ -12,6 +13,7 @@
 #include "shell/shell_state.h"
 #include "sound/sound_state.h"
 #include "table/pictures.h"
+#include "table/view_state.h"
 
 namespace qimbo {
 
@@ -34,6 +36,8 @@ struct Client {
   sound::SoundState sound;
   scene::Scene scene;
   table::PictureTables pictures;
+  table::ViewState view;
+  commands::GameState game;
 
   std::unique_ptr<platform::Timer> TimerBong;       // 50 ms heartbeat
   std::unique_ptr<platform::Timer> TimerKeepAlive;  // 5 s keep-alive while waiting between hands

@@ -14,6 +14,30 @@ void AddArray(scene::Scene& s, std::string_view name, int count, ControlKind kin
   for (int i = 0; i < count; ++i) s.Add(name, i, kind);
 }
 
+// The player information pop-up: a caption and a value label per line of the player's profile.
+void CreateInformationWindow(scene::Scene& s) {
+  static constexpr const char* kCaptions[] = {"玩家昵称", "性    别", "所 在 地", "积    分", "信 用 度",
+                                              "登录次数", "掉线次数", "胜场次数", "败场次数"};
+  constexpr std::string_view kWindow = "Information";
+  scene::Control& window = s.Add(kWindow, -1, ControlKind::Window, "", kWindow);
+  window.visible = false;
+  window.w = 3600;  // twips, like the main window
+  window.h = 3300;
+  for (int i = 0; i < 9; ++i) {
+    scene::Control& caption = s.Add("Caption", i, ControlKind::Label, kWindow, kWindow);
+    caption.x = 120;
+    caption.y = 120 + 330 * i;
+    caption.text = kCaptions[i];
+    caption.fontSize = 12;
+    caption.visible = true;
+    scene::Control& value = s.Add("Inf", i, ControlKind::Label, kWindow, kWindow);
+    value.x = 1350;
+    value.y = caption.y;
+    value.fontSize = 12;
+    value.visible = true;
+  }
+}
+
 }  // namespace
 
 void CreateControls(scene::Scene& s) {
@@ -51,6 +75,12 @@ void CreateControls(scene::Scene& s) {
   AddArray(s, "Sysmsg", 2, ControlKind::List);
   AddArray(s, "imgsezi", 2, ControlKind::Image);
   AddArray(s, "lbfont", 3, ControlKind::Label);
+  AddArray(s, "Sai_Image", 2, ControlKind::Image);
+  AddArray(s, "Chi", 6, ControlKind::Image);
+  AddArray(s, "Gang", 5, ControlKind::Image);
+  s.Add("WebBrowser1", -1, ControlKind::Picture);
+  s.Add("WebBrowser2", -1, ControlKind::Picture);
+  CreateInformationWindow(s);
 
   // Design defaults of the labels the start-up changes.
   s.At("Location").fontSize = 12;

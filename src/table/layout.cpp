@@ -1,11 +1,312 @@
 #include "table/layout.h"
 
+#include <string>
+
 #include "shell/client.h"
+#include "table/geometry.h"
+#include "table/sprites.h"
 
 namespace qimbo::table {
 
-// The table layout comes with the table drawing.
-void LayoutTable(Client&) {}
-void CreateSprites(Client&) {}
+namespace {
+
+bool Small(const Client& c) {
+  return c.shell.ScaleX < 1.0;
+}
+
+void WildTilePanel(Client& c) {
+  scene::Scene& s = c.scene;
+  scene::Control& banner = s.At("imgShowHuangGang");
+  PlaceScaled(c, banner, 892, 229, 125, 37);
+  s.SetVisible(banner, false);
+  s.SetStretch(banner, true);
+  scene::Control& frame = s.At("HunFrame");
+  PlaceScaled(c, frame, 892, 92, 125, 137);
+  s.SetVisible(frame, true);
+  scene::Control& indicator = s.At("HunPi_Image");
+  PlaceScaled(c, indicator, 892 + 24, 92 + 64, 41, 53);
+  scene::Control& wild = s.At("Hun_Image");
+  PlaceScaled(c, wild, 892 + 24 + 41, 92 + 64, 41, 53);
+  for (scene::Control* image : {&indicator, &wild}) {
+    s.SetStretch(*image, true);
+    s.BringToFront(*image);
+    s.SetVisible(*image, false);
+  }
+}
+
+void Avatars(Client& c) {
+  PlaceScaled(c, c.scene.At("Tou", 0), 10, 668, 85, 90);
+  const double xs[] = {7, 350, 693};
+  for (int p = 1; p <= 3; ++p) PlaceScaled(c, c.scene.At("Tou", p), xs[p - 1], 15, 70, 62);
+  for (int p = 0; p < 4; ++p) {
+    scene::Control& avatar = c.scene.At("Tou", p);
+    c.scene.SetStretch(avatar, true);
+    c.scene.SetVisible(avatar, true);
+  }
+}
+
+void MainButtons(Client& c) {
+  scene::Scene& s = c.scene;
+  c.view.ButtonLocked.fill(0);
+  c.view.ButtonLocked[2] = -1;  // nobody may start before the table has its players
+  c.view.buttonHover.fill(false);
+  for (int i = 0; i < 9; ++i) {
+    scene::Control& b = s.At("AnNiu", i);
+    // Pair 3 (continue) is shown on the start button later, so the buttons from 3 on use the pair after
+    // theirs.
+    LoadGifPicture(c, c.pictures.ButtonPictures[static_cast<std::size_t>(i < 3 ? 2 * i : 2 * i + 2)], b);
+    double x = 0, y = 0;
+    if (i == 0) {
+      x = 573, y = 730;
+    } else if (i <= 4) {
+      x = 648 + 70 * (i - 1), y = 699;
+    } else {
+      x = 648 + 70 * (i - 5), y = 731;
+    }
+    PlaceScaled(c, b, x, y, i == 0 ? 50 : 60, 30);
+    s.SetVisible(b, true);
+    s.SetEnabled(b, true);
+    s.BringToFront(b);
+  }
+}
+
+void LocationStrip(Client& c) {
+  scene::Scene& s = c.scene;
+  MoveScaled(c, s.At("Location"), 760, 668);
+  PlaceScaled(c, s.At("imgword1"), 640, 659, 57, 13);
+  PlaceScaled(c, s.At("imgword2"), 640, 675, 57, 13);
+  LoadGifPicture(c, 500, s.At("imgword1"));
+  LoadGifPicture(c, 502, s.At("imgword2"));
+  s.SetVisible(s.At("imgword1"), true);
+  s.SetVisible(s.At("imgword2"), true);
+  scene::Control& strip = s.At("imgLocation");
+  PlaceScaled(c, strip, 632, 654, 394, 39);
+  s.SetStretch(strip, true);
+}
+
+void ReadyMarks(Client& c) {
+  const double places[4][2] = {{460, 630}, {60, 280}, {460, 88}, {900, 280}};
+  for (int p = 0; p < 4; ++p) {
+    scene::Control& mark = c.scene.At("OK", p);
+    MoveScaled(c, mark, places[p][0], places[p][1]);
+    c.scene.SetVisible(mark, false);
+  }
+}
+
+void Bubbles(Client& c) {
+  scene::Scene& s = c.scene;
+  for (int i = 0; i < 6; ++i) {
+    scene::Control& bubble = s.At("Speak", i);
+    // The declaration bubbles 0-2 take the size of the big bubble pictures, the answer bubbles 3-5 a square.
+    if (i < 3) {
+      bubble.w = SX(c, 130), bubble.h = SY(c, 102);
+    } else {
+      bubble.w = SX(c, 81), bubble.h = SY(c, 81);
+    }
+    s.SetStretch(bubble, true);
+    s.SetVisible(bubble, false);
+  }
+  MoveScaled(c, s.At("Speak", 3), 8, 280);
+  PlaceTopBubble(c, 4);
+  MoveScaled(c, s.At("Speak", 5), 936, 280);
+  s.SetVisible(s.At("Words"), false);
+}
+
+void OptionButtons(Client& c) {
+  scene::Scene& s = c.scene;
+  PlaceScaled(c, s.At("operZ", 0), 430, 461, 66, 38);
+  PlaceScaled(c, s.At("operZ", 1), 430, 461, 66, 38);
+  PlaceScaled(c, s.At("operZ", 2), 430 + 66 + 5, 461, 66, 38);
+  for (int i = 0; i < 3; ++i) {
+    scene::Control& option = s.At("operZ", i);
+    s.SetStretch(option, true);
+    s.SetVisible(option, false);
+    s.SetEnabled(option, false);
+  }
+  const scene::Control& first = s.At("operZ", 0);
+  const scene::Control& third = s.At("operZ", 2);
+  s.Move(s.At("imgHuangGang"), first.x, first.y, first.w, first.h);
+  s.Move(s.At("imgBuHuangGang"), third.x, third.y, third.w, third.h);
+  s.SetVisible(s.At("imgHuangGang"), false);
+  s.SetVisible(s.At("imgBuHuangGang"), false);
+}
+
+// The dealer mark and the compass stand in the left column under the left seat's panel; the small table's
+// form has them placed already.
+void DealerMarks(Client& c) {
+  scene::Scene& s = c.scene;
+  PlaceScaled(c, s.At("ZhiNan"), 8, 165, 77, 77);
+  s.SetStretch(s.At("ZhiNan"), true);
+  s.SetVisible(s.At("ZhiNan"), false);
+  if (Small(c)) return;
+  PlaceScaled(c, s.At("Host"), 8, 246, 45, 30);
+  PlaceScaled(c, s.At("Zhuang"), 58, 246, 30, 30);
+}
+
+void BankButton(Client& c) {
+  scene::Control& bank = c.scene.At("Bank");
+  LoadGifPicture(c, 450, bank);
+  PlaceScaled(c, bank, 699, 658, 55, 31);
+  c.scene.SetVisible(bank, true);
+  c.scene.BringToFront(bank);
+}
+
+void CountdownClock(Client& c) {
+  scene::Scene& s = c.scene;
+  const scene::Control& host = s.At("Host");
+  scene::Control& clock = s.At("Time_Img");
+  const double x = Small(c) ? s.At("ZhiNan").x : host.x - SX(c, 10);
+  s.Move(clock, x, host.y + host.h + SY(c, 10), SX(c, 81), SY(c, 38));
+  scene::Control& number = s.At("Number");
+  double nx = clock.x + SX(c, 48);
+  if (Small(c)) {
+    s.SetFontSize(number, 12);
+    nx += 2;
+  }
+  s.Move(number, nx, clock.y + SY(c, 5), SX(c, 24), SY(c, 24));
+  s.SetVisible(clock, false);
+  s.SetVisible(number, false);
+}
+
+void ClaimButtons(Client& c) {
+  scene::Scene& s = c.scene;
+  double x = SX(c, 358);
+  for (int i = 0; i < 7; ++i) {
+    scene::Control& b = s.At("Operation", i);
+    if (i < 5) {
+      LoadGifPicture(c, c.pictures.ClaimButtonPictures[static_cast<std::size_t>(3 * i)], b);
+      s.Move(b, x, SY(c, 461), SX(c, 50), SY(c, 71));
+      x += s.At("Operation", 0).w;
+    } else {
+      LoadGifPicture(c, i == 5 ? 504 : 505, b);
+      s.Move(b, SX(c, 358), SY(c, 461), SX(c, 50), SY(c, 71));
+    }
+    s.SetEnabled(b, false);
+    s.SetVisible(b, false);
+  }
+}
+
+void LowerStrip(Client& c) {
+  scene::Scene& s = c.scene;
+  if (Small(c)) {
+    const double h = (26 * c.shell.ScaleY + 4) / 2;
+    const double y0 = 696 * c.shell.ScaleY - 2;
+    s.Move(s.At("Sysmsg", 0), SX(c, 312), y0, SX(c, 281), h);
+    s.Move(s.At("Sysmsg", 1), SX(c, 312), y0 + h, SX(c, 281), h);
+  } else {
+    s.Move(s.At("Sysmsg", 0), SX(c, 312), SY(c, 696), SX(c, 281), 13);
+    s.Move(s.At("Sysmsg", 1), SX(c, 312), SY(c, 709), SX(c, 281), 13);
+  }
+  s.SetVisible(s.At("Sysmsg", 0), true);
+  s.SetVisible(s.At("Sysmsg", 1), true);
+  PlaceScaled(c, s.At("Lbchat"), 594, 694, 25, 33);
+  s.SetVisible(s.At("Lbchat"), true);
+  s.SetFontSize(s.At(scene::kMainForm), 10);
+
+  PlaceScaled(c, s.At("Chat"), 312, 732, 250, 33);
+  s.SetVisible(s.At("Chat"), true);
+  scene::Control& bird = s.At("Bird");
+  PlaceScaled(c, bird, 936, 680, 82, 80);
+  s.SetVisible(bird, true);
+  s.BringToFront(bird);
+  scene::Control& web = s.At("WebBrowser1");
+  s.Move(web, bird.x + 2, bird.y + 2, SX(c, 82), SY(c, 80));
+  s.SetVisible(web, false);
+}
+
+void MultiplierStrip(Client& c) {
+  scene::Scene& s = c.scene;
+  const double extra = Small(c) ? 8 : 0;
+  MoveScaled(c, s.At("imgBeishu"), 4, 585);
+  scene::Control& base = s.At("lblDifen");
+  s.Move(base, SX(c, 56) + extra, SY(c, 586));
+  s.SetFontSize(base, 18);
+  MoveScaled(c, s.At("Imgwealth"), 4, 617);
+  scene::Control& wealth = s.At("lbwealth");
+  s.Move(wealth, SX(c, 56) + extra, SY(c, 617));
+  s.SetFontSize(wealth, 18);
+  const double diceY = Small(c) ? 553 : 559;
+  MoveScaled(c, s.At("imgsezi", 0), 18, diceY);
+  s.Move(s.At("imgsezi", 1), SX(c, 48) + (Small(c) ? 3 : 0), SY(c, diceY));
+  static constexpr const char* kRuleBanners[] = {"骰子点数加倍", "最少金币定倍数", "个人金币数封顶"};
+  for (int i = 0; i < 3; ++i) {
+    scene::Control& banner = s.At("lbfont", i);
+    s.Move(banner, SX(c, 424) - (Small(c) ? 10 : 0), SY(c, 280 + 32 * i));
+    s.SetText(banner, kRuleBanners[i]);
+    s.SetVisible(banner, false);
+  }
+  for (const char* name : {"imgBeishu", "lblDifen", "Imgwealth", "lbwealth"}) s.SetVisible(s.At(name), false);
+  for (int i = 0; i < 2; ++i) s.SetVisible(s.At("imgsezi", i), false);
+  c.view.WealthMultipliers.fill(0);
+}
+
+}  // namespace
+
+void PlaceTopBubble(Client& c, int index) {
+  const scene::Control& avatar = c.scene.At("Tou", 2);
+  c.scene.Move(c.scene.At("Speak", index), avatar.x + 0.8 * avatar.w - SX(c, 60),
+               avatar.y + 0.8 * avatar.h + SY(c, 65));
+}
+
+void PlaceSeatLabels(Client& c) {
+  const double places[4][4] = {{181, 700, 724, 744}, {165, 15, 40, 64}, {509, 15, 40, 64}, {852, 15, 40, 64}};
+  for (int p = 0; p < 4; ++p) {
+    MoveScaled(c, c.scene.At("Nid", p), places[p][0], places[p][1]);
+    MoveScaled(c, c.scene.At("Cash", p), places[p][0], places[p][2]);
+    MoveScaled(c, c.scene.At("Level", p), places[p][0], places[p][3]);
+    for (const char* name : {"Nid", "Cash", "Level"}) c.scene.SetVisible(c.scene.At(name, p), true);
+    if (Small(c)) {
+      // The small table's side panels are narrow: coins and levels in a smaller type.
+      c.scene.SetFontSize(c.scene.At("Level", p), 8);
+      if (p > 0) c.scene.SetFontSize(c.scene.At("Cash", p), 8);
+    }
+  }
+}
+
+void ShowWealthNumber(Client& c, long long number, bool tableOpening) {
+  scene::Control& label = c.scene.At("lbwealth");
+  const bool large = number < 100;
+  double left = SX(c, large ? 56 : 52);
+  double top = SY(c, large ? 618 : 622);
+  if (Small(c)) {
+    left += large ? 8 : 10;
+    top = SY(c, large ? 620 : 623);
+  } else if (tableOpening) {
+    top = SY(c, large ? 616 : 619);
+  }
+  c.scene.SetFontSize(label, large ? 18 : 13);
+  c.scene.Move(label, left, top);
+  c.scene.SetText(label, std::to_string(number));
+}
+
+void LayoutTable(Client& c) {
+  WildTilePanel(c);
+  Avatars(c);
+  MainButtons(c);
+  PlaceSeatLabels(c);
+  LocationStrip(c);
+  ReadyMarks(c);
+  Bubbles(c);
+  OptionButtons(c);
+  for (int i = 1; i < 8; ++i) c.scene.SetVisible(c.scene.At("img_ShangTai", i), false);
+  DealerMarks(c);
+  BankButton(c);
+}
+
+void CreateSprites(Client& c) {
+  scene::Scene& s = c.scene;
+  s.SetVisible(s.At("ZhiNan"), false);
+  CountdownClock(c);
+  ClaimButtons(c);
+  for (int n = 1; n < 136; ++n) s.BringToFront(Sprite(c, n));
+  s.BringToFront(Sprite(c, 0));
+  for (int i = 0; i < 16; ++i) {
+    scene::Control& die = s.At("SZ_Image", i);
+    LoadGifPicture(c, c.pictures.DicePictures[static_cast<std::size_t>(i)], die);
+    s.SetVisible(die, false);
+  }
+  LowerStrip(c);
+  MultiplierStrip(c);
+}
 
 }  // namespace qimbo::table

@@ -11,4 +11,14 @@ void LayoutTable(Client& c);
 // Places the sprite pools and the lower strip (second pass, once the window is shown).
 void CreateSprites(Client& c);
 
+// Name, coins and level labels of the four positions.
+void PlaceSeatLabels(Client& c);
+
+// Places the top seat's bubble, which hangs below its avatar: the same rule for Speak(1) and Speak(4).
+void PlaceTopBubble(Client& c, int index);
+
+// The wealth label shows a number: large below 100, smaller from 100 on. The table-opening command puts it a
+// little higher on the full-size table.
+void ShowWealthNumber(Client& c, long long number, bool tableOpening);
+
 }  // namespace qimbo::table

@@ -1,15 +1,215 @@
 #include "table/table_reset.h"
 
+#include <string_view>
+
 #include "shell/client.h"
+#include "table/geometry.h"
+#include "table/layout.h"
+#include "table/sprites.h"
+#include "table/wall_layout.h"
 
 namespace qimbo::table {
 
-// The table resets come with the table drawing.
+namespace {
+
+constexpr const char* kSeatChangeText = "正在随机换座中..";
+
+// Where each position's hand and discard pen start, in design pixels.
+struct PositionLayout {
+  double handX, handY, discardX, discardY;
+};
+constexpr PositionLayout kPositionLayouts[4] = {
+    {19, 564, 358, 438},
+    {153, 192, 287, 238},
+    {842, 122, 635, 238},
+    {952, 560, 758, 438},
+};
+
+void HideWindow(Client& c, std::string_view window) {
+  if (scene::Control* w = c.scene.Find(window, -1, window)) c.scene.SetVisible(*w, false);
+}
+
+void HideAll(Client& c, std::string_view name, int count) {
+  for (int i = 0; i < count; ++i) c.scene.SetVisible(c.scene.At(name, i), false);
+}
+
+void HideSprites(Client& c) {
+  for (int n = 0; n < model::kSpriteCount; ++n) c.scene.SetVisible(Sprite(c, n), false);
+}
+
+void HideClaimButtons(Client& c, bool disable) {
+  for (int i = 0; i < 7; ++i) {
+    scene::Control& b = c.scene.At("Operation", i);
+    if (disable) c.scene.SetEnabled(b, false);
+    c.scene.SetVisible(b, false);
+  }
+}
+
+void SetPositionLayout(Client& c) {
+  for (int p = 0; p < 4; ++p) {
+    model::PositionRecord& r = c.table.custom[static_cast<std::size_t>(p)];
+    const PositionLayout& l = kPositionLayouts[p];
+    r.handX = RoundX(c, l.handX);
+    r.handY = RoundY(c, l.handY);
+    r.discardX = r.discardRowX = RoundX(c, l.discardX);
+    r.discardY = r.discardFirstRowY = RoundY(c, l.discardY);
+  }
+}
+
+void ClearPositionRecords(Client& c, int revealedRows) {
+  model::TableState& t = c.table;
+  for (int p = 0; p < 4; ++p) {
+    model::PositionRecord& r = t.custom[static_cast<std::size_t>(p)];
+    r.handScore = 0;
+    r.isDealer = model::kFalse;
+    // Slot 18 is beyond any hand the game deals; it keeps its sprite.
+    for (int i = 0; i < 18; ++i) {
+      r.slots[static_cast<std::size_t>(i)].state = model::kSlotEmpty;
+      r.slots[static_cast<std::size_t>(i)].sprite = -1;
+    }
+    r.handStart = 4;
+    r.handCount = 0;
+    r.wildCount = 0;
+    r.asideRedCount = 0;
+    r.asideSpecialCount = 0;
+    r.meldEnd = p == 0 ? 3 : 4;
+    c.link.DecodedNames[static_cast<std::size_t>(p)].clear();
+  }
+  t.RepaintAll = -1;
+  t.FrontDraw = -1;
+  c.view.RightDiscardCount = 0;
+  c.view.RightDiscardSprites.fill(0);
+  c.view.laidDiscardSprite = -1;
+  t.OwnMayDiscard = model::kFalse;
+  c.game.FrameGroupCount = 0;
+  for (int i = 0; i < revealedRows; ++i) t.RevealedTiles[static_cast<std::size_t>(i)].fill(0);
+  for (auto& row : c.view.AsideSprites) row.fill(0);
+  t.WinnerPosition = -1;
+  c.shell.InGame = false;
+}
+
+}  // namespace
+
+void ClearTableView(Client& c) {
+  c.table.LastDiscardSprite = -1;
+  c.loop.blinkPrevious = -1;
+  SetTileSizes(c, kWallSizes);
+  HideSprites(c);
+  HideClaimButtons(c, true);
+  for (std::string& name : c.link.DecodedNames) name.clear();
+  scene::Scene& s = c.scene;
+  MoveScaled(c, s.At("imgTing", 1), c.shell.ScaleX < 1.0 ? 70 : 95, 300);
+  MoveScaled(c, s.At("imgTing", 2), 460, 175);
+  MoveScaled(c, s.At("imgTing", 3), 770, 300);
+  MoveScaled(c, s.At("imgTing", 0), 440, 550);
+  HideAll(c, "imgTing", 4);
+  s.SetVisible(s.At("Hun_Image"), false);
+  s.SetVisible(s.At("HunPi_Image"), false);
+  if (!c.shell.WatchMode) s.SetText(s.At("Zhuang"), "");
+}
+
+void ResetTableLayout(Client& c) {
+  scene::Scene& s = c.scene;
+  model::TableState& t = c.table;
+  HideSprites(c);
+  for (const char* name : {"Time_Img", "Number", "ZhiNan", "Host", "Zhuang"}) s.SetVisible(s.At(name), false);
+  HideClaimButtons(c, false);
+
+  HideAll(c, "Speak", 3);
+  s.SetVisible(s.At("Words"), false);
+  MoveScaled(c, s.At("Speak", 0), 8, 280);
+  PlaceTopBubble(c, 1);
+  MoveScaled(c, s.At("Speak", 2), 936, 280);
+
+  HideAll(c, "Chi", 6);
+  HideAll(c, "Gang", 5);
+  HideWindow(c, "Talk");
+
+  LayoutWall(c);
+  SetPositionLayout(c);
+  for (model::PositionRecord& r : t.custom) {
+    for (model::TileSlot& slot : r.slots) slot.tile = 0;
+  }
+
+  HideWindow(c, "huifu");
+  scene::Control& bank = s.At("Bank");
+  s.SetVisible(bank, true);
+  s.BringToFront(bank);
+
+  t.BlastPending = model::kFalse;
+  t.BlastDeclared.fill(model::kFalse);
+  t.BlastTiles.fill(0);
+  t.HandLocked = model::kFalse;
+  t.StageCount = 0;
+  c.game.StageRowCount.fill(0);
+
+  HideAll(c, "img_ShangTai", 8);
+  HideAll(c, "imgTing", 4);
+
+  scene::Control& base = s.At("lblDifen");
+  s.SetText(base, "1");
+  s.SetVisible(base, false);
+  HideAll(c, "imgsezi", 2);
+  s.SetVisible(s.At("imgBeishu"), false);
+  HideAll(c, "lbfont", 3);
+  if (c.game.WealthValue == 0) {
+    s.SetText(s.At("lbwealth"), "1");
+    s.SetVisible(s.At("lbwealth"), false);
+    s.SetVisible(s.At("Imgwealth"), false);
+  }
+
+  t.OpeningKongPhase = 0;
+  for (int i = 0; i < 4; ++i) t.OpeningDraws[static_cast<std::size_t>(i)] = 0;
+}
+
+void ClearPositions(Client& c) {
+  ClearPositionRecords(c, 18);
+  c.game.HandStarted = false;
+}
+
+void ClearPositionsForStart(Client& c) {
+  ClearPositionRecords(c, model::kSlotCount);
+}
+
+void ResetTable(Client& c) {
+  ClearTableView(c);
+  ResetTableLayout(c);
+  ClearPositions(c);
+}
+
 void StartReset(Client& c) {
+  ClearTableView(c);
+  ResetTableLayout(c);
+  ClearPositionsForStart(c);
   c.table.TableResetDone = model::kTrue;
 }
-void LeaveReset(Client&) {}
-void ShowSeatChange(Client&) {}
-void HideClaimWordBubble(Client&) {}
+
+void LeaveReset(Client& c) {
+  ClearPositions(c);
+  ResetTableLayout(c);
+}
+
+void ShowSeatChange(Client& c) {
+  for (model::PositionRecord& r : c.table.custom) r.Seat = 0;
+  scene::Scene& s = c.scene;
+  scene::Control& picture = s.At("ImgShuffle");
+  scene::Control& caption = s.At("LblShuffle");
+  s.SetText(caption, kSeatChangeText);
+  for (scene::Control* control : {&picture, &caption}) {
+    s.SetVisible(*control, true);
+    s.BringToFront(*control);
+  }
+  c.view.seatChangeTimerOn = true;
+  scene::Control& panel = s.At("WebBrowser2");
+  s.SetText(panel, c.game.AdPage);
+  s.BringToFront(panel);
+  s.SetVisible(panel, true);
+}
+
+void HideClaimWordBubble(Client& c) {
+  c.game.BubbleShown = false;
+  const int bubble = c.game.BubblePosition;
+  if (bubble >= 0 && bubble < 3) c.scene.SetVisible(c.scene.At("Speak", bubble), false);
+}
 
 }  // namespace qimbo::table

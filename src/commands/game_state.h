@@ -1,0 +1,59 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "net/command_frame.h"
+
+namespace qimbo::commands {
+
+// The state the server's commands keep between frames: seating, the table's rules, the hand's counters and
+// the declarations shown on the stage rows.
+struct GameState {
+  // Seating.
+  std::int16_t OthersPresent = 0;  // other players seated, 0-3
+  bool RandomSeatMode = false;
+  bool SeatChangePrepared = false;
+  bool SeatChangeAnimating = false;
+  bool SeatingPending = false;
+  std::int16_t FrameGroupCount = 0;  // seat-name frames (0-3), then profile frames while seating (up to 5)
+  std::string AdAddress;
+  std::string AdPage;
+  std::int32_t WealthValue = 0;
+  std::array<std::int32_t, 4> SeatWealth{};
+  bool HandStarted = false;
+  bool RoundFinished = false;
+  bool GameStarting = false;
+  std::array<std::string, 3> OtherAccountNames;
+  std::array<bool, 4> MaleVoiceUsed{};
+  std::array<bool, 4> FemaleVoiceUsed{};
+  bool loginEstablished = false;
+  bool itemsUnusable = false;
+  bool resultShown = false;                // a hand's result is on screen
+  std::array<double, 4> gameTotals{};      // the running totals of the hero board
+  std::array<std::int16_t, 4> avatarOf{};  // avatar number shown per position, kept for the game record
+  std::array<std::string, 4> heroNames;    // nickname per position for the hero board and the record
+  std::array<std::string, 4> recordTones;  // chosen voice tone per position, for the record
+
+  // Watch mode: the four profile frames that rebuild the watched seats.
+  std::array<net::CommandFrame, 4> WatchProfileFrames{};
+
+  // The hand.
+  std::uint8_t DiceDoubling = 0;
+  std::int32_t HandNumber = 0;
+  bool HandInProgress = false;
+  std::string keptWealthText;  // the wealth label at hand start, for the settlement sheet
+
+  // Declarations laid out on the stage rows.
+  std::array<std::int16_t, 4> StageRowCount{};
+  std::array<std::array<std::int16_t, 4>, 7> StageImages{};  // [row index][position] -> img_ShangTai number
+  bool BubbleShown = false;
+  std::int16_t BubblePosition = 0;  // position - 1 of the declaration bubble shown
+
+  // Dice tumbling, the tile drawn at seating and the voices chosen: seeded from the clock at seating.
+  std::minstd_rand rng{1};
+};
+
+}  // namespace qimbo::commands

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace qimbo::table {
+
+// What the table picture keeps besides the controls themselves: button locks, the discard pens' bookkeeping
+// and the tiles set aside in a watched hand.
+struct ViewState {
+  // One lock and one hover flag per main button AnNiu(0..8); a locked button ignores clicks.
+  std::array<std::int16_t, 9> ButtonLocked{};
+  std::array<bool, 9> buttonHover{};
+
+  // Watch mode: the table was rebuilt from the snapshot, and where the last discarder's pen stood before its
+  // last discard (a claim of that discard puts it back).
+  std::int16_t SnapshotDone = 0;
+  std::int16_t SavedDiscardX = 0, SavedDiscardY = 0;
+
+  // The right-hand seat's discards in order: its columns are restacked so earlier tiles lie in front.
+  std::array<std::int16_t, 24> RightDiscardSprites{};
+  std::int16_t RightDiscardCount = 0;
+
+  // The discard sprite last laid into a pen, so a second draw without a discard in between lays nothing.
+  std::int16_t laidDiscardSprite = -1;
+
+  // Sprites of tiles shown set aside beside a hand (rows 0-3 row A, 4-7 row B), by table position.
+  std::array<std::array<std::int16_t, 8>, 4> AsideSprites{};
+
+  // Wealth multipliers of the four seats shown by the wealth label in the settlement.
+  std::array<std::int32_t, 4> WealthMultipliers{};
+
+  bool seatChangeTimerOn = false;  // the random seat change's 300 ms animation runs
+};
+
+}  // namespace qimbo::table
