@@ -42,7 +42,7 @@ fuzz: deps
 	@for f in $(BUILD_FUZZ)/tests/fuzz_*; do \
 	  echo "== $$f for $(FUZZ_SECONDS)s"; \
 	  mkdir -p $(BUILD_FUZZ)/corpus/$$(basename $$f); \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(BUILD_FUZZ)/corpus/$$(basename $$f) \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=$(BUILD_FUZZ)/ $(BUILD_FUZZ)/corpus/$$(basename $$f) \
 	    tests/fuzz/seeds/$$(basename $$f) || exit 1; \
 	done
 

@@ -32,6 +32,7 @@ class RingBuffer {
 
   // Appends bytes in order, as Push does one by one; stops and returns false at the byte that fills the ring.
   bool Append(const std::uint8_t* data, std::size_t n) {
+    if (n == 0) return true;
     const std::size_t room = kSize - 1 - Unread();
     const bool fills = n > room;
     const std::size_t take = fills ? room + 1 : n;

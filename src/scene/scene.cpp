@@ -6,13 +6,22 @@
 
 namespace qimbo::scene {
 
-std::string Scene::Key(std::string_view window, std::string_view name, int index) {
-  std::string key;
-  key.reserve(window.size() + name.size() + 8);
-  key.append(window).push_back('/');
-  key.append(name).push_back('#');
-  key.append(std::to_string(index));
+std::string Scene::Key(std::string_view window, std::string_view name) {
+  if (window == kMainForm) return std::string(name);
+  std::string key(window);
+  key.push_back('/');
+  key.append(name);
   return key;
+}
+
+std::vector<Control*>* Scene::Entries(std::string_view window, std::string_view name) {
+  const auto it = window == kMainForm ? byName_.find(name) : byName_.find(Key(window, name));
+  return it == byName_.end() ? nullptr : &it->second;
+}
+
+const std::vector<Control*>* Scene::Entries(std::string_view window, std::string_view name) const {
+  const auto it = window == kMainForm ? byName_.find(name) : byName_.find(Key(window, name));
+  return it == byName_.end() ? nullptr : &it->second;
 }
 
 Control& Scene::Add(std::string_view name, int index, ControlKind kind, std::string_view parent,
@@ -25,24 +34,29 @@ Control& Scene::Add(std::string_view name, int index, ControlKind kind, std::str
   c.kind = kind;
   c.parent = parent;
   c.z = ++front_;
-  byKey_.emplace(Key(window, name, index), &c);
+  std::vector<Control*>& entries = byName_[Key(window, name)];
+  const std::size_t slot = static_cast<std::size_t>(index + 1);
+  if (entries.size() <= slot) entries.resize(slot + 1, nullptr);
+  entries[slot] = &c;
   Touch();
   return c;
 }
 
 Control* Scene::Find(std::string_view name, int index, std::string_view window) {
-  const auto it = byKey_.find(Key(window, name, index));
-  return it == byKey_.end() ? nullptr : it->second;
+  std::vector<Control*>* entries = Entries(window, name);
+  const std::size_t slot = static_cast<std::size_t>(index + 1);
+  return entries != nullptr && index >= -1 && slot < entries->size() ? (*entries)[slot] : nullptr;
 }
 
 const Control* Scene::Find(std::string_view name, int index, std::string_view window) const {
-  const auto it = byKey_.find(Key(window, name, index));
-  return it == byKey_.end() ? nullptr : it->second;
+  const std::vector<Control*>* entries = Entries(window, name);
+  const std::size_t slot = static_cast<std::size_t>(index + 1);
+  return entries != nullptr && index >= -1 && slot < entries->size() ? (*entries)[slot] : nullptr;
 }
 
 Control& Scene::At(std::string_view name, int index, std::string_view window) {
   if (Control* c = Find(name, index, window)) return *c;
-  throw std::logic_error("no control " + Key(window, name, index));
+  throw std::logic_error("no control " + Key(window, name) + "(" + std::to_string(index) + ")");
 }
 
 void Scene::Move(Control& c, double x, double y) {

@@ -51,11 +51,21 @@ class Scene {
   std::string ToJson() const;
 
  private:
-  static std::string Key(std::string_view window, std::string_view name, int index);
+  // Controls are found by name (prefixed with the window for pop-up windows), then by array index + 1 (a
+  // single control sits at 0). Looking up a control of the table allocates nothing.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  using NameMap = std::unordered_map<std::string, std::vector<Control*>, NameHash, std::equal_to<>>;
+
+  static std::string Key(std::string_view window, std::string_view name);
+  std::vector<Control*>* Entries(std::string_view window, std::string_view name);
+  const std::vector<Control*>* Entries(std::string_view window, std::string_view name) const;
   void Touch() { ++revision_; }
 
   std::deque<Control> controls_;  // stable addresses
-  std::unordered_map<std::string, Control*> byKey_;
+  NameMap byName_;
   long long front_ = 0;
   long long back_ = 0;
   unsigned long long revision_ = 0;
