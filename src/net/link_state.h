@@ -37,6 +37,7 @@ struct LinkState {
   bool loginPending = false;
   bool reconnectAllowed = false;
   bool resumed = false;
+  std::int16_t reconnectAttempts = 0;
 };
 
 }  // namespace qimbo::net

@@ -1,11 +1,110 @@
 #include "net/reconnect.h"
 
+#include "items/item_flow.h"
+#include "net/proxy.h"
 #include "shell/client.h"
+#include "shell/hall.h"
 
 namespace qimbo::net {
 
-// Reconnecting comes with its own change.
-void LinkWatch(Client&) {}
-void OnReconnectStatus(Client&) {}
+namespace {
+
+constexpr int kMaxAttempts = 21;
+constexpr const char* kReconnecting = "正在重新连接服务器...";
+constexpr const char* kResumed = "正在重连服务器，请等待...！";
+constexpr const char* kGaveUp = "重连失败，请检查您的网络！";
+constexpr const char* kRefused = "重连服务器失败，退出后请重新入座！";
+constexpr const char* kWarningTitle = "警告";
+
+void ShowTicker(Client& c, const char* line) {
+  for (int i = 0; i < 2; ++i) c.scene.ClearLines(c.scene.At("Sysmsg", i));
+  c.scene.AddLine(c.scene.At("Sysmsg", 0), line);
+}
+
+bool Connected(const Client& c) {
+  return c.platform.socket.State() == platform::kSocketConnected;
+}
+
+}  // namespace
+
+void LinkWatch(Client& c) {
+  if (Connected(c)) return;
+  if (c.items.Loaded()) c.items.plugin->rec_state(3, false, std::nullopt);
+  if (!shell::HallWindowExists(c)) {
+    EndProgram(c);
+    return;
+  }
+  if (!c.link.reconnectAllowed) return;  // before the first accepted login nothing is resumed
+  c.shell.TableActive = false;
+  c.loop.linkWatch.Disarm();
+  StartReconnect(c);
+}
+
+void StartReconnect(Client& c) {
+  c.link.reconnectAttempts = 0;
+  c.reconnectAttempt->SetEnabled(false);
+  c.reconnectStart->SetEnabled(true);
+}
+
+void ReconnectStartTick(Client& c) {
+  c.reconnectStart->SetEnabled(false);
+  if (c.ended) return;
+  c.reconnectAttempt->SetEnabled(true);
+}
+
+void ReconnectAttemptTick(Client& c) {
+  if (c.ended) return;
+  if (Connected(c)) {
+    c.reconnectAttempt->SetEnabled(false);
+    return;
+  }
+  if (c.link.reconnectAttempts < kMaxAttempts) {
+    ++c.link.reconnectAttempts;
+    StartReconnectAttempt(c);
+    return;
+  }
+  c.reconnectAttempt->SetEnabled(false);
+  c.platform.messageBox.Show(kWarningTitle, kGaveUp);
+  shell::RestoreHallWindow(c);
+  EndProgram(c);
+}
+
+void StartReconnectAttempt(Client& c) {
+  ShowTicker(c, kReconnecting);
+  CommandFrame& request = c.link.ConnectRequest;
+  request[3] = 28;
+  request[kEchoOffset] = c.link.EchoPair[0];
+  request[kEchoOffset + 1] = c.link.EchoPair[1];
+  const auto ticket = static_cast<std::uint32_t>(c.link.ReconnectTicket);
+  for (std::size_t i = 0; i < 4; ++i)
+    request[kTicketOffset + i] = static_cast<std::uint8_t>(ticket >> (8 * i));
+
+  c.link.mode = LinkMode::Frame;
+  c.platform.socket.Close();
+  const shell::LaunchParams& p = c.shell.launch;
+  if (p.ProxyType == 0) {
+    c.platform.socket.SetRemote(p.ServerHost, p.ServerPort);
+    c.platform.socket.Connect();
+    c.loop.connect.Arm();
+  } else if (p.ProxyType == 5) {
+    c.loop.connect.Disarm();
+    StartProxyHandshake(c);
+  }
+}
+
+void OnReconnectStatus(Client& c) {
+  if (c.link.Msg[15] == 1) {
+    c.shell.TableActive = true;
+    c.link.resumed = true;
+    ShowTicker(c, kResumed);
+    c.loop.send.armed = true;  // what was queued while the link was down goes out now
+    if (c.items.Loaded()) c.items.plugin->rec_state(3, true, std::nullopt);
+    return;
+  }
+  items::ShutDownPlugin(c, 0);
+  c.platform.messageBox.Show(kWarningTitle, kRefused);
+  shell::RestoreHallWindow(c);
+  EndProgram(c);
+}
 
 }  // namespace qimbo::net

@@ -6,8 +6,18 @@ struct Client;
 
 namespace qimbo::net {
 
-// Every 2 s after the login request went out: a lost link starts the reconnect when that is allowed.
+// Every 2 s after the login request went out: a lost link starts the reconnect when that is allowed. A player
+// who loses the connection in the middle of a game must not lose the game.
 void LinkWatch(Client& c);
+
+// The reconnect controller: a first attempt 3 s after the loss, then one every 3 s, 21 in all.
+void StartReconnect(Client& c);
+void ReconnectStartTick(Client& c);
+void ReconnectAttemptTick(Client& c);
+
+// One attempt: the login request becomes the reconnect request (echo pair and ticket) and the link is made
+// anew. The rings keep what they hold, so frames queued while the link was down go out afterwards.
+void StartReconnectAttempt(Client& c);
 
 // Command 29, the server's answer to a reconnect request.
 void OnReconnectStatus(Client& c);

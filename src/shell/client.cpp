@@ -1,5 +1,6 @@
 #include "shell/client.h"
 
+#include "net/reconnect.h"
 #include "net/transport.h"
 #include "shell/main_loop.h"
 
@@ -9,6 +10,8 @@ Client::Client(platform::Services& services, std::string folder)
     : platform(services), gameFolder(std::move(folder)) {
   TimerBong = platform.clock.CreateTimer(50, [this] { shell::MainLoopTick(*this); });
   TimerKeepAlive = platform.clock.CreateTimer(5000, [this] { net::KeepAliveTick(*this); });
+  reconnectStart = platform.clock.CreateTimer(1, [this] { net::ReconnectStartTick(*this); });
+  reconnectAttempt = platform.clock.CreateTimer(3000, [this] { net::ReconnectAttemptTick(*this); });
   platform.socket.SetHandlers(
       [this](std::span<const std::uint8_t> bytes) { net::OnDataArrival(*this, bytes); },
       [this] { net::OnSocketClose(*this); });
@@ -19,6 +22,8 @@ void EndProgram(Client& c) {
   c.ended = true;
   c.TimerBong->SetEnabled(false);
   c.TimerKeepAlive->SetEnabled(false);
+  c.reconnectStart->SetEnabled(false);
+  c.reconnectAttempt->SetEnabled(false);
   c.platform.process.EndProgram();
 }
 

@@ -39,8 +39,10 @@ struct Client {
   table::ViewState view;
   commands::GameState game;
 
-  std::unique_ptr<platform::Timer> TimerBong;       // 50 ms heartbeat
-  std::unique_ptr<platform::Timer> TimerKeepAlive;  // 5 s keep-alive while waiting between hands
+  std::unique_ptr<platform::Timer> TimerBong;         // 50 ms heartbeat
+  std::unique_ptr<platform::Timer> TimerKeepAlive;    // 5 s keep-alive while waiting between hands
+  std::unique_ptr<platform::Timer> reconnectStart;    // 1 ms, once: hands over to the attempt timer
+  std::unique_ptr<platform::Timer> reconnectAttempt;  // 3 s between reconnect attempts
 
   bool ended = false;  // the program has ended; nothing runs any more
 };

@@ -21,7 +21,9 @@ class Dispatcher : public ClientFixture {
 TEST_F(Dispatcher, EchoPairFollowsEveryFrameButTheReconnectAnswer) {
   Receive(Frame(8, 0, {}, 0x11, 0x22));
   EXPECT_EQ(client->link.EchoPair, (std::array<std::uint8_t, 2>{0x11, 0x22}));
-  Receive(Frame(29, 0, {}, 0x33, 0x44));
+  net::CommandFrame resumed = Frame(29, 0, {}, 0x33, 0x44);
+  resumed[15] = 1;  // reconnect accepted
+  Receive(resumed);
   EXPECT_EQ(client->link.EchoPair, (std::array<std::uint8_t, 2>{0x11, 0x22}));
   Receive(Frame(200, 0, {}, 0x55, 0x66));  // dropped, but still echoed
   EXPECT_EQ(client->link.EchoPair, (std::array<std::uint8_t, 2>{0x55, 0x66}));

@@ -137,7 +137,9 @@ TEST_F(Transport, EveryFrameMovesTheReadIndexByExactlyOneFrame) {
   StartConnected();
   for (int command : {3, 19, 29, 200, 0}) {
     const std::uint32_t before = client->link.ReceiveRing.read;
-    Deliver(Frame(command, 1));
+    net::CommandFrame f = Frame(command, 1);
+    f[15] = 1;  // a reconnect answer that lets the game go on
+    Deliver(f);
     Tick(2);
     EXPECT_EQ((client->link.ReceiveRing.read + net::RingBuffer::kSize - before) % net::RingBuffer::kSize,
               272u)
