@@ -32,8 +32,8 @@ bench: deps
 	cmake -S . -B $(BUILD_BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQIMBO_TESTS=OFF -DQIMBO_BENCH=ON
 	cmake --build $(BUILD_BENCH) -j $(JOBS)
 	$(BUILD_BENCH)/tests/qimbo_bench $(BENCH_ARGS)
-	@if [ -x $(BUILD_BENCH)/tests/desktop/qimbo_desktop_bench ]; then \
-	  QT_QPA_PLATFORM=offscreen $(BUILD_BENCH)/tests/desktop/qimbo_desktop_bench $(BENCH_ARGS); fi
+	@if [ -x $(BUILD_BENCH)/tests/qimbo_desktop_bench ]; then \
+	  QT_QPA_PLATFORM=offscreen $(BUILD_BENCH)/tests/qimbo_desktop_bench $(BENCH_ARGS); fi
 
 fuzz: deps
 	cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQIMBO_DESKTOP=OFF -DQIMBO_TESTS=OFF \

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
@@ -15,17 +16,25 @@ class PictureStore {
   explicit PictureStore(QString gameFolder);
 
   // The picture of an id at its natural size; a null pixmap for an id that has no picture (such as 1500).
+  // An operator's file is returned at the size it was drawn at.
   QPixmap Picture(int id);
   // The natural size of an id's picture; an empty size for an unknown id.
   static QSize NaturalSize(int id);
-  // The picture scaled to the size a control shows it at (cached per size).
+  // The picture scaled to the size a control shows it at (cached per size). Our own pictures are painted
+  // afresh at that size, so tiles stay sharp on the small table; an operator's file is scaled smoothly. An
+  // empty size gives a null pixmap.
   QPixmap Scaled(int id, QSize size);
+  // Every id that has a picture, in ascending order.
+  static QList<int> Ids();
 
  private:
   QPixmap Paint(int id) const;
+  static QPixmap Paint(int id, QSize size);
+  QPixmap LoadOverride(int id) const;
 
   QString gameFolder_;
   QHash<int, QPixmap> natural_;
+  QHash<int, bool> overridden_;
   QHash<quint64, QPixmap> scaled_;
 };
 

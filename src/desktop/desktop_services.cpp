@@ -1,0 +1,12 @@
+#include "desktop/desktop_services.h"
+
+namespace qimbo::desktop {
+
+DesktopServices::DesktopServices(const QString& runtimeDir)
+    : clock_(events_),
+      socket_(events_),
+      hall_(runtimeDir, events_),
+      process_(runtimeDir),
+      services_{clock_, socket_, hall_, messageBox_, process_, screen_, sound_} {}
+
+}  // namespace qimbo::desktop

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include "desktop/core_events.h"
+#include "desktop/desktop_process.h"
+#include "desktop/hall_link_client.h"
+#include "desktop/message_box.h"
+#include "desktop/qt_clock.h"
+#include "desktop/qt_screen.h"
+#include "desktop/qt_socket.h"
+#include "desktop/qt_sound_output.h"
+#include "platform/services.h"
+
+namespace qimbo::desktop {
+
+// The platform services of the table client on Qt, all in one place, with the report of finished core events
+// that the window draws on.
+class DesktopServices {
+ public:
+  // `runtimeDir`: the private runtime folder (lock and hall link); empty when none could be had.
+  explicit DesktopServices(const QString& runtimeDir);
+  DesktopServices(const DesktopServices&) = delete;
+  DesktopServices& operator=(const DesktopServices&) = delete;
+
+  platform::Services& Services() { return services_; }
+  CoreEvents& Events() { return events_; }
+  DesktopMessageBox& MessageBox() { return messageBox_; }
+
+ private:
+  CoreEvents events_;
+  QtClock clock_;
+  QtSocket socket_;
+  HallLinkClient hall_;
+  DesktopMessageBox messageBox_;
+  DesktopProcess process_;
+  QtScreen screen_;
+  QtSoundOutput sound_;
+  platform::Services services_;
+};
+
+}  // namespace qimbo::desktop

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QPointF>
+#include <string_view>
+
+#include "scene/scene.h"
+
+namespace qimbo::desktop {
+
+// The control a pointer at `pixel` is over: the topmost visible control placed in `parent`, or none. `unit`
+// as for PixelRect. Controls without a size are never under the pointer.
+const scene::Control* HitTest(const scene::Scene& s, std::string_view parent, QPointF pixel, double unit);
+
+}  // namespace qimbo::desktop

@@ -1,0 +1,57 @@
+// qimbo: the table client. The game hall starts it with the launch string; it runs until the hall goes away,
+// the player leaves for good or the game ends it.
+#include <QApplication>
+#include <QStringList>
+#include <cstdio>
+
+#include "desktop/desktop_services.h"
+#include "desktop/diagnostics.h"
+#include "desktop/folders.h"
+#include "desktop/main_form.h"
+#include "desktop/picture_store.h"
+#include "shell/client.h"
+#include "shell/startup.h"
+
+namespace {
+
+// Every argument after the program's name, joined by single blanks: the hall passes the launch string either
+// whole (quoted) or split at its blanks. Invalid UTF-8 becomes U+FFFD rather than vanishing.
+std::string LaunchString(int argc, char** argv) {
+  QStringList parts;
+  for (int i = 1; i < argc; ++i) parts << QString::fromUtf8(argv[i]);
+  return parts.join(QLatin1Char(' ')).toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string launch = LaunchString(argc, argv);
+  // Without any display the table still plays, headless, instead of failing to start.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  // Qt sees only the program's name: a launch field must never be taken for one of Qt's own options.
+  static int qtArgc = 1;
+  QApplication app(qtArgc, argv);
+  QApplication::setApplicationName(QStringLiteral("qimbo"));
+
+  QString runtimeError;
+  const std::optional<QString> runtime = qimbo::desktop::RuntimeFolder(&runtimeError);
+  if (!runtime) {
+    std::fprintf(stderr, "qimbo: %s\n", runtimeError.toLocal8Bit().constData());
+    return 1;
+  }
+
+  qimbo::desktop::DesktopServices services(*runtime);
+  qimbo::Client client(services.Services(), qimbo::desktop::GameFolder().toStdString());
+  qimbo::desktop::PictureStore pictures(qimbo::desktop::GameFolder());
+  qimbo::desktop::MainForm form(client, services.Events(), pictures);
+  services.MessageBox().SetParent(&form);
+  services.Events().SetAfterEvent([&form] { form.SyncFromScene(); });
+  qimbo::desktop::Diagnostics diagnostics(client, form, qimbo::desktop::DataFolder());
+
+  qimbo::shell::Startup(client, launch);
+  form.SyncFromScene();
+  return QApplication::exec();
+}

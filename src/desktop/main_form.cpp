@@ -1,0 +1,90 @@
+#include "desktop/main_form.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+
+#include "shell/client.h"
+
+namespace qimbo::desktop {
+
+namespace {
+
+constexpr double kTwips = 15.0;
+
+}  // namespace
+
+MainForm::MainForm(Client& client, const CoreEvents& events, PictureStore& pictures)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      client_(client),
+      painter_(pictures),
+      table_(new TableView(client, events, painter_, this)),
+      input_(client, events, std::string(scene::kMainForm), kTwips) {
+  setObjectName(QStringLiteral("MainForm"));
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void MainForm::SyncFromScene() {
+  const unsigned long long revision = client_.scene.Revision();
+  if (synced_ && revision == shownRevision_) return;
+  const scene::Control* form = client_.scene.Find(scene::kMainForm);
+  if (!form) return;  // the table's controls are not made yet
+  synced_ = true;
+  shownRevision_ = revision;
+
+  const QRect place = PixelRect(*form, kTwips);
+  if (!place.isEmpty() && place != geometry()) setGeometry(place);
+  const QString caption = QString::fromStdString(form->text);
+  if (caption != windowTitle()) setWindowTitle(caption);
+  table_->Sync();
+  // The table is a child window of its own: repainting the window around it does not repaint it.
+  update();
+  table_->update();
+  ApplyShowState(form->visible, form->minimized);
+}
+
+void MainForm::ApplyShowState(bool visible, bool minimized) {
+  // Only changes are applied: the player may restore or minimise the window through the desktop meanwhile,
+  // and an unrelated change of the table must not undo that.
+  if (shownVisible_ == visible && shownMinimized_ == minimized) return;
+  const bool wasVisible = shownVisible_;
+  shownVisible_ = visible;
+  shownMinimized_ = minimized;
+  if (!visible) {
+    hide();
+  } else if (minimized) {
+    showMinimized();
+  } else {
+    showNormal();
+    raise();
+    activateWindow();
+    if (!wasVisible) table_->setFocus();
+  }
+}
+
+void MainForm::paintEvent(QPaintEvent* event) {
+  QPainter p(this);
+  p.setClipRegion(event->region());
+  p.fillRect(rect(), Qt::black);
+  painter_.PaintChildren(p, client_.scene, scene::kMainForm, kTwips, "Pic1");
+}
+
+void MainForm::mouseMoveEvent(QMouseEvent* event) {
+  input_.Hover(event->position());
+}
+
+void MainForm::mousePressEvent(QMouseEvent* event) {
+  input_.Press(event->position());
+}
+
+void MainForm::mouseReleaseEvent(QMouseEvent* event) {
+  input_.Release(event->position());
+}
+
+void MainForm::keyPressEvent(QKeyEvent* event) {
+  input_.Key(event->key());
+}
+
+}  // namespace qimbo::desktop

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+
+#include "desktop/control_input.h"
+#include "desktop/scene_painter.h"
+#include "desktop/table_view.h"
+
+namespace qimbo {
+struct Client;
+}
+
+namespace qimbo::desktop {
+
+// The table window MainForm: borderless, placed and sized from the scene's MainForm control (twips),
+// captioned with its text, shown, minimised or hidden as the core says. It holds the table picture and paints
+// the controls placed on the window itself around it.
+class MainForm : public QWidget {
+ public:
+  MainForm(Client& client, const CoreEvents& events, PictureStore& pictures);
+
+  // Brings the window up to date with the scene after a core event. Nothing happens when the scene has not
+  // changed since the last call, so an idle table never repaints.
+  void SyncFromScene();
+
+  TableView& Table() { return *table_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void ApplyShowState(bool visible, bool minimized);
+
+  Client& client_;
+  ScenePainter painter_;
+  TableView* table_;  // owned as a child widget
+  ControlInput input_;
+  bool synced_ = false;
+  unsigned long long shownRevision_ = 0;
+  bool shownVisible_ = false;
+  bool shownMinimized_ = false;
+};
+
+}  // namespace qimbo::desktop

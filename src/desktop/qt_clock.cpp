@@ -1,0 +1,65 @@
+#include "desktop/qt_clock.h"
+
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+namespace qimbo::desktop {
+
+namespace {
+
+int RoundedMs(double seconds) {
+  if (!(seconds > 0)) return 0;
+  return static_cast<int>(std::lround(std::min(seconds, 86400.0) * 1000));
+}
+
+class QtTimer : public platform::Timer {
+ public:
+  QtTimer(int intervalMs, std::function<void()> onTick, const CoreEvents& events) {
+    timer_.setInterval(intervalMs);
+    QObject::connect(&timer_, &QTimer::timeout, [tick = std::move(onTick), &events] {
+      tick();
+      events.Ran();
+    });
+  }
+  // start() restarts a running timer too: enabling it again begins a fresh interval.
+  void SetEnabled(bool on) override { on ? timer_.start() : timer_.stop(); }
+  bool Enabled() const override { return timer_.isActive(); }
+  void SetInterval(int ms) override { timer_.setInterval(ms); }
+  int Interval() const override { return timer_.interval(); }
+
+ private:
+  QTimer timer_;
+};
+
+}  // namespace
+
+QtClock::QtClock(const CoreEvents& events) : events_(events) {
+  started_.start();
+}
+
+long long QtClock::NowMs() const {
+  return started_.elapsed();
+}
+
+std::unique_ptr<platform::Timer> QtClock::CreateTimer(int intervalMs, std::function<void()> onTick) {
+  return std::make_unique<QtTimer>(intervalMs, std::move(onTick), events_);
+}
+
+void QtClock::WaitSeconds(double seconds) {
+  // A timer may wake a little early; the pause is over only when the clock says so.
+  const long long end = NowMs() + RoundedMs(seconds);
+  do {
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(end - NowMs()), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+  } while (NowMs() < end);
+}
+
+void QtClock::SleepSeconds(double seconds) {
+  QThread::msleep(static_cast<unsigned long>(RoundedMs(seconds)));
+}
+
+}  // namespace qimbo::desktop

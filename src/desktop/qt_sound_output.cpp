@@ -1,0 +1,99 @@
+#include "desktop/qt_sound_output.h"
+
+#include <QFileInfo>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+
+#ifdef QIMBO_HAVE_MULTIMEDIA
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QSoundEffect>
+#endif
+
+namespace qimbo::desktop {
+
+double GainFromHundredthsDb(int hundredthsDb) {
+  return std::clamp(std::pow(10.0, hundredthsDb / 2000.0), 0.0, 1.0);
+}
+
+#ifdef QIMBO_HAVE_MULTIMEDIA
+
+namespace {
+
+// Starts a wave file on a channel, replacing whatever it played; a file that is not there leaves it silent.
+void Play(QSoundEffect& channel, const std::string& file, bool loop, double gain) {
+  channel.stop();
+  const QString path = QString::fromStdString(file);
+  if (!QFileInfo(path).isFile()) return;
+  const QUrl source = QUrl::fromLocalFile(path);
+  if (channel.source() != source) channel.setSource(source);
+  channel.setLoopCount(loop ? QSoundEffect::Infinite : 1);
+  channel.setVolume(static_cast<float>(gain));
+  channel.play();
+}
+
+}  // namespace
+
+QtSoundOutput::QtSoundOutput() = default;
+QtSoundOutput::~QtSoundOutput() = default;
+
+bool QtSoundOutput::Open() {
+  if (effect_) return true;
+  const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+  if (device.isNull()) return false;
+  effect_ = std::make_unique<QSoundEffect>(device);
+  for (auto& voice : voices_) voice = std::make_unique<QSoundEffect>(device);
+  return true;
+}
+
+void QtSoundOutput::PlayEffect(const std::string& file, bool loop) {
+  if (effect_) Play(*effect_, file, loop, effectGain_);
+}
+
+void QtSoundOutput::StopEffect() {
+  if (effect_) effect_->stop();
+}
+
+void QtSoundOutput::SetEffectVolume(int hundredthsDb) {
+  effectGain_ = GainFromHundredthsDb(hundredthsDb);
+  if (effect_) effect_->setVolume(static_cast<float>(effectGain_));
+}
+
+void QtSoundOutput::PlayVoice(const std::string& file, int position, int hundredthsDb) {
+  if (position < 0 || position >= static_cast<int>(voices_.size())) return;
+  auto& voice = voices_[static_cast<std::size_t>(position)];
+  if (voice) Play(*voice, file, false, GainFromHundredthsDb(hundredthsDb));
+}
+
+void QtSoundOutput::StopAll() {
+  if (effect_) effect_->stop();
+  for (auto& voice : voices_) {
+    if (voice) voice->stop();
+  }
+}
+
+#else
+
+}  // namespace qimbo::desktop
+
+class QSoundEffect {};  // never made: without Qt Multimedia there is no channel to play on
+
+namespace qimbo::desktop {
+
+QtSoundOutput::QtSoundOutput() = default;
+QtSoundOutput::~QtSoundOutput() = default;
+bool QtSoundOutput::Open() {
+  return false;
+}
+void QtSoundOutput::PlayEffect(const std::string&, bool) {}
+void QtSoundOutput::StopEffect() {}
+void QtSoundOutput::SetEffectVolume(int hundredthsDb) {
+  effectGain_ = GainFromHundredthsDb(hundredthsDb);
+}
+void QtSoundOutput::PlayVoice(const std::string&, int, int) {}
+void QtSoundOutput::StopAll() {}
+
+#endif
+
+}  // namespace qimbo::desktop

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "platform/sound_output.h"
+
+class QSoundEffect;
+
+namespace qimbo::desktop {
+
+// Linear gain of a volume in hundredths of a decibel: 0 is full (1.0), -2000 is a tenth; never above full.
+double GainFromHundredthsDb(int hundredthsDb);
+
+// Wave output on Qt Multimedia: one effects channel and one voice channel for each table position. Without an
+// audio device (or without Qt Multimedia) it cannot be opened and the game plays silently; a missing sound
+// file plays nothing.
+class QtSoundOutput : public platform::SoundOutput {
+ public:
+  QtSoundOutput();
+  ~QtSoundOutput() override;
+
+  bool Open() override;
+  void PlayEffect(const std::string& file, bool loop) override;
+  void StopEffect() override;
+  void SetEffectVolume(int hundredthsDb) override;
+  void PlayVoice(const std::string& file, int position, int hundredthsDb) override;
+  void StopAll() override;
+
+ private:
+  std::unique_ptr<QSoundEffect> effect_;
+  std::array<std::unique_ptr<QSoundEffect>, 4> voices_;
+  double effectGain_ = 1.0;
+};
+
+}  // namespace qimbo::desktop

@@ -1,0 +1,129 @@
+#include "desktop/scene_painter.h"
+
+#include <QFontMetrics>
+#include <QStringList>
+#include <cmath>
+
+namespace qimbo::desktop {
+
+using scene::ControlKind;
+
+namespace {
+
+QColor ColorOf(std::uint32_t rgb) {
+  return QColor::fromRgb(static_cast<QRgb>(rgb & 0xFFFFFF));
+}
+
+int Px(double units, double unit) {
+  return static_cast<int>(std::lround(units / unit));
+}
+
+}  // namespace
+
+QRect PixelRect(const scene::Control& c, double unit) {
+  const int left = Px(c.x, unit), top = Px(c.y, unit);
+  return {left, top, Px(c.x + c.w, unit) - left, Px(c.y + c.h, unit) - top};
+}
+
+ScenePainter::ScenePainter(PictureStore& pictures) : pictures_(pictures) {}
+
+QFont ScenePainter::TableFont(double points) {
+  QFont font;
+  font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+                    QStringLiteral("DejaVu Sans")});
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(points * 96.0 / 72.0))));
+  return font;
+}
+
+void ScenePainter::PaintChildren(QPainter& p, const scene::Scene& s, std::string_view parent, double unit,
+                                 std::string_view skip) {
+  for (const scene::Control* c : s.InPaintOrder(scene::kMainForm)) {
+    if (c->visible && c->parent == parent && c->name != skip) PaintControl(p, *c, unit);
+  }
+}
+
+void ScenePainter::PaintControl(QPainter& p, const scene::Control& c, double unit) {
+  const QRect r = PixelRect(c, unit);
+  switch (c.kind) {
+    case ControlKind::Window:
+      return;  // windows are real windows of their own
+    case ControlKind::List:
+      PaintLines(p, c, r);
+      return;
+    case ControlKind::TextBox:
+      PaintTextBox(p, c, r);
+      return;
+    case ControlKind::Picture:
+    case ControlKind::Image:
+    case ControlKind::Label:
+    case ControlKind::Button:
+      // A control placed without a size shows its picture as it comes.
+      if (c.picture >= 0) {
+        PaintPicture(p, c.picture,
+                     r.isEmpty() ? QRect(r.topLeft(), PictureStore::NaturalSize(c.picture)) : r);
+      }
+      if (!c.text.empty()) PaintText(p, c, r);
+      return;
+  }
+}
+
+void ScenePainter::PaintPicture(QPainter& p, int picture, const QRect& r) {
+  if (r.isEmpty()) return;
+  const QPixmap pixmap = pictures_.Scaled(picture, r.size());
+  if (!pixmap.isNull()) p.drawPixmap(r.topLeft(), pixmap);
+}
+
+void ScenePainter::PaintText(QPainter& p, const scene::Control& c, const QRect& r) {
+  const QFont font = TableFont(c.fontSize);
+  const QString text = QString::fromStdString(c.text);
+  QRect box = r;
+  // A label placed without a size (the seat names, coins and levels, the dealer's wind) sizes itself to its
+  // text, on one line.
+  if (box.isEmpty()) box.setSize(QFontMetrics(font).size(Qt::TextSingleLine, text));
+  if (box.isEmpty()) return;
+  p.save();
+  p.setFont(font);
+  p.setPen(ColorOf(c.color));
+  const int align = c.kind == ControlKind::Button ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop;
+  p.setClipRect(box);
+  p.drawText(box, align | Qt::TextWordWrap, text);
+  p.restore();
+}
+
+void ScenePainter::PaintLines(QPainter& p, const scene::Control& c, const QRect& r) {
+  if (r.isEmpty()) return;
+  p.save();
+  p.fillRect(r, Qt::white);
+  p.setPen(QColor(0x80, 0x80, 0x80));
+  p.drawRect(r.adjusted(0, 0, -1, -1));
+  const QFont font = TableFont(c.fontSize);
+  p.setFont(font);
+  p.setPen(ColorOf(c.color));
+  const QRect inside = r.adjusted(2, 1, -2, -1);
+  p.setClipRect(inside);
+  const int lineHeight = QFontMetrics(font).height();
+  int y = inside.top();
+  for (const std::string& line : c.lines) {
+    if (y >= inside.bottom()) break;
+    p.drawText(QRect(inside.left(), y, inside.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+               QString::fromStdString(line));
+    y += lineHeight;
+  }
+  p.restore();
+}
+
+void ScenePainter::PaintTextBox(QPainter& p, const scene::Control& c, const QRect& r) {
+  if (r.isEmpty()) return;
+  p.save();
+  p.fillRect(r, c.enabled ? QColor(Qt::white) : QColor(0xF0, 0xF0, 0xF0));
+  p.setPen(QColor(0x80, 0x80, 0x80));
+  p.drawRect(r.adjusted(0, 0, -1, -1));
+  p.setFont(TableFont(c.fontSize));
+  p.setPen(ColorOf(c.color));
+  const QRect inside = r.adjusted(3, 1, -3, -1);
+  p.setClipRect(inside);
+  p.drawText(inside, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(c.text));
+  p.restore();
+}
+
+}  // namespace qimbo::desktop

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QFont>
+#include <QPainter>
+#include <QRect>
+#include <string_view>
+
+#include "desktop/picture_store.h"
+#include "scene/scene.h"
+
+namespace qimbo::desktop {
+
+// The pixel rectangle of a control. `unit` is how many scene units make a pixel: 1 inside the table picture
+// (already placed pixels), 15 on the main window itself (twips). Edges are rounded, not sizes, so tiles laid
+// edge to edge stay edge to edge.
+QRect PixelRect(const scene::Control& c, double unit);
+
+// Draws controls of the scene as the table shows them: pictures from the picture store at the control's size,
+// and every text (labels, the system-message lines, the chat box) as plain text, never as markup, because
+// much of it comes from the server and other players.
+class ScenePainter {
+ public:
+  explicit ScenePainter(PictureStore& pictures);
+
+  // Every visible control of the main window placed in `parent`, back to front, except the one named `skip`
+  // (a control that is a window of its own and paints itself).
+  void PaintChildren(QPainter& p, const scene::Scene& s, std::string_view parent, double unit,
+                     std::string_view skip = {});
+  void PaintControl(QPainter& p, const scene::Control& c, double unit);
+  // One picture filling `r` (nothing for an id without a picture).
+  void PaintPicture(QPainter& p, int picture, const QRect& r);
+
+  // The table font at a size in points, in pixels as the table was designed (96 dots per inch), so text keeps
+  // its place among the pictures whatever the screen's own setting.
+  static QFont TableFont(double points);
+
+ private:
+  static void PaintText(QPainter& p, const scene::Control& c, const QRect& r);
+  static void PaintLines(QPainter& p, const scene::Control& c, const QRect& r);
+  static void PaintTextBox(QPainter& p, const scene::Control& c, const QRect& r);
+
+  PictureStore& pictures_;
+};
+
+}  // namespace qimbo::desktop

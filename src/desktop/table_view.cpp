@@ -1,0 +1,60 @@
+#include "desktop/table_view.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+
+#include "shell/client.h"
+
+namespace qimbo::desktop {
+
+namespace {
+
+constexpr double kTwips = 15.0;
+const QColor kTableCloth(0x1F, 0x5B, 0x3A);  // shows only where no background picture is set
+
+}  // namespace
+
+TableView::TableView(Client& client, const CoreEvents& events, ScenePainter& painter, QWidget* parent)
+    : QWidget(parent), client_(client), painter_(painter), input_(client, events, "Pic1", 1.0) {
+  setObjectName(QStringLiteral("Pic1"));
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  hide();
+}
+
+void TableView::Sync() {
+  const scene::Control* pic1 = client_.scene.Find("Pic1");
+  if (!pic1) return;
+  const QRect place = PixelRect(*pic1, kTwips);
+  if (place != geometry()) setGeometry(place);
+  if (pic1->visible != isVisibleTo(parentWidget())) setVisible(pic1->visible);
+}
+
+void TableView::paintEvent(QPaintEvent* event) {
+  QPainter p(this);
+  p.setClipRegion(event->region());
+  const scene::Control* pic1 = client_.scene.Find("Pic1");
+  p.fillRect(rect(), kTableCloth);
+  if (pic1 && pic1->picture >= 0) painter_.PaintPicture(p, pic1->picture, rect());
+  painter_.PaintChildren(p, client_.scene, "Pic1", 1.0);
+}
+
+void TableView::mouseMoveEvent(QMouseEvent* event) {
+  input_.Hover(event->position());
+}
+
+void TableView::mousePressEvent(QMouseEvent* event) {
+  input_.Press(event->position());
+}
+
+void TableView::mouseReleaseEvent(QMouseEvent* event) {
+  input_.Release(event->position());
+}
+
+void TableView::keyPressEvent(QKeyEvent* event) {
+  input_.Key(event->key());
+}
+
+}  // namespace qimbo::desktop

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+#include "desktop/control_input.h"
+#include "desktop/scene_painter.h"
+
+namespace qimbo {
+struct Client;
+}
+
+namespace qimbo::desktop {
+
+// The table picture Pic1: a child of the main window at the scene's place for it, painting every visible
+// control placed on the table in stacking order, and passing the player's pointer and keys to the core.
+class TableView : public QWidget {
+ public:
+  TableView(Client& client, const CoreEvents& events, ScenePainter& painter, QWidget* parent);
+
+  // Follows the scene's Pic1 control: place, size and visibility.
+  void Sync();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  Client& client_;
+  ScenePainter& painter_;
+  ControlInput input_;
+};
+
+}  // namespace qimbo::desktop

@@ -1,0 +1,168 @@
+// The table window: where it sits on each screen, how it follows the core, what it paints and in which order.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "desktop_fixture.h"
+
+namespace qimbo::desktop::testing {
+namespace {
+
+struct ScreenCase {
+  QSize screen;
+  QRect window;  // pixels on the screen
+  QRect table;   // Pic1 inside the window
+};
+
+// The table is designed for 1024 x 768: smaller screens get it full screen, larger ones a framed window of
+// exactly that table. Each screen size runs in its own test process (Qt's offscreen screen is per process).
+const ScreenCase kScreens[] = {
+    {{1024, 768}, {0, 0, 1024, 768}, {0, 0, 1024, 768}},
+    {{800, 600}, {0, 0, 800, 600}, {0, 0, 800, 600}},
+    {{1280, 1024}, {0, 0, 1040, 796}, {8, 20, 1024, 768}},
+};
+
+const ScreenCase* CaseForThisScreen() {
+  const QSize size = QGuiApplication::primaryScreen()->size();
+  for (const ScreenCase& c : kScreens) {
+    if (c.screen == size) return &c;
+  }
+  return nullptr;
+}
+
+TEST(MainFormGeometry, WindowAndTableFitTheScreen) {
+  const ScreenCase* expected = CaseForThisScreen();
+  ASSERT_NE(expected, nullptr) << "no expectation for a screen of "
+                               << QGuiApplication::primaryScreen()->size().width() << " x "
+                               << QGuiApplication::primaryScreen()->size().height();
+  TableWindow w;
+  w.Start("Test Table");
+
+  EXPECT_EQ(w.form.geometry(), expected->window);
+  EXPECT_EQ(w.form.Table().geometry(), expected->table);
+  EXPECT_TRUE(w.form.windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_TRUE(w.form.isVisible());
+  EXPECT_FALSE(w.form.isMinimized());
+  EXPECT_TRUE(w.form.Table().isVisible());
+  EXPECT_EQ(w.form.windowTitle(), QStringLiteral("Test Table"));
+
+  // A picture of the window as started, for people to look at.
+  const QImage shot = w.form.grab().toImage();
+  EXPECT_EQ(shot.size(), expected->window.size());
+  QDir().mkpath(QStringLiteral(QIMBO_SCREENSHOT_DIR));
+  EXPECT_TRUE(shot.save(QStringLiteral(QIMBO_SCREENSHOT_DIR "/main-window-%1x%2.png")
+                            .arg(expected->screen.width())
+                            .arg(expected->screen.height())));
+}
+
+class MainFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pictures_.Add(201, Qt::red);
+    pictures_.Add(202, Qt::blue);
+    w_ = std::make_unique<TableWindow>(pictures_.Folder());
+    w_->Start();
+  }
+  scene::Scene& S() { return w_->client.scene; }
+  scene::Control& Form() { return S().At(scene::kMainForm); }
+  // A tile-sized picture control on the table.
+  scene::Control& Tile(const char* name, double x, double y, int picture) {
+    scene::Control& c = S().Add(name, -1, scene::ControlKind::Image);
+    S().Move(c, x, y, 50, 58);
+    S().SetPicture(c, picture);
+    S().SetVisible(c, true);
+    return c;
+  }
+
+  SolidPictures pictures_;
+  std::unique_ptr<TableWindow> w_;
+};
+
+TEST_F(MainFormTest, ShowsMinimisesAndHidesAsTheCoreSays) {
+  S().SetMinimized(Form(), true);
+  w_->Sync();
+  EXPECT_TRUE(w_->form.isMinimized());
+
+  S().SetMinimized(Form(), false);
+  w_->Sync();
+  EXPECT_FALSE(w_->form.isMinimized());
+  EXPECT_TRUE(w_->form.isVisible());
+
+  S().SetVisible(Form(), false);
+  w_->Sync();
+  EXPECT_FALSE(w_->form.isVisible());
+}
+
+TEST_F(MainFormTest, CaptionIsTheTextAsGiven) {
+  S().SetText(Form(), "<b>Room</b> & 大厅");
+  w_->Sync();
+  EXPECT_EQ(w_->form.windowTitle(), QStringLiteral("<b>Room</b> & 大厅"));
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST_F(MainFormTest, RepaintsOnlyAfterTheSceneChanged) {
+  PaintCounter counter;
+  w_->form.Table().installEventFilter(&counter);
+  w_->Sync();
+  QCoreApplication::processEvents();
+  const int settled = counter.paints;
+
+  // Core events that change nothing (an idle heartbeat) draw nothing.
+  for (int i = 0; i < 5; ++i) {
+    w_->events.Ran();
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(counter.paints, settled);
+
+  S().SetText(S().At("Number"), "7");
+  w_->events.Ran();
+  EXPECT_TRUE(WaitUntil([&] { return counter.paints > settled; }, 2000));
+}
+
+TEST_F(MainFormTest, PaintsVisibleTableControlsBackToFront) {
+  const QPoint onlyA(105, 205), overlap(130, 230);
+  const QImage before = w_->RenderTable();
+  scene::Control& a = Tile("TestA", 100.4, 200, 201);
+  scene::Control& b = Tile("TestB", 120, 210, 202);
+
+  QImage table = w_->RenderTable();
+  EXPECT_EQ(table.pixelColor(overlap), QColor(Qt::blue)) << "the later control is in front";
+  EXPECT_EQ(table.pixelColor(onlyA), QColor(Qt::red));
+  EXPECT_EQ(table.pixelColor(100, 205), QColor(Qt::red)) << "a placed position is rounded";
+
+  S().BringToFront(a);
+  EXPECT_EQ(w_->RenderTable().pixelColor(overlap), QColor(Qt::red));
+
+  S().SetVisible(a, false);
+  table = w_->RenderTable();
+  EXPECT_EQ(table.pixelColor(overlap), QColor(Qt::blue));
+  EXPECT_EQ(table.pixelColor(onlyA), before.pixelColor(onlyA));
+
+  // Controls of other windows, and of the window around the table, are not drawn on the table.
+  S().SetVisible(b, false);
+  for (const auto& [name, parent, window] :
+       {std::tuple{"OnForm", "MainForm", "MainForm"}, std::tuple{"OnBoard", "Pic1", "ScoreBoard"}}) {
+    scene::Control& other = S().Add(name, -1, scene::ControlKind::Image, parent, window);
+    S().Move(other, 100, 200, 50, 58);
+    S().SetPicture(other, 202);
+    S().SetVisible(other, true);
+  }
+  EXPECT_EQ(w_->RenderTable().pixelColor(overlap), before.pixelColor(overlap));
+}
+
+}  // namespace
+}  // namespace qimbo::desktop::testing

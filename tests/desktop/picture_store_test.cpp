@@ -1,0 +1,364 @@
+#include "desktop/picture_store.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMap>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <array>
+#include <cstdlib>
+#include <vector>
+
+namespace qimbo::desktop {
+namespace {
+
+// Pixmaps need a GUI application; the desktop tests run it on the offscreen platform.
+void EnsureApplication() {
+  if (QCoreApplication::instance() != nullptr) return;
+  static int argc = 1;
+  static char name[] = "picture_store_test";
+  static char* argv[] = {name, nullptr};
+  new QGuiApplication(argc, argv);  // lives for the whole test run
+}
+
+class PictureStoreTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { EnsureApplication(); }
+
+  PictureStore store_{QString()};
+};
+
+QImage ImageOf(const QPixmap& pixmap) {
+  return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+struct FamilyCase {
+  int first, last;
+  QSize size;
+};
+
+// Every picture family of the table with the size it is drawn at. The claim words 183-190 have no fixed size.
+constexpr std::array<FamilyCase, 32> kFamilies = {{
+    {101, 102, {48, 30}},   {103, 120, {55, 31}}, {123, 125, {82, 80}},  {126, 129, {77, 77}},
+    {130, 133, {70, 29}},   {134, 137, {64, 26}}, {141, 155, {50, 69}},  {156, 158, {70, 28}},
+    {161, 166, {50, 56}},   {167, 176, {50, 50}}, {183, 190, {}},        {191, 200, {85, 90}},
+    {201, 236, {50, 58}},   {237, 272, {59, 46}}, {273, 308, {34, 37}},  {309, 344, {59, 46}},
+    {345, 380, {50, 77}},   {381, 398, {43, 24}}, {401, 410, {85, 90}},  {420, 425, {130, 102}},
+    {426, 428, {215, 141}}, {430, 437, {66, 38}}, {440, 442, {93, 116}}, {445, 446, {50, 77}},
+    {447, 447, {84, 27}},   {450, 451, {55, 31}}, {452, 455, {66, 38}},  {456, 457, {114, 37}},
+    {500, 503, {57, 13}},   {504, 505, {50, 71}}, {506, 507, {}},        {600, 605, {24, 24}},
+}};
+
+// The glowing look of a claim button is two pixels taller than the other two.
+QSize ExpectedSize(const FamilyCase& family, int id) {
+  if (id >= 141 && id <= 155 && (id - 141) % 3 == 2) return {50, 71};
+  return family.size;
+}
+
+TEST_F(PictureStoreTest, EveryIdOfTheFamiliesHasAPictureOfItsNaturalSize) {
+  std::vector<int> expected;
+  for (const FamilyCase& family : kFamilies) {
+    for (int id = family.first; id <= family.last; ++id) {
+      expected.push_back(id);
+      const QPixmap picture = store_.Picture(id);
+      ASSERT_FALSE(picture.isNull()) << "id " << id;
+      const QSize size = ExpectedSize(family, id);
+      if (size.isValid()) {
+        EXPECT_EQ(picture.size(), size) << "id " << id;
+      }
+      EXPECT_EQ(PictureStore::NaturalSize(id), picture.size()) << "id " << id;
+    }
+  }
+  const QList<int> ids = PictureStore::Ids();
+  EXPECT_EQ(std::vector<int>(ids.begin(), ids.end()), expected) << "the families in ascending order";
+}
+
+TEST_F(PictureStoreTest, IdsWithoutAPictureAreNull) {
+  // 1500 stands for the chow pictures the rule set does not have; the others fall between the families.
+  for (int id : {1500, 0,   -1,  100, 121, 122, 138, 140, 159, 160, 177, 182, 399, 400,
+                 411,  419, 429, 438, 439, 443, 444, 448, 449, 458, 499, 508, 599, 606}) {
+    EXPECT_TRUE(store_.Picture(id).isNull()) << "id " << id;
+    EXPECT_TRUE(PictureStore::NaturalSize(id).isEmpty()) << "id " << id;
+    EXPECT_TRUE(store_.Scaled(id, {36, 50}).isNull()) << "id " << id;
+  }
+}
+
+// Two ids with the same picture would be a word, a look or a tile a player cannot tell apart. The left and
+// right seats' tiles are a half turn apart, so a face that looks the same turned over (the white dragon, four
+// dots) and the face-down tile may be alike there.
+TEST_F(PictureStoreTest, NoTwoIdsShareAPicture) {
+  QMap<QByteArray, int> seen;
+  for (int id : PictureStore::Ids()) {
+    const QImage image = ImageOf(store_.Picture(id));
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(QByteArray::number(image.width()) + 'x' + QByteArray::number(image.height()));
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()));
+    const QByteArray key = hash.result();
+    const int twin = seen.value(key, 0);
+    const bool leftAndRight = twin >= 237 && twin <= 272 && id == twin + 72;
+    EXPECT_TRUE(twin == 0 || leftAndRight) << "id " << id << " looks exactly like id " << twin;
+    seen.insert(key, id);
+  }
+}
+
+// The centre of the pixels of an ink, in shares of the picture's size.
+template <typename IsInk>
+QPointF InkCentre(const QImage& image, IsInk isInk) {
+  double sx = 0, sy = 0, n = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (isInk(image.pixelColor(x, y))) sx += x, sy += y, ++n;
+    }
+  }
+  return n == 0 ? QPointF() : QPointF(sx / n / image.width(), sy / n / image.height());
+}
+
+// The red 萬 sits below the black numeral; each seat's set turns the face so that its foot points at that
+// seat.
+TEST_F(PictureStoreTest, EachSetTurnsTheFacesTowardItsSeat) {
+  struct Case {
+    int set;
+    int dx, dy;  // the side the foot of the face points to
+  };
+  const auto red = [](QColor c) { return c.red() > 150 && c.green() < 90 && c.blue() < 90; };
+  const auto black = [](QColor c) {
+    return c.alpha() > 200 && c.red() < 70 && c.green() < 70 && c.blue() < 70;
+  };
+  for (const Case& c : {Case{0, 0, 1}, Case{1, -1, 0}, Case{2, 0, -1}, Case{3, 1, 0}, Case{4, 0, 1}}) {
+    const QImage fiveCharacters = ImageOf(store_.Picture(201 + 36 * c.set + 9 * 2 + 5 - 1));
+    const QPointF foot = InkCentre(fiveCharacters, red) - InkCentre(fiveCharacters, black);
+    EXPECT_GT(foot.x() * c.dx + foot.y() * c.dy, 0.15) << "set " << c.set;
+    EXPECT_LT(std::abs(foot.x() * c.dy) + std::abs(foot.y() * c.dx), 0.1) << "set " << c.set;
+  }
+}
+
+// The number of separate dark or red spots on a die face.
+int CountPips(const QImage& image) {
+  const auto isPip = [&](int x, int y) {
+    const QColor c = image.pixelColor(x, y);
+    return c.alpha() > 200 && (c.value() < 80 || (c.red() > 150 && c.green() < 80));
+  };
+  std::vector<char> seen(size_t(image.width()) * size_t(image.height()), 0);
+  int count = 0;
+  for (int y0 = 0; y0 < image.height(); ++y0) {
+    for (int x0 = 0; x0 < image.width(); ++x0) {
+      if (seen[size_t(y0) * size_t(image.width()) + size_t(x0)] || !isPip(x0, y0)) continue;
+      ++count;
+      std::vector<QPoint> stack{{x0, y0}};
+      while (!stack.empty()) {
+        const QPoint q = stack.back();
+        stack.pop_back();
+        if (!image.rect().contains(q) || !isPip(q.x(), q.y())) continue;
+        char& mark = seen[size_t(q.y()) * size_t(image.width()) + size_t(q.x())];
+        if (mark) continue;
+        mark = 1;
+        stack.insert(stack.end(),
+                     {{q.x() + 1, q.y()}, {q.x() - 1, q.y()}, {q.x(), q.y() + 1}, {q.x(), q.y() - 1}});
+      }
+    }
+  }
+  return count;
+}
+
+TEST_F(PictureStoreTest, DieFacesShowTheirNumberOfPips) {
+  for (int value = 1; value <= 6; ++value) {
+    EXPECT_EQ(CountPips(ImageOf(store_.Picture(160 + value))), value) << "die face " << value;
+    EXPECT_EQ(CountPips(ImageOf(store_.Scaled(599 + value, {48, 48}))), value) << "small die face " << value;
+  }
+}
+
+// Share of pixels where two pictures differ clearly.
+double Difference(const QImage& a, const QImage& b) {
+  int differing = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+      const int d =
+          std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue());
+      if (d > 90) ++differing;
+    }
+  }
+  return double(differing) / (a.width() * a.height());
+}
+
+// The other seats show avatars at 70×62: any two must still differ in a good part of the picture.
+TEST_F(PictureStoreTest, AvatarsAreRecognisablyDifferentAtTheSizeOfTheOtherSeats) {
+  std::vector<int> avatars;
+  for (int i = 0; i < 10; ++i) avatars.insert(avatars.end(), {191 + i, 401 + i});
+  for (size_t i = 0; i < avatars.size(); ++i) {
+    for (size_t j = i + 1; j < avatars.size(); ++j) {
+      const double d = Difference(ImageOf(store_.Scaled(avatars[i], {70, 62})),
+                                  ImageOf(store_.Scaled(avatars[j], {70, 62})));
+      EXPECT_GT(d, 0.15) << "avatars " << avatars[i] << " and " << avatars[j];
+    }
+  }
+}
+
+TEST_F(PictureStoreTest, PicturesAreCachedOncePaintedAndPerScaledSize) {
+  const QPixmap first = store_.Picture(352);
+  EXPECT_EQ(store_.Picture(352).cacheKey(), first.cacheKey());
+  const QPixmap hand = store_.Scaled(352, {48, 78});
+  EXPECT_EQ(hand.size(), QSize(48, 78));
+  EXPECT_EQ(store_.Scaled(352, {48, 78}).cacheKey(), hand.cacheKey());
+  EXPECT_NE(store_.Scaled(352, {36, 50}).cacheKey(), hand.cacheKey());
+  EXPECT_EQ(store_.Scaled(352, PictureStore::NaturalSize(352)).cacheKey(), first.cacheKey());
+  EXPECT_TRUE(store_.Scaled(352, {0, 78}).isNull());
+}
+
+// A game folder with operator artwork.
+class PictureOverrideTest : public PictureStoreTest {
+ protected:
+  void SetUp() override { ASSERT_TRUE(QDir(folder_.path()).mkpath(QStringLiteral("pictures"))); }
+
+  QString PathOf(const QString& name) const { return folder_.path() + QStringLiteral("/pictures/") + name; }
+
+  void WritePng(const QString& name, QSize size, QColor colour) const {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    ASSERT_TRUE(image.save(PathOf(name), "PNG"));
+  }
+
+  void WriteBytes(const QString& name, const QByteArray& bytes) const {
+    QFile file(PathOf(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
+
+  QTemporaryDir folder_;
+  PictureStore store_{folder_.path()};
+};
+
+TEST_F(PictureOverrideTest, APngFileWinsOverThePaintedPicture) {
+  WritePng(QStringLiteral("105.png"), {7, 5}, Qt::red);
+  const QImage image = ImageOf(store_.Picture(105));
+  EXPECT_EQ(image.size(), QSize(7, 5));
+  EXPECT_EQ(image.pixelColor(3, 2), QColor(Qt::red));
+  const QImage scaled = ImageOf(store_.Scaled(105, {55, 31}));
+  EXPECT_EQ(scaled.size(), QSize(55, 31));
+  EXPECT_EQ(scaled.pixelColor(27, 15), QColor(Qt::red));
+  EXPECT_EQ(store_.Picture(106).size(), QSize(55, 31)) << "the highlighted look is still painted";
+}
+
+TEST_F(PictureOverrideTest, AGifFileWinsOverThePaintedPicture) {
+  // A 1×1 GIF whose only pixel is red.
+  WriteBytes(QStringLiteral("161.gif"),
+             QByteArray::fromHex("47494638396101000100800000ff00000000002c00000000010001000002024401003b"));
+  const QImage image = ImageOf(store_.Picture(161));
+  ASSERT_EQ(image.size(), QSize(1, 1));
+  EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::red));
+}
+
+TEST_F(PictureOverrideTest, AnUnreadableFileLeavesThePaintedPicture) {
+  WriteBytes(QStringLiteral("201.png"), "not a picture");
+  EXPECT_EQ(store_.Picture(201).size(), QSize(50, 58));
+}
+
+TEST_F(PictureOverrideTest, AFileCannotGiveAPictureToAnIdWithoutOne) {
+  WritePng(QStringLiteral("1500.png"), {50, 71}, Qt::red);
+  EXPECT_TRUE(store_.Picture(1500).isNull());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Contact sheet: every picture at its natural size, and the tiles as the table shows them, for a person to
+// look at. Written only when QIMBO_CONTACT_SHEET names the file.
+
+class ContactSheet {
+ public:
+  explicit ContactSheet(PictureStore& store) : store_(store), sheet_(2400, 2600, QImage::Format_ARGB32) {
+    sheet_.fill(QColor(0x1f5e3a));
+    painter_.begin(&sheet_);
+    painter_.setPen(Qt::white);
+  }
+
+  void Row(const QString& title, int first, int last) {
+    Title(title);
+    int x = 10, rowHeight = 0;
+    for (int id = first; id <= last; ++id) {
+      const QPixmap picture = store_.Picture(id);
+      if (picture.isNull()) continue;
+      if (x + picture.width() > sheet_.width() - 10) x = 10, y_ += rowHeight + 16, rowHeight = 0;
+      painter_.drawPixmap(x, y_, picture);
+      painter_.drawText(x, y_ + picture.height() + 12, QString::number(id));
+      x += picture.width() + 6;
+      rowHeight = std::max(rowHeight, picture.height());
+    }
+    y_ += rowHeight + 22;
+  }
+
+  // The tiles at the sizes and places the table draws them: own hand, discards, the wall, the side hands.
+  void Table() {
+    Title(QStringLiteral("as on the table"));
+    const int hand[] = {9, 10, 11, 18, 22, 26, 27, 31, 35, 0, 0, 4, 5, 6};
+    for (int k = 0; k < 14; ++k) painter_.drawPixmap(10 + 48 * k, y_, store_.Scaled(345 + hand[k], {48, 78}));
+    for (int k = 0; k < 14; ++k)
+      painter_.drawPixmap(720 + 36 * k, y_, store_.Scaled(201 + hand[k], {36, 50}));
+    for (int k = 0; k < 14; ++k)
+      painter_.drawPixmap(1240 + 30 * k, y_, store_.Scaled(273 + hand[k], {30, 36}));
+    for (int k = 0; k < 8; ++k)
+      painter_.drawPixmap(1680 + 48 * k, y_, store_.Scaled(237 + hand[k], {48, 35}));
+    for (int k = 0; k < 8; ++k)
+      painter_.drawPixmap(1680 + 48 * k, y_ + 40, store_.Scaled(309 + hand[k], {48, 35}));
+    y_ += 90;
+    for (int k = 0; k < 13; ++k) {
+      painter_.drawPixmap(10 + 36 * k, y_ + 22, store_.Scaled(209, {36, 50}));
+      painter_.drawPixmap(10 + 36 * k, y_, store_.Scaled(209, {36, 50}));
+      painter_.drawPixmap(500 + 30 * k, y_ + 16, store_.Scaled(281, {30, 36}));
+      painter_.drawPixmap(500 + 30 * k, y_, store_.Scaled(281, {30, 36}));
+      painter_.drawPixmap(920 + 36 * k, y_, store_.Scaled(208, {36, 50}));
+      painter_.drawPixmap(1400 + 36 * k, y_, store_.Scaled(280, {36, 50}));
+    }
+    for (int k = 12; k >= 0; --k) {
+      painter_.drawPixmap(1900 + 4 * k, y_ + 200 - 15 * k + 20, store_.Scaled(245, {48, 35}));
+      painter_.drawPixmap(1900 + 4 * k, y_ + 200 - 15 * k, store_.Scaled(245, {48, 35}));
+    }
+    for (int s = 0; s < 13; ++s) {
+      painter_.drawPixmap(100 - 5 * s, y_ + 90 + int(17.5 * s), store_.Scaled(244, {35, 66}));
+    }
+    for (int s = 12; s >= 0; --s) {
+      painter_.drawPixmap(300 - 5 * (s + 1), y_ + 400 - int(17.5 * (s + 1)), store_.Scaled(316, {35, 66}));
+    }
+    y_ += 480;
+  }
+
+  bool Save(const QString& path) {
+    painter_.end();
+    return sheet_.copy(0, 0, sheet_.width(), y_ + 10).save(path, "PNG");
+  }
+
+ private:
+  void Title(const QString& title) {
+    painter_.drawText(10, y_ + 12, title);
+    y_ += 18;
+  }
+
+  PictureStore& store_;
+  QImage sheet_;
+  QPainter painter_;
+  int y_ = 6;
+};
+
+TEST_F(PictureStoreTest, WritesAContactSheetWhenAsked) {
+  const QString path = qEnvironmentVariable("QIMBO_CONTACT_SHEET");
+  if (path.isEmpty()) GTEST_SKIP() << "set QIMBO_CONTACT_SHEET to a PNG path to write the sheet";
+  ContactSheet sheet(store_);
+  const char* sets[] = {"set 0: position 0", "set 1: left", "set 2: top", "set 3: right", "set 4: own hand"};
+  for (int set = 0; set < 5; ++set) sheet.Row(QString::fromUtf8(sets[set]), 201 + 36 * set, 236 + 36 * set);
+  sheet.Table();
+  sheet.Row(QStringLiteral("buttons"), 101, 137);
+  sheet.Row(QStringLiteral("claims, report, dice"), 141, 176);
+  sheet.Row(QStringLiteral("claim words, avatars"), 183, 200);
+  sheet.Row(QStringLiteral("small buttons, avatars"), 381, 410);
+  sheet.Row(QStringLiteral("bubbles and options"), 420, 457);
+  sheet.Row(QStringLiteral("tabs, declarations, small dice"), 500, 605);
+  EXPECT_TRUE(sheet.Save(path));
+}
+
+}  // namespace
+}  // namespace qimbo::desktop

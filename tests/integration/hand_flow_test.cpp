@@ -1,0 +1,269 @@
+// A whole hand against the real client: qimbo-server plays the demo hand (server/scenarios/demo-hand.txt) and
+// the test photographs the table twice with the client's SIGUSR1 dump — right after the deal, when the dealer
+// has thrown her first tile, and three rounds later — and checks where every tile lies: the wall, the four
+// hands, the discards and the tile waiting in the middle.
+
+#include <signal.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSize>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <set>
+#include <vector>
+
+#include "table_fixture.h"
+
+namespace qimbo::testing {
+namespace {
+
+constexpr int kSprites = 136;
+
+struct Rect {
+  double x, y, w, h;
+};
+
+struct Sprite {
+  Rect r;
+  int picture = -1;
+};
+
+// A tile picture: 201 + 36 * set + 9 * suit index + rank - 1 (suits: honours, bamboo, characters, dots).
+int FacePicture(int set, int tile) {
+  const int suitBit = (tile >> 4) & 0xF;
+  const int suit = suitBit == 1 ? 0 : suitBit == 2 ? 1 : suitBit == 4 ? 2 : 3;
+  return 201 + 36 * set + 9 * suit + (tile & 0xF) - 1;
+}
+
+// The wall: side p holds sprites 34p .. 34p + 33 in 17 stacks of two, each side running from its own corner.
+Rect WallPlace(int n) {
+  const int side = n / 34, k = (n % 34) / 2, lower = n % 2;
+  switch (side) {
+    case 0:
+      return {809.0 - 36 * k, 476.0 + 22 * lower, 36, 50};
+    case 1:
+      return {164.0 + 4 * k, 476.0 - 15 * k + 20 * lower, 48, 35};
+    case 2:
+      return {236.0 + 30 * k, 192.0 + 16 * lower, 30, 36};
+    default:
+      return {748.0 + 4 * k, 192.0 + 15 * k + 20 * lower, 48, 35};
+  }
+}
+
+// Slot s of a concealed hand (slots 4 on; the side hands climb half a tile width per slot).
+Rect HandPlace(int p, int s) {
+  switch (p) {
+    case 0:
+      return {19.0 + 48 * s, 564, 48, 78};
+    case 1:
+      return {153.0 - 5 * s, 192 + 17.5 * s, 35, 66};
+    case 2:
+      return {842.0 - 36 * s, 122, 36, 50};
+    default:
+      return {952.0 - 5 * (s + 1), 560 - 17.5 * (s + 1), 35, 66};
+  }
+}
+
+// The i-th discard of a position: rows of eight towards the middle of the table.
+Rect PenPlace(int p, int i) {
+  switch (p) {
+    case 0:
+      return {358.0 + 36 * i, 438, 36, 50};
+    case 1:
+      return {287.0 - 5 * i, 238 + 18.0 * i, 48, 35};
+    case 2:
+      return {635.0 - 30 * i, 238, 30, 36};
+    default:
+      return {758.0 - 5 * i, 438 - 18.0 * i, 48, 35};
+  }
+}
+
+// The size of a whole PNG file (signature, header first, end chunk last); empty while it is still being
+// written.
+QSize PngSize(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray png = file.readAll();
+  if (png.size() < 45 || !png.startsWith("\x89PNG\r\n\x1a\n") || png.mid(12, 4) != "IHDR" ||
+      png.right(8).left(4) != "IEND") {
+    return {};
+  }
+  auto be32 = [&](int at) {
+    return static_cast<int>(static_cast<quint8>(png[at]) << 24 | static_cast<quint8>(png[at + 1]) << 16 |
+                            static_cast<quint8>(png[at + 2]) << 8 | static_cast<quint8>(png[at + 3]));
+  };
+  return {be32(16), be32(20)};
+}
+
+bool Same(const Rect& a, const Rect& b) {
+  return std::abs(a.x - b.x) < 0.01 && std::abs(a.y - b.y) < 0.01 && std::abs(a.w - b.w) < 0.01 &&
+         std::abs(a.h - b.h) < 0.01;
+}
+
+std::ostream& operator<<(std::ostream& os, const Rect& r) {
+  return os << "(" << r.x << ", " << r.y << ") " << r.w << "x" << r.h;
+}
+
+// What the table must show at one moment of the hand.
+struct Moment {
+  int firstTaken,
+      lastTaken;  // wall sprites dealt or drawn so far (sprites 20-25 stand aside for the wild tile)
+  std::vector<int> pens[4];  // discards laid, by table position
+  int middle;                // the own discard waiting in the middle
+};
+
+class HandFlowTest : public TableFixture {
+ protected:
+  // The table client is the hall's child.
+  qint64 ClientPid() const {
+    const QString children = QStringLiteral("/proc/%1/task/%1/children").arg(hall_->Pid());
+    QFile file(children);
+    if (file.open(QIODevice::ReadOnly)) {
+      const QByteArray pids = file.readAll().trimmed();
+      if (!pids.isEmpty()) return pids.split(' ').first().toLongLong();
+    }
+    return -1;
+  }
+
+  // Asks the client for its dump number n and reads the scene's tile sprites from it.
+  std::map<int, Sprite> Dump(int n, Rect& table) {
+    const qint64 pid = ClientPid();
+    EXPECT_GT(pid, 0);
+    if (pid <= 0) return {};
+    ::kill(static_cast<pid_t>(pid), SIGUSR1);
+    const QDir diag(QDir(DataDir()).filePath(QStringLiteral("diag")));
+    QJsonDocument doc;
+    QSize png;
+    const bool written = SpinUntil(
+        [&] {
+          QFile json(diag.filePath(QStringLiteral("scene-%1.json").arg(n)));
+          if (!json.open(QIODevice::ReadOnly)) return false;
+          doc = QJsonDocument::fromJson(json.readAll());
+          png = PngSize(diag.filePath(QStringLiteral("table-%1.png").arg(n)));
+          return doc.isObject() && png.isValid();
+        },
+        kStepMs);
+    EXPECT_TRUE(written) << "dump " << n << " was not written";
+    if (!written) return {};
+    EXPECT_GE(png.width(), 1024);
+    EXPECT_GE(png.height(), 768);
+    QDir().mkpath(QStringLiteral(QIMBO_SCREENSHOT_DIR));
+    const QString copy =
+        QDir(QStringLiteral(QIMBO_SCREENSHOT_DIR)).filePath(QStringLiteral("hand-%1.png").arg(n));
+    QFile::remove(copy);
+    QFile::copy(diag.filePath(QStringLiteral("table-%1.png").arg(n)), copy);
+
+    std::map<int, Sprite> sprites;
+    for (const QJsonValue& v : doc.object().value(QStringLiteral("controls")).toArray()) {
+      const QJsonObject o = v.toObject();
+      const Rect r{o.value(QStringLiteral("x")).toDouble(), o.value(QStringLiteral("y")).toDouble(),
+                   o.value(QStringLiteral("w")).toDouble(), o.value(QStringLiteral("h")).toDouble()};
+      const QString name = o.value(QStringLiteral("name")).toString();
+      if (name == QLatin1String("Pic1")) table = {r.x / 15, r.y / 15, r.w / 15, r.h / 15};  // twips
+      if (name != QLatin1String("MJ_Image") || !o.value(QStringLiteral("visible")).toBool()) continue;
+      const QJsonValue picture = o.value(QStringLiteral("picture"));
+      sprites[o.value(QStringLiteral("index")).toInt()] = {r, picture.isNull() ? -1 : picture.toInt()};
+    }
+    return sprites;
+  }
+
+  // The n-th frame the client sent that the server logged as received with this command.
+  int WaitForReceived(int command, int count) {
+    int at = -1;
+    for (int i = 0; i < count; ++i) {
+      at = server_->WaitForLine(
+          [command](const QString& l) { return l.contains(QStringLiteral("] recv %1 ").arg(command)); },
+          kStartMs + 30000, at + 1);
+      if (at < 0) return -1;
+    }
+    return at;
+  }
+
+  void CheckTable(const Moment& m, const std::map<int, Sprite>& sprites, const Rect& table) {
+    std::set<int> placed;
+    auto expectOne = [&](const char* what, const Rect& place, const std::function<bool(int)>& picture) {
+      int found = 0;
+      for (const auto& [n, s] : sprites) {
+        if (!Same(s.r, place)) continue;
+        ++found;
+        placed.insert(n);
+        EXPECT_TRUE(picture(s.picture))
+            << what << " at " << place << ": sprite " << n << " shows " << s.picture;
+      }
+      EXPECT_EQ(found, 1) << what << " at " << place;
+    };
+
+    // The wall not yet dealt stands where it was built, face down.
+    for (int n = 0; n < kSprites; ++n) {
+      if ((n >= m.firstTaken && n <= m.lastTaken) || (n >= 20 && n <= 25)) continue;
+      const auto it = sprites.find(n);
+      ASSERT_NE(it, sprites.end()) << "wall sprite " << n << " is hidden";
+      EXPECT_TRUE(Same(it->second.r, WallPlace(n))) << "wall sprite " << n << " at " << it->second.r;
+      EXPECT_EQ(it->second.picture, 201 + 36 * (n / 34) + 8) << "wall sprite " << n;
+      placed.insert(n);
+    }
+    // Thirteen concealed tiles a seat: the own faces in the large set, the others' backs.
+    for (int p = 0; p < 4; ++p) {
+      for (int s = 4; s < 17; ++s) {
+        expectOne("hand tile", HandPlace(p, s), [p](int picture) {
+          return p == 0 ? picture >= 345 && picture <= 380 && picture != 352 && picture != 353
+                        : picture == 201 + 36 * p + 7;
+        });
+      }
+    }
+    // The discards in their pens, face up in the seat's own set.
+    for (int p = 0; p < 4; ++p) {
+      for (std::size_t i = 0; i < m.pens[p].size(); ++i) {
+        const int face = FacePicture(p, m.pens[p][i]);
+        expectOne("discard", PenPlace(p, static_cast<int>(i)),
+                  [face](int picture) { return picture == face; });
+      }
+    }
+    const int middleFace = FacePicture(0, m.middle);
+    expectOne("the discard in the middle", {(table.w - 36) / 2, (table.h - 50) / 2, 36, 50},
+              [middleFace](int picture) { return picture == middleFace; });
+
+    // Nothing else of the tiles is on the table but the six standing aside for the wild tile.
+    for (const auto& [n, s] : sprites) {
+      if (placed.count(n) || (n >= 20 && n <= 25)) continue;
+      ADD_FAILURE() << "stray sprite " << n << " at " << s.r << " showing " << s.picture;
+    }
+  }
+};
+
+TEST_F(HandFlowTest, DemoHandLaysWallHandsAndDiscardsWhereTheTableSays) {
+  QFile script(QStringLiteral(QIMBO_DEMO_HAND));
+  ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+  const int port = StartServer(QString::fromUtf8(script.readAll()));
+  ASSERT_GT(port, 0);
+  StartHall({LaunchString(port)});
+  Rect table{};
+
+  // The dealer's first discard: the deal is complete, 53 tiles have left the wall from sprite 26 on.
+  ASSERT_GE(WaitForReceived(2, 1), 0) << "the client never discarded";
+  std::map<int, Sprite> sprites = Dump(1, table);
+  ASSERT_FALSE(sprites.empty());
+  EXPECT_DOUBLE_EQ(sprites[0].r.x, 809);  // the far end of the wall is untouched
+  EXPECT_DOUBLE_EQ(sprites[0].r.y, 476);
+  CheckTable({26, 78, {}, 0x14}, sprites, table);
+
+  // Jane's fourth discard: three rounds are in the pens, twelve more tiles have been drawn.
+  ASSERT_GE(WaitForReceived(2, 4), 0) << "the client stopped discarding";
+  sprites = Dump(2, table);
+  ASSERT_FALSE(sprites.empty());
+  CheckTable({26, 90, {{0x14, 0x15, 0x16}, {0x21, 0x49, 0x17}, {0x11, 0x12, 0x28}, {0x17, 0x89, 0x13}}, 0x12},
+             sprites, table);
+
+  // The server accepted every discard as the tile it expected, and played the hand to its end.
+  ASSERT_TRUE(server_->WaitForExit(kStepMs + 30000));
+  EXPECT_EQ(server_->ExitCode(), 0) << qPrintable(server_->Stderr());
+}
+
+}  // namespace
+}  // namespace qimbo::testing

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Figures of the table client at rest, for anyone to run on their own machine:
+#   - time from the client's start to its login request on the wire,
+#   - resident memory of qimbo sitting at an idle table,
+#   - CPU time qimbo uses over IDLE_SECONDS (default 60) at that idle table.
+# The client runs offscreen on a 1024 x 768 screen against the scenario server, started by the stand-in hall.
+#
+# Usage: tools/measure-idle.sh [BUILD-DIR]      (default: build)
+set -euo pipefail
+
+build=${1:-build}
+idle_seconds=${IDLE_SECONDS:-60}
+client=$build/src/desktop/qimbo
+server=$build/server/qimbo-server
+hall=$build/hall/qimbo-hall
+for p in "$client" "$server" "$hall"; do
+  [[ -x $p ]] || { echo "measure-idle: $p is missing; build first (make build)" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+server_pid=''
+hall_pid=''
+cleanup() {
+  # The client goes with its hall.
+  [[ -n $hall_pid ]] && kill "$hall_pid" 2>/dev/null || true
+  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -m 700 "$work/run"
+mkdir "$work/data"
+cat >"$work/screen.json" <<'JSON'
+{"screens":[{"name":"s","x":0,"y":0,"width":1024,"height":768,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]}
+JSON
+cat >"$work/scenario.txt" <<'SCRIPT'
+expect 18 timeout=60000
+send 18 seat=1 values=0,3,0,1   # login accepted; nobody else comes: an idle table
+wait 3600000
+SCRIPT
+
+export QIMBO_RUNTIME_DIR=$work/run QIMBO_DATA_DIR=$work/data QIMBO_CLIENT=$client
+export QT_QPA_PLATFORM=offscreen:configfile=$work/screen.json
+
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+wait_for() {  # wait_for FILE PATTERN SECONDS
+  local deadline=$(( $(date +%s) + $3 ))
+  until grep -q -- "$2" "$1" 2>/dev/null; do
+    (( $(date +%s) < deadline )) || { echo "measure-idle: no '$2' in $1 after $3 s" >&2; cat "$1" >&2; exit 1; }
+    sleep 0.005
+  done
+}
+
+"$server" --script "$work/scenario.txt" --port 0 >"$work/server.log" 2>&1 &
+server_pid=$!
+wait_for "$work/server.log" '^listening on port' 20
+port=$(sed -n 's/^listening on port \([0-9]*\)$/\1/p' "$work/server.log")
+
+title="Measure Hall"
+launch="player\$key\$127.0.0.1\$$port\$Idle table\$0\$\$0\$\$\$1\$$title\$Qimbo\$0\$0\$"
+started=$(now_ms)
+"$hall" --title "$title" -- "$launch" >"$work/hall.log" 2>"$work/hall.err" </dev/null &
+hall_pid=$!
+wait_for "$work/server.log" '] recv 18 ' 60
+login_ms=$(( $(now_ms) - started ))
+pid=$(sed -n 's/.*table client started, pid \([0-9]*\).*/\1/p' "$work/hall.err")
+[[ -n $pid ]] || { echo "measure-idle: the hall did not say which process is the client" >&2; exit 1; }
+
+# Let start-up settle (pictures painted, login handled) before measuring the table at rest.
+sleep 5
+rss_kb=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+ticks_per_s=$(getconf CLK_TCK)
+before=$(cpu_ticks)
+sleep "$idle_seconds"
+after=$(cpu_ticks)
+cpu_ms=$(( (after - before) * 1000 / ticks_per_s ))
+
+echo "start to login request on the wire: ${login_ms} ms (from starting the hall, which starts qimbo)"
+echo "resident memory at an idle table:   $(( rss_kb / 1024 )) MiB (${rss_kb} kB)"
+echo "CPU time over ${idle_seconds} s at an idle table:  ${cpu_ms} ms ($(awk -v c="$cpu_ms" -v s="$idle_seconds" 'BEGIN {printf "%.2f", c / (s * 10)}')% of one core)"
