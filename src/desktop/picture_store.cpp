@@ -453,27 +453,62 @@ void FillSurface(QPainter& p, const QRectF& r, qreal radius, QColor top, QColor 
   p.drawRoundedRect(r, radius, radius);
 }
 
-// A tile lying on the table seen from the near side: its upper surface and, below it, the near edge showing
-// the two layers of a real tile. Face up the ivory face layer lies on the coloured back layer; face down it
-// is the other way round. Returns the upper surface.
-QRectF PaintLyingTile(QPainter& p, QSizeF size, bool faceUp) {
+// How a lying tile of a seat's set is seen from the own chair: the share of the picture's height taken by the
+// tile's near edge, towards the player, and the share of its width taken by the tile's side that faces the
+// middle of the table (positive on the right, negative on the left).
+struct LyingLook {
+  qreal edge;
+  qreal side;
+};
+
+// The corners' centres of a rounded rectangle and of the same rectangle pushed by `depth` (downwards), as one
+// convex outline, clockwise.
+QPolygonF CornerHull(const QRectF& r, QPointF depth) {
+  const QPointF tl = r.topLeft(), tr = r.topRight(), br = r.bottomRight(), bl = r.bottomLeft();
+  if (depth.x() >= 0) return {tl, tr, tr + depth, br + depth, bl + depth, bl};
+  return {tl, tr, br, br + depth, bl + depth, tl + depth};
+}
+
+// A rounded rectangle swept along `depth`: the body of a lying tile is its upper surface pushed down to the
+// table, so its edge and side keep the surface's rounded corners.
+QPainterPath Swept(const QRectF& r, qreal radius, QPointF depth) {
+  QPainterPath hull;
+  hull.addPolygon(CornerHull(r.adjusted(radius, radius, -radius, -radius), depth));
+  hull.closeSubpath();
+  QPainterPathStroker rounding;
+  rounding.setWidth(2 * radius);
+  rounding.setJoinStyle(Qt::RoundJoin);
+  rounding.setCapStyle(Qt::RoundCap);
+  return rounding.createStroke(hull).united(hull);
+}
+
+// A tile lying on the table seen from the own chair: its upper surface at the far side of the picture and,
+// towards the player (and for a side seat towards the middle), the thickness of the tile showing the two
+// layers of a real tile. Face up the ivory face layer lies on the coloured back layer; face down it is the
+// other way round. Returns the upper surface.
+QRectF PaintLyingTile(QPainter& p, QSizeF size, const LyingLook& look, bool faceUp) {
   const QRectF whole(0.5, 0.5, size.width() - 1, size.height() - 1);
-  const qreal radius = TileRadius(size);
-  const qreal edge = std::round(size.height() * 0.2);
-  const qreal lowerLayer = std::round(edge * (faceUp ? 0.45 : 0.5));
-  FillSurface(p, whole, radius, faceUp ? QColor(kBack) : QColor(kIvoryEdge),
-              faceUp ? QColor(kBackDark) : QColor(0xc7b78d));
+  const qreal edge = std::round(size.height() * look.edge);
+  const qreal side = std::round(size.width() * std::abs(look.side));
+  const bool sideOnLeft = look.side < 0;
+  const QRectF surface = whole.adjusted(sideOnLeft ? side : 0, 0, sideOnLeft ? 0 : -side, -edge);
+  const qreal radius = std::min(TileRadius(size), surface.height() / 3);
+  const QPointF depth(sideOnLeft ? -side : side, edge);
+  p.setPen(QPen(QColor(kTileLine), 0.8));
+  p.setBrush(faceUp ? Vertical(whole, QColor(kBack), QColor(kBackDark))
+                    : Vertical(whole, QColor(kIvoryEdge), QColor(0xc7b78d)));
+  p.drawPath(Swept(surface, radius, depth));
   p.setPen(Qt::NoPen);
   p.setBrush(faceUp ? QColor(kIvoryEdge) : QColor(kBackDark));
-  p.drawRoundedRect(whole.adjusted(0.4, 0.4, -0.4, -lowerLayer), radius, radius);
-  const QRectF surface = whole.adjusted(0, 0, 0, -edge);
+  p.drawPath(Swept(surface, radius, depth * (faceUp ? 0.55 : 0.5)));
   if (faceUp) {
     FillSurface(p, surface, radius, QColor(kIvoryTop), QColor(kIvoryBottom));
   } else {
     FillSurface(p, surface, radius, QColor(kBackLight), QColor(kBack));
+    const qreal inset = std::min(2.5, surface.height() / 6);
     p.setPen(QPen(Mix(QColor(kBackLight), Qt::white, 0.4), 1));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(surface.adjusted(2.5, 2.5, -2.5, -2.5), radius * 0.6, radius * 0.6);
+    p.drawRoundedRect(surface.adjusted(inset, inset, -inset, -inset), radius * 0.6, radius * 0.6);
   }
   return surface;
 }
@@ -532,16 +567,31 @@ struct TileSet {
   QSize size;
   int quarterTurns;
   QSizeF standingBack;  // the shape the set's standing back is shown at
+  LyingLook lying;
 };
 
 // Set 0-3: exposed and discarded tiles of table positions 0-3, each turned to face its owner; set 4: the own
 // hand.
+//
+// The lying tiles of the table overlap, and only the upper surface of each may stay in view, so each set's
+// surface is as deep as the part its neighbours leave uncovered:
+// - own pen: rows of 36x50 tiles; each new row lies 32 pixels further from the player and under the row
+//   before, which covers its nearest 18 pixels. Kongs stack their fourth tile 18 pixels up as well.
+// - top pen: rows of 30x36 tiles; each new row lies 22 pixels nearer the player and over the row before,
+//   covering its nearest 14 pixels.
+// - side pens: columns of 48x35 tiles stepping 18 pixels, the tile nearer the player over the one behind it,
+//   covering its nearest 17 pixels. The columns slant 5 pixels per tile and lie 5 pixels over each other on
+//   the side that faces the middle of the table: the left seat's tiles show their right side, the right
+//   seat's their left side. The side is an eighth of the width, so that it still takes those 5 pixels on the
+//   small table (tiles 38 wide). The side melds step the same way; the side walls step 15 pixels and 4 aside,
+//   so a wall tile there shows all but the nearest rows of its back.
+// The shares are rounded to whole pixels with the sizes, so the surface meets the next tile on either table.
 constexpr std::array<TileSet, 5> kTileSets = {{
-    {{50, 58}, 0, {48, 78}},
-    {{59, 46}, 1, {35, 66}},
-    {{34, 37}, 2, {36, 50}},
-    {{59, 46}, 3, {35, 66}},
-    {{50, 77}, 0, {50, 77}},
+    {{50, 58}, 0, {48, 78}, {18.0 / 50, 0}},
+    {{59, 46}, 1, {35, 66}, {17.0 / 35, 0.125}},
+    {{34, 37}, 2, {36, 50}, {14.0 / 36, 0}},
+    {{59, 46}, 3, {35, 66}, {17.0 / 35, -0.125}},
+    {{50, 77}, 0, {50, 77}, {0.2, 0}},  // only its face-down tile lies, in no pen
 }};
 constexpr int kFirstTile = 201;
 
@@ -554,14 +604,15 @@ void PaintTile(QPainter& p, QSizeF size, int id) {
     if (set == 1 || set == 3) return PaintBackFromSide(p, design, set == 1);
     return PaintBackFromBehind(p, design);
   }
+  const LyingLook& lying = kTileSets[set].lying;
   if (index == 8) {
-    PaintLyingTile(p, size, false);
+    PaintLyingTile(p, size, lying, false);
     return;
   }
   const int suit = index / 9;
   const int rank = index % 9 + 1;
   if (set == 4) return PaintFace(p, FaceArea(PaintStandingFront(p, size)), suit, rank);
-  PaintTurnedFace(p, FaceArea(PaintLyingTile(p, size, true)), kTileSets[set].quarterTurns, suit, rank);
+  PaintTurnedFace(p, FaceArea(PaintLyingTile(p, size, lying, true)), kTileSets[set].quarterTurns, suit, rank);
 }
 
 // 445: a tile showing the four winds; 446: a tile showing the three dragons (the opening sets of a hand).

@@ -13,8 +13,16 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
+
+#include "shell/client.h"
+#include "shell/startup.h"
+#include "support/fake_platform.h"
+#include "table/discard_pen.h"
+#include "table/sprites.h"
+#include "table/table_reset.h"
 
 namespace qimbo::desktop {
 namespace {
@@ -212,6 +220,119 @@ TEST_F(PictureStoreTest, PicturesAreCachedOncePaintedAndPerScaledSize) {
   EXPECT_TRUE(store_.Scaled(352, {0, 78}).isNull());
 }
 
+// ---------------------------------------------------------------------------------------------------------------
+// Lying tiles as the table lays them over each other
+
+// The 34 faces of a set, as indices within it (7 and 8 are the backs).
+std::vector<int> FaceIndices() {
+  std::vector<int> faces;
+  for (int index = 0; index < 36; ++index) {
+    if (index != 7 && index != 8) faces.push_back(index);
+  }
+  return faces;
+}
+
+// Where a set's lying tile at `size` shows its face: the pixels in which its 34 faces are not all alike.
+std::vector<bool> FacePixels(PictureStore& store, int set, QSize size) {
+  const std::vector<int> faces = FaceIndices();
+  const QImage first = ImageOf(store.Scaled(201 + 36 * set + faces.front(), size));
+  std::vector<bool> face(size_t(size.width()) * size_t(size.height()), false);
+  for (int index : faces) {
+    const QImage other = ImageOf(store.Scaled(201 + 36 * set + index, size));
+    for (int y = 0; y < size.height(); ++y) {
+      for (int x = 0; x < size.width(); ++x) {
+        const QColor p = first.pixelColor(x, y), q = other.pixelColor(x, y);
+        const int d =
+            std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue());
+        if (d > 40) face[size_t(y) * size_t(size.width()) + size_t(x)] = true;
+      }
+    }
+  }
+  return face;
+}
+
+// A tile picture on the table, in paint order.
+struct Placed {
+  QRect rect;
+  int id;
+};
+
+// Which placed picture shows at each pixel: the last one painted that is solid there.
+std::vector<int> TopmostAt(PictureStore& store, QSize table, const std::vector<Placed>& placed) {
+  std::vector<int> top(size_t(table.width()) * size_t(table.height()), -1);
+  for (size_t i = 0; i < placed.size(); ++i) {
+    const QImage picture = ImageOf(store.Scaled(placed[i].id, placed[i].rect.size()));
+    for (int y = 0; y < picture.height(); ++y) {
+      for (int x = 0; x < picture.width(); ++x) {
+        const QPoint at = placed[i].rect.topLeft() + QPoint(x, y);
+        if (!QRect(QPoint(), table).contains(at) || picture.pixelColor(x, y).alpha() < 128) continue;
+        top[size_t(at.y()) * size_t(table.width()) + size_t(at.x())] = int(i);
+      }
+    }
+  }
+  return top;
+}
+
+// The discard pens of all four seats, 24 tiles each, laid by the table itself on the large or the small
+// table; each tile shows a face of its seat's set.
+std::vector<Placed> FullPens(QSize screen) {
+  qimbo::testing::FakePlatform fake;
+  fake.screen.width = screen.width();
+  fake.screen.height = screen.height();
+  Client client(fake.services, "/game");
+  shell::Startup(client, "alice$key$127.0.0.1$9000$Room 1$");
+  table::ResetTable(client);
+  const std::vector<int> faces = FaceIndices();
+  for (int p = 0; p < 4; ++p) {
+    for (int k = 0; k < 24; ++k) {
+      const int sprite = 24 * p + k;
+      table::LayDiscard(client, p, sprite);
+      table::ShowTilePicture(client, sprite, 36 * p + faces[size_t(k + 7 * p) % faces.size()]);
+    }
+  }
+  std::vector<Placed> placed;
+  for (const scene::Control* c : client.scene.InPaintOrder()) {
+    if (c->name != "MJ_Image" || !c->visible || c->picture < 0) continue;
+    const int left = int(std::lround(c->x)), top = int(std::lround(c->y));
+    placed.push_back(
+        {QRect(left, top, int(std::lround(c->x + c->w)) - left, int(std::lround(c->y + c->h)) - top),
+         c->picture});
+  }
+  return placed;
+}
+
+// Where the tiles of a pen overlap, the tile behind must show its whole face: a real tile shows its face on
+// its upper surface and its thickness towards the player (and towards the middle, for a side seat), and the
+// tile in front covers only that. (Full pens of neighbouring seats may run into each other; that is the
+// layout's matter, so each pen is looked at alone.)
+TEST_F(PictureStoreTest, EveryDiscardOfAFullPenShowsItsWholeFace) {
+  for (const QSize screen : {QSize(1024, 768), QSize(800, 600)}) {
+    const std::vector<Placed> pens = FullPens(screen);
+    ASSERT_EQ(pens.size(), 96u) << screen.width() << "x" << screen.height();
+    for (int set = 0; set < 4; ++set) {
+      std::vector<Placed> pen;
+      for (const Placed& tile : pens) {
+        if ((tile.id - 201) / 36 == set) pen.push_back(tile);
+      }
+      const std::vector<int> top = TopmostAt(store_, screen, pen);
+      for (size_t i = 0; i < pen.size(); ++i) {
+        const QRect r = pen[i].rect;
+        const std::vector<bool> face = FacePixels(store_, set, r.size());
+        int hidden = 0;
+        for (int y = 0; y < r.height(); ++y) {
+          for (int x = 0; x < r.width(); ++x) {
+            if (!face[size_t(y) * size_t(r.width()) + size_t(x)]) continue;
+            if (top[size_t(r.top() + y) * size_t(screen.width()) + size_t(r.left() + x)] != int(i)) ++hidden;
+          }
+        }
+        EXPECT_EQ(hidden, 0) << "picture " << pen[i].id << " at (" << r.x() << ", " << r.y() << ") "
+                             << r.width() << "x" << r.height() << " on the " << screen.width() << "x"
+                             << screen.height() << " screen";
+      }
+    }
+  }
+}
+
 // A game folder with operator artwork.
 class PictureOverrideTest : public PictureStoreTest {
  protected:
@@ -327,6 +448,25 @@ class ContactSheet {
     y_ += 480;
   }
 
+  // The four full discard pens as the table lays them, on the large and on the small table.
+  void Pens() {
+    Title(QStringLiteral("full discard pens, large and small table"));
+    int x = 10;
+    for (const QSize screen : {QSize(1024, 768), QSize(800, 600)}) {
+      const qreal scale = screen.width() / 1024.0;
+      const QRect shown(QPoint(200, 180) * scale, QSize(630, 320) * scale);
+      painter_.save();
+      painter_.setClipRect(QRect(x, y_, shown.width(), shown.height()));
+      painter_.translate(x - shown.left(), y_ - shown.top());
+      for (const Placed& tile : FullPens(screen)) {
+        painter_.drawPixmap(tile.rect.topLeft(), store_.Scaled(tile.id, tile.rect.size()));
+      }
+      painter_.restore();
+      x += shown.width() + 20;
+    }
+    y_ += 330;
+  }
+
   bool Save(const QString& path) {
     painter_.end();
     return sheet_.copy(0, 0, sheet_.width(), y_ + 10).save(path, "PNG");
@@ -351,6 +491,7 @@ TEST_F(PictureStoreTest, WritesAContactSheetWhenAsked) {
   const char* sets[] = {"set 0: position 0", "set 1: left", "set 2: top", "set 3: right", "set 4: own hand"};
   for (int set = 0; set < 5; ++set) sheet.Row(QString::fromUtf8(sets[set]), 201 + 36 * set, 236 + 36 * set);
   sheet.Table();
+  sheet.Pens();
   sheet.Row(QStringLiteral("buttons"), 101, 137);
   sheet.Row(QStringLiteral("claims, report, dice"), 141, 176);
   sheet.Row(QStringLiteral("claim words, avatars"), 183, 200);
