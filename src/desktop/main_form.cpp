@@ -19,7 +19,8 @@ MainForm::MainForm(Client& client, const CoreEvents& events, PictureStore& pictu
       client_(client),
       painter_(pictures),
       table_(new TableView(client, events, painter_, this)),
-      input_(client, events, std::string(scene::kMainForm), kTwips) {
+      input_(client, events, std::string(scene::kMainForm), kTwips),
+      popups_(client, painter_, this) {
   setObjectName(QStringLiteral("MainForm"));
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
@@ -43,6 +44,8 @@ void MainForm::SyncFromScene() {
   update();
   table_->update();
   ApplyShowState(form->visible, form->minimized);
+  // After the main window, so a pop-up the core opens together with the window stays in front of it.
+  popups_.Sync();
 }
 
 void MainForm::ApplyShowState(bool visible, bool minimized) {

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "desktop/control_input.h"
+#include "desktop/popup_windows.h"
 #include "desktop/scene_painter.h"
 #include "desktop/table_view.h"
 
@@ -14,7 +15,7 @@ namespace qimbo::desktop {
 
 // The table window MainForm: borderless, placed and sized from the scene's MainForm control (twips),
 // captioned with its text, shown, minimised or hidden as the core says. It holds the table picture and paints
-// the controls placed on the window itself around it.
+// the controls placed on the window itself around it, and owns the pop-up windows shown over it.
 class MainForm : public QWidget {
  public:
   MainForm(Client& client, const CoreEvents& events, PictureStore& pictures);
@@ -24,6 +25,8 @@ class MainForm : public QWidget {
   void SyncFromScene();
 
   TableView& Table() { return *table_; }
+  // A pop-up window's widget, or none while the core has never shown that window.
+  PopupWindow* Popup(const std::string& window) const { return popups_.Find(window); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -39,6 +42,7 @@ class MainForm : public QWidget {
   ScenePainter painter_;
   TableView* table_;  // owned as a child widget
   ControlInput input_;
+  PopupWindows popups_;
   bool synced_ = false;
   unsigned long long shownRevision_ = 0;
   bool shownVisible_ = false;

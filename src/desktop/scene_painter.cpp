@@ -42,6 +42,12 @@ void ScenePainter::PaintChildren(QPainter& p, const scene::Scene& s, std::string
   }
 }
 
+void ScenePainter::PaintWindow(QPainter& p, const scene::Scene& s, std::string_view window, double unit) {
+  for (const scene::Control* c : s.InPaintOrder(window)) {
+    if (c->visible && c->parent == window) PaintControl(p, *c, unit);
+  }
+}
+
 void ScenePainter::PaintControl(QPainter& p, const scene::Control& c, double unit) {
   const QRect r = PixelRect(c, unit);
   switch (c.kind) {
@@ -75,11 +81,20 @@ void ScenePainter::PaintPicture(QPainter& p, int picture, const QRect& r) {
 
 void ScenePainter::PaintText(QPainter& p, const scene::Control& c, const QRect& r) {
   const QFont font = TableFont(c.fontSize);
-  const QString text = QString::fromStdString(c.text);
+  QString text = QString::fromStdString(c.text);
   QRect box = r;
   // A label placed without a size (the seat names, coins and levels, the dealer's wind) sizes itself to its
-  // text, on one line.
-  if (box.isEmpty()) box.setSize(QFontMetrics(font).size(Qt::TextSingleLine, text));
+  // text, on one line. A long player name that would run off the edge of the window ends in "…" there, so
+  // the player sees it is cut rather than a name broken off in the middle of a character.
+  if (box.isEmpty()) {
+    const QFontMetrics metrics(font);
+    box.setSize(metrics.size(Qt::TextSingleLine, text));
+    const int room = p.window().right() + 1 - box.left();
+    if (room > 0 && box.width() > room) {
+      text = metrics.elidedText(text, Qt::ElideRight, room);
+      box.setWidth(room);
+    }
+  }
   if (box.isEmpty()) return;
   p.save();
   p.setFont(font);

@@ -26,6 +26,9 @@ class ScenePainter {
   // (a control that is a window of its own and paints itself).
   void PaintChildren(QPainter& p, const scene::Scene& s, std::string_view parent, double unit,
                      std::string_view skip = {});
+  // Every visible control placed on a pop-up window itself, back to front; positions are relative to the
+  // window.
+  void PaintWindow(QPainter& p, const scene::Scene& s, std::string_view window, double unit);
   void PaintControl(QPainter& p, const scene::Control& c, double unit);
   // One picture filling `r` (nothing for an id without a picture).
   void PaintPicture(QPainter& p, int picture, const QRect& r);

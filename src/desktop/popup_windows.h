@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QWidget>
+#include <map>
+#include <string>
+
+#include "desktop/scene_painter.h"
+
+namespace qimbo {
+struct Client;
+}
+
+namespace qimbo::desktop {
+
+// One pop-up window of the table (the information pop-up, and later the boards, the chat log, the dialogs): a
+// borderless, slightly see-through window of its own, placed on the screen where the core puts its Window
+// control and painting the controls placed on it.
+class PopupWindow : public QWidget {
+ public:
+  PopupWindow(Client& client, ScenePainter& painter, std::string window, QWidget* owner);
+
+  const std::string& SceneWindow() const { return window_; }
+  // Follows the Window control: place, size and visibility.
+  void Sync(const scene::Control& window);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Client& client_;
+  ScenePainter& painter_;
+  std::string window_;
+};
+
+// Every pop-up window of the scene. A window's widget is made the first time the core shows it and kept.
+class PopupWindows {
+ public:
+  PopupWindows(Client& client, ScenePainter& painter, QWidget* owner);
+
+  // Brings every pop-up up to date with the scene; the caller calls it only after the scene changed.
+  void Sync();
+  // The widget of a scene window, or none while the core has never shown it.
+  PopupWindow* Find(const std::string& window) const;
+
+ private:
+  Client& client_;
+  ScenePainter& painter_;
+  QWidget* owner_;
+  std::map<std::string, PopupWindow*, std::less<>> windows_;  // owned by `owner_`
+};
+
+}  // namespace qimbo::desktop
