@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QEvent>
 #include <QImage>
+#include <QObject>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
@@ -50,6 +52,18 @@ class TableWindow {
   Client client;
   PictureStore pictures;
   MainForm form;
+};
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
 };
 
 }  // namespace qimbo::desktop::testing

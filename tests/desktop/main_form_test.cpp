@@ -102,18 +102,6 @@ TEST_F(MainFormTest, CaptionIsTheTextAsGiven) {
   EXPECT_EQ(w_->form.windowTitle(), QStringLiteral("<b>Room</b> & 大厅"));
 }
 
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
- public:
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
-
 TEST_F(MainFormTest, RepaintsOnlyAfterTheSceneChanged) {
   PaintCounter counter;
   w_->form.Table().installEventFilter(&counter);

@@ -128,18 +128,6 @@ TEST_F(PopupWindowTest, PaintsItsOwnControlsBackToFront) {
   EXPECT_EQ(shot.pixelColor(overlap), QColor(Qt::red));
 }
 
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
- public:
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
-
 TEST_F(PopupWindowTest, RepaintsOnlyAfterTheSceneChanged) {
   table::ShowPlayerInfo(w_->client, 3);
   w_->events.Ran();
