@@ -2,10 +2,12 @@
 // reached through the receive stage and the dispatcher. Nothing may read or write out of bounds.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "shell/client.h"
+#include "shell/hall.h"
 #include "shell/startup.h"
 #include "support/fake_platform.h"
 
@@ -29,9 +31,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   client.shell.TableActive = (setup & 0x10) != 0;
   fake.clock.Advance(200);
 
-  // The rest is a sequence of arrivals: one length byte (times four), then that many bytes.
+  // The rest is a sequence of arrivals: one length byte (times four), then that many bytes. A length byte of
+  // 255 is a message from the hall instead, chosen by the byte after it.
+  static constexpr std::uint32_t kHallMessages[] = {22, 771, 1024, 1125, 1126, 274, 0};
   std::size_t at = 1;
   while (at < size && !client.ended) {
+    if (data[at] == 255 && at + 1 < size) {
+      shell::OnHallMessage(client, kHallMessages[data[at + 1] % std::size(kHallMessages)]);
+      at += 2;
+      fake.clock.Advance(50);
+      continue;
+    }
     const std::size_t want = static_cast<std::size_t>(data[at++]) * 4 + 1;
     const std::size_t n = want < size - at ? want : size - at;
     fake.socket.Deliver(std::vector<std::uint8_t>(data + at, data + at + n));
