@@ -1,10 +1,12 @@
 #include "desktop/main_form.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 
 #include "shell/client.h"
+#include "shell/session.h"
 
 namespace qimbo::desktop {
 
@@ -88,6 +90,13 @@ void MainForm::mouseReleaseEvent(QMouseEvent* event) {
 
 void MainForm::keyPressEvent(QKeyEvent* event) {
   input_.Key(event->key());
+}
+
+void MainForm::closeEvent(QCloseEvent* event) {
+  // Closing the table window (from the window system) is the end of the program, with the game's own
+  // farewell.
+  event->accept();
+  shell::UnloadMainWindow(client_);
 }
 
 }  // namespace qimbo::desktop

@@ -69,6 +69,14 @@ void ResetSession(Client& c) {
   items::ShutDownPlugin(c, 0);
 }
 
+void UnloadMainWindow(Client& c) {
+  if (c.ended) return;
+  c.platform.hall.SetMessageHandler(nullptr);
+  if (c.sound.SoundOn) c.platform.sound.StopAll();
+  items::ShutDownPlugin(c, 1);
+  EndProgram(c);
+}
+
 void ApplyBossKey(Client& c, bool onTable) {
   c.shell.bossFlag = true;
   c.scene.SetMinimized(c.scene.At(scene::kMainForm), true);

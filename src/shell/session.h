@@ -25,6 +25,10 @@ namespace qimbo::shell {
 // Tells the server the player leaves (a leave frame sent straight on the socket) and stops the heartbeat.
 void LeaveTable(Client& c);
 
+// The table window closes for good: the hall is no longer listened to, sound stops, the item component ends
+// its game for good, and the program ends.
+void UnloadMainWindow(Client& c);
+
 // The boss key: the table hides at once. On the table itself it also sets every later turn to time out at
 // once.
 void ApplyBossKey(Client& c, bool onTable);

@@ -126,7 +126,7 @@ class FakeSound : public platform::SoundOutput {
   void StopEffect() override { ++stops; }
   void SetEffectVolume(int v) override { volumes.push_back(v); }
   void PlayVoice(const std::string& file, int position, int) override { voices.push_back({file, position}); }
-  void StopAll() override {}
+  void StopAll() override { ++stopAlls; }
   int CountEffect(const std::string& suffix) const;
 
   bool opens = true;
@@ -134,6 +134,7 @@ class FakeSound : public platform::SoundOutput {
   std::vector<std::pair<std::string, int>> voices;
   std::vector<int> volumes;
   int stops = 0;
+  int stopAlls = 0;
 };
 
 // Records every call of the item component.
