@@ -1,7 +1,7 @@
 #include "net/reconnect.h"
 
 #include "items/item_flow.h"
-#include "net/proxy.h"
+#include "net/transport.h"
 #include "shell/client.h"
 #include "shell/hall.h"
 
@@ -81,15 +81,7 @@ void StartReconnectAttempt(Client& c) {
 
   c.link.mode = LinkMode::Frame;
   c.platform.socket.Close();
-  const shell::LaunchParams& p = c.shell.launch;
-  if (p.ProxyType == 0) {
-    c.platform.socket.SetRemote(p.ServerHost, p.ServerPort);
-    c.platform.socket.Connect();
-    c.loop.connect.Arm();
-  } else if (p.ProxyType == 5) {
-    c.loop.connect.Disarm();
-    StartProxyHandshake(c);
-  }
+  ConnectToServer(c);  // the heartbeat is running already
 }
 
 void OnReconnectStatus(Client& c) {

@@ -175,6 +175,21 @@ void ReleaseHeldFrames(Client& c) {
   c.link.heldA.hold = false;
 }
 
+bool ConnectToServer(Client& c) {
+  const shell::LaunchParams& p = c.shell.launch;
+  if (p.ProxyType == 0) {
+    c.platform.socket.SetRemote(p.ServerHost, p.ServerPort);
+    c.platform.socket.Connect();
+    c.loop.connect.Arm();
+    return true;
+  }
+  if (p.ProxyType == 5) {
+    c.loop.connect.Disarm();
+    StartProxyHandshake(c);
+  }
+  return false;
+}
+
 void BuildLoginRequest(Client& c) {
   CommandFrame& f = c.link.ConnectRequest;
   f.fill(0);

@@ -41,6 +41,11 @@ void HoldItemFrames(Client& c);
 void DropItemFrameHolds(Client& c);
 void ReleaseHeldFrames(Client& c);
 
+// Opens the link to the game server the launch string names: directly (the connect stage sends the request
+// once connected; true) or through the proxy, whose handshake sends it itself. Any other kind of connection
+// is unknown and nothing happens.
+bool ConnectToServer(Client& c);
+
 // The login request: byte 3 = 18, byte 14 = 1, the player's name from byte 16, the login key from byte 32.
 void BuildLoginRequest(Client& c);
 

@@ -1,7 +1,6 @@
 #include "shell/session.h"
 
 #include "items/item_flow.h"
-#include "net/proxy.h"
 #include "net/transport.h"
 #include "shell/client.h"
 #include "shell/hall.h"
@@ -118,17 +117,12 @@ void HandleHallRequest(Client& c, std::uint32_t message) {
       c.link.mode = net::LinkMode::Frame;
       c.link.loginPending = true;
       if (c.shell.launch.ProxyType == 0) {
+        // A new connection starts with empty rings.
         c.link.SendRing.Reset();
         c.link.ReceiveRing.Reset();
-        c.platform.socket.SetRemote(c.shell.launch.ServerHost, c.shell.launch.ServerPort);
         if (c.platform.socket.State() != platform::kSocketClosed) c.platform.socket.Close();
-        c.platform.socket.Connect();
-        StartHeartbeat(c);
-        c.loop.connect.Arm();
-      } else if (c.shell.launch.ProxyType == 5) {
-        c.loop.connect.Disarm();
-        net::StartProxyHandshake(c);
       }
+      if (net::ConnectToServer(c)) StartHeartbeat(c);
       scene::Control& start = c.scene.At("AnNiu", 2);
       c.scene.SetEnabled(start, true);
       c.scene.SetPicture(start, c.pictures.ButtonPictures[4]);

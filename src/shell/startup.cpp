@@ -1,6 +1,5 @@
 #include "shell/startup.h"
 
-#include "net/proxy.h"
 #include "net/transport.h"
 #include "shell/client.h"
 #include "shell/hall.h"
@@ -58,20 +57,6 @@ void ShowLocation(Client& c) {
   c.scene.SetFontSize(label, size);
   c.scene.SetText(label, c.shell.launch.LocationText);
   c.scene.BringToFront(label);
-}
-
-void Connect(Client& c) {
-  const LaunchParams& p = c.shell.launch;
-  if (p.ProxyType == 0) {
-    c.platform.socket.SetRemote(p.ServerHost, p.ServerPort);
-    c.platform.socket.Connect();
-    StartHeartbeat(c);
-    c.loop.connect.Arm();
-  } else if (p.ProxyType == 5) {
-    c.loop.connect.Disarm();
-    net::StartProxyHandshake(c);
-  }
-  // Any other kind of connection is unknown: the table shows but never connects.
 }
 
 }  // namespace
@@ -150,7 +135,8 @@ void Startup(Client& c, std::string_view launchString) {
   c.TimerBong->SetEnabled(false);
   c.link.mode = net::LinkMode::Frame;
   net::BuildLoginRequest(c);
-  Connect(c);
+  // Directly the heartbeat starts now; through the proxy the handshake starts it once the tunnel stands.
+  if (net::ConnectToServer(c)) StartHeartbeat(c);
   if (c.ended) return;
 
   // 13-14. Caption and the hall window.

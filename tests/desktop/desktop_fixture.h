@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
 #include <QObject>
@@ -43,6 +44,13 @@ class TableWindow {
   void Sync() { form.SyncFromScene(); }
   // The table picture as drawn now.
   QImage RenderTable();
+  // Core events that change nothing, like idle heartbeats, each followed by the window's own events.
+  void RunIdleEvents(int count = 5) {
+    for (int i = 0; i < count; ++i) {
+      events.Ran();
+      QCoreApplication::processEvents();
+    }
+  }
 
   qimbo::testing::FakePlatform fake;
   QtScreen screen;

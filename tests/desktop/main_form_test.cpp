@@ -110,10 +110,7 @@ TEST_F(MainFormTest, RepaintsOnlyAfterTheSceneChanged) {
   const int settled = counter.paints;
 
   // Core events that change nothing (an idle heartbeat) draw nothing.
-  for (int i = 0; i < 5; ++i) {
-    w_->events.Ran();
-    QCoreApplication::processEvents();
-  }
+  w_->RunIdleEvents();
   EXPECT_EQ(counter.paints, settled);
 
   S().SetText(S().At("Number"), "7");

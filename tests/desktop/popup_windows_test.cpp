@@ -137,10 +137,7 @@ TEST_F(PopupWindowTest, RepaintsOnlyAfterTheSceneChanged) {
   QCoreApplication::processEvents();
   const int settled = counter.paints;
 
-  for (int i = 0; i < 5; ++i) {
-    w_->events.Ran();
-    QCoreApplication::processEvents();
-  }
+  w_->RunIdleEvents();
   EXPECT_EQ(counter.paints, settled);
 
   S().SetText(S().At("Inf", 3, kInformation), "1300");
