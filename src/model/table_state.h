@@ -84,9 +84,14 @@ struct TableState {
   std::int16_t ClaimUiState = 0;
   std::int16_t Countdown = 0;
   std::int16_t CountdownReset = 8;
-  std::int16_t OwnTurnTimer = kFalse;  // the running countdown is the own seat's decision
-  std::array<std::int16_t, 6> ChowChoices{};
-  std::array<std::int16_t, 5> KongChoices{};
+  std::int16_t OwnTurnTimer = kFalse;            // the running countdown is the own seat's decision
+  std::array<std::int16_t, 6> ChowChoices{};     // pairs of own slots behind Chi(0..5)
+  std::array<std::int16_t, 10> KongChoices{};    // first own slot of each kong choice behind Gang(j)
+  std::int16_t WindSetChoice = -1;               // kong choice that is the four winds, -1 none
+  std::int16_t DragonSetChoice = -1;             // kong choice that is the three dragons, -1 none
+  std::array<std::int16_t, 4> WindSetSlots{};    // own slots of east, south, west, north
+  std::array<std::int16_t, 3> DragonSetSlots{};  // own slots of red, green, white
+  std::uint8_t FirstKongKind = 0;  // 2 added kong, 3 kong with the discard, 4 concealed kong or opening set
 
   // The rule set's declarations.
   std::int16_t StageCount = 0;

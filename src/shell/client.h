@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "actions/action_state.h"
 #include "commands/game_state.h"
 #include "items/item_state.h"
 #include "model/table_state.h"
@@ -38,6 +39,7 @@ struct Client {
   table::PictureTables pictures;
   table::ViewState view;
   commands::GameState game;
+  actions::ActionState actions;
 
   std::unique_ptr<platform::Timer> TimerBong;         // 50 ms heartbeat
   std::unique_ptr<platform::Timer> TimerKeepAlive;    // 5 s keep-alive while waiting between hands

@@ -15,9 +15,13 @@ bool IsPlayerPanel(std::string_view name) {
 }  // namespace
 
 // The table's reactions to clicks and keys come with the player's actions; until then the table only watches.
+void OnControlPress(Client&, std::string_view, int, MouseButton) {}
+
 void OnControlClick(Client&, std::string_view, int) {}
 
-void OnControlHover(Client& c, std::string_view name, int index) {
+void OnControlDoubleClick(Client&, std::string_view, int) {}
+
+void OnControlHover(Client& c, std::string_view name, int index, double, double) {
   if (IsPlayerPanel(name)) {
     table::OnPlayerPanelHover(c, index);
   } else if (name == "Pic1" || name == "AnNiu") {
@@ -29,5 +33,9 @@ void OnControlHover(Client& c, std::string_view name, int index) {
 }
 
 void OnKey(Client&, int, std::string_view, int) {}
+
+bool PointerIsHand(const Client& c) {
+  return c.actions.PointerHand;
+}
 
 }  // namespace qimbo::shell

@@ -22,12 +22,25 @@ inline constexpr int kKeyDown = 40;
 inline constexpr int kKeyDelete = 46;
 inline constexpr int kKeyF1 = 112;  // F2 ... F12 follow as 113 ... 123
 
+// The mouse buttons the table reacts to.
+enum class MouseButton { kLeft, kRight };
+
 // The player's input on the table window, after the window has found the control under the pointer (the
-// topmost visible one; "Pic1" for the bare table, "MainForm" for the window around it). `index` is the
-// element of a control array, -1 for a single control.
+// topmost visible enabled one; "Pic1" for the bare table, "MainForm" for the window around it). `index` is
+// the element of a control array, -1 for a single control.
+//
+// A press of a mouse button on a control (the right button's pass reacts to the press, the rest to a click).
+void OnControlPress(Client& c, std::string_view name, int index, MouseButton button);
+// A left click: press and release on the same control.
 void OnControlClick(Client& c, std::string_view name, int index);
-void OnControlHover(Client& c, std::string_view name, int index);
+void OnControlDoubleClick(Client& c, std::string_view name, int index);
+// The pointer moved over a control; (x, y) is the pointer's place on the table picture in pixels (the tile
+// rules compare it with sprite rectangles), or on the main window for its own controls.
+void OnControlHover(Client& c, std::string_view name, int index, double x = 0, double y = 0);
 // A key pressed while `controlName` (element `index`) has the keyboard.
 void OnKey(Client& c, int key, std::string_view controlName, int index);
+
+// The pointer shape the window shows: the pointing hand over a tile that may be discarded.
+bool PointerIsHand(const Client& c);
 
 }  // namespace qimbo::shell

@@ -41,7 +41,7 @@ struct LoopState {
   std::int32_t KongVoteTicks = 0;
 
   std::int32_t hallSilence = 0;
-  std::int32_t timeoutCount = 0;
+  std::int32_t ConsecutiveTimeouts = 0;
   std::int16_t TimeoutsBeforeAutoPlay = 0;
   bool tableWasReset = false;  // the start countdown found the table already reset for the next hand
   bool seatChangeAnnounced = false;

@@ -69,8 +69,8 @@ void TurnCountdown(Client& c) {
   if (t.ClaimUiState < 2) {
     t.ClaimUiState = 3;  // the time is up: clicks on tiles and choices no longer count
     if (!c.shell.bossFlag) {
-      ++c.loop.timeoutCount;
-      if (c.loop.TimeoutsBeforeAutoPlay > 0 && c.loop.timeoutCount >= c.loop.TimeoutsBeforeAutoPlay) {
+      ++c.loop.ConsecutiveTimeouts;
+      if (c.loop.TimeoutsBeforeAutoPlay > 0 && c.loop.ConsecutiveTimeouts >= c.loop.TimeoutsBeforeAutoPlay) {
         // The player seems to be away: hide the table as the boss key does (which also tells the item
         // component of key F1) and let every later turn be played for them at once.
         ApplyBossKey(c, true);

@@ -63,7 +63,7 @@ void ResetSession(Client& c) {
     c.scene.SetVisible(c.scene.At("OK", p), false);
   }
   c.scene.SetMinimized(c.scene.At(scene::kMainForm), true);
-  c.loop.timeoutCount = 0;
+  c.loop.ConsecutiveTimeouts = 0;
   c.shell.bossFlag = false;
   items::ShutDownPlugin(c, 0);
 }

@@ -34,7 +34,7 @@ TEST_F(MainLoop, TurnCountdownShowsTheLastSecondsInRedWithAWarning) {
   EXPECT_EQ(client->table.ClaimUiState, 3);
   EXPECT_EQ(client->table.Countdown, client->table.CountdownReset);
   EXPECT_FALSE(Number().visible);
-  EXPECT_EQ(client->loop.timeoutCount, 1);
+  EXPECT_EQ(client->loop.ConsecutiveTimeouts, 1);
   EXPECT_EQ(Warnings(), 6);
 }
 
@@ -56,7 +56,7 @@ TEST_F(MainLoop, AnotherSeatsCountdownOnlyHidesWhenItRunsOut) {
   EXPECT_FALSE(client->loop.turnCountdown.armed);
   EXPECT_EQ(client->table.Countdown, 16);
   EXPECT_EQ(client->table.ClaimUiState, 0);
-  EXPECT_EQ(client->loop.timeoutCount, 0);
+  EXPECT_EQ(client->loop.ConsecutiveTimeouts, 0);
 }
 
 TEST_F(MainLoop, RepeatedTimeOutsHandTheTableToTheBossKey) {
