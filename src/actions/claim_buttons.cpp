@@ -1,5 +1,7 @@
 #include "actions/claim_buttons.h"
 
+#include <algorithm>
+
 #include "actions/claim_choices.h"
 #include "actions/tile_select.h"
 #include "model/hand_order.h"
