@@ -21,13 +21,17 @@ ControlInput::Target ControlInput::At(QPointF pixel) const {
 void ControlInput::Hover(QPointF pixel) {
   if (client_.ended) return;
   const Target t = At(pixel);
-  shell::OnControlHover(client_, t.name, t.index);
+  shell::OnControlHover(client_, t.name, t.index, pixel.x(), pixel.y());
   events_.Ran();
 }
 
-void ControlInput::Press(QPointF pixel) {
+void ControlInput::Press(QPointF pixel, shell::MouseButton button) {
   if (client_.ended) return;
-  pressedOn_ = At(pixel);
+  const Target on = At(pixel);
+  shell::OnControlPress(client_, on.name, on.index, button);
+  events_.Ran();
+  if (button != shell::MouseButton::kLeft || client_.ended) return;
+  pressedOn_ = on;
   pressed_ = true;
   const scene::Control* c = client_.scene.Find(pressedOn_.name, pressedOn_.index);
   const bool takesKeys = c && (c->kind == scene::ControlKind::List || c->kind == scene::ControlKind::TextBox);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "desktop/core_events.h"
+#include "shell/input.h"
 
 namespace qimbo {
 struct Client;
@@ -21,8 +22,10 @@ class ControlInput {
   // `unit` as for PixelRect.
   ControlInput(Client& client, const CoreEvents& events, std::string surface, double unit);
 
+  // The pointer's place goes with every move, so the tile rules can compare it with the tiles.
   void Hover(QPointF pixel);
-  void Press(QPointF pixel);
+  // Every press is reported; only a left press and release on the same control make a click.
+  void Press(QPointF pixel, shell::MouseButton button = shell::MouseButton::kLeft);
   void Release(QPointF pixel);
   // A Qt key pressed while this surface has the keyboard. Keys go to the list or text box last clicked on it,
   // else to the surface.

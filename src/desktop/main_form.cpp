@@ -81,7 +81,8 @@ void MainForm::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void MainForm::mousePressEvent(QMouseEvent* event) {
-  input_.Press(event->position());
+  input_.Press(event->position(),
+               event->button() == Qt::RightButton ? shell::MouseButton::kRight : shell::MouseButton::kLeft);
 }
 
 void MainForm::mouseReleaseEvent(QMouseEvent* event) {

@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 
 #include "shell/client.h"
+#include "shell/input.h"
 
 namespace qimbo::desktop {
 
@@ -43,10 +44,14 @@ void TableView::paintEvent(QPaintEvent* event) {
 
 void TableView::mouseMoveEvent(QMouseEvent* event) {
   input_.Hover(event->position());
+  // The pointing hand over a tile that may be discarded, the ordinary pointer elsewhere.
+  const Qt::CursorShape shape = shell::PointerIsHand(client_) ? Qt::PointingHandCursor : Qt::ArrowCursor;
+  if (cursor().shape() != shape) setCursor(shape);
 }
 
 void TableView::mousePressEvent(QMouseEvent* event) {
-  input_.Press(event->position());
+  input_.Press(event->position(),
+               event->button() == Qt::RightButton ? shell::MouseButton::kRight : shell::MouseButton::kLeft);
 }
 
 void TableView::mouseReleaseEvent(QMouseEvent* event) {
