@@ -56,6 +56,35 @@ TEST(MainFormGeometry, WindowAndTableFitTheScreen) {
   EXPECT_TRUE(shot.save(QStringLiteral(QIMBO_SCREENSHOT_DIR "/main-window-%1x%2.png")
                             .arg(expected->screen.width())
                             .arg(expected->screen.height())));
+
+  // And with every mark of a hand shown at once (ready marks, the dealer's plaque and wind, the clock, the
+  // declaration bubbles with their words, the base score and wealth strip, the ready-hand marks), to look at
+  // how they sit on this table.
+  scene::Scene& s = w.client.scene;
+  for (int p = 0; p < 4; ++p) {
+    s.SetVisible(s.At("OK", p), true);
+    s.SetVisible(s.At("imgTing", p), true);
+  }
+  for (const char* name :
+       {"Host", "Zhuang", "ZhiNan", "Time_Img", "Number", "imgBeishu", "lblDifen", "Imgwealth", "lbwealth"}) {
+    s.SetVisible(s.At(name), true);
+  }
+  s.SetPicture(s.At("ZhiNan"), 126);
+  s.SetText(s.At("Zhuang"), "东");
+  s.SetText(s.At("Number"), "15");
+  s.SetColor(s.At("Number"), scene::kGreen);
+  s.SetText(s.At("lblDifen"), "11");
+  s.SetText(s.At("lbwealth"), "3");
+  for (int i = 0; i < 3; ++i) s.SetVisible(s.At("Speak", i), true);
+  s.SetPicture(s.At("Words"), 506);
+  s.Move(s.At("Words"), s.At("Speak", 2).x + 0.17 * s.At("Speak", 2).w,
+         s.At("Speak", 2).y + 0.24 * s.At("Speak", 2).h);
+  s.SetVisible(s.At("Words"), true);
+  s.BringToFront(s.At("Words"));
+  w.Sync();
+  EXPECT_TRUE(w.form.grab().toImage().save(QStringLiteral(QIMBO_SCREENSHOT_DIR "/marks-%1x%2.png")
+                                               .arg(expected->screen.width())
+                                               .arg(expected->screen.height())));
 }
 
 class MainFormTest : public ::testing::Test {
