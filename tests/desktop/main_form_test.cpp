@@ -3,9 +3,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "desktop/scene_painter.h"
 #include "desktop_fixture.h"
 
 namespace qimbo::desktop::testing {
@@ -176,6 +178,28 @@ TEST_F(MainFormTest, PaintsVisibleTableControlsBackToFront) {
     S().SetVisible(other, true);
   }
   EXPECT_EQ(w_->RenderTable().pixelColor(overlap), before.pixelColor(overlap));
+}
+
+// A seat's name has one line: a name too long for it ends in "…" on that line instead of wrapping onto a
+// second line that the label would cut through.
+TEST_F(MainFormTest, ALongNameStaysOnItsOneLine) {
+  scene::Control& name = S().At("Nid", 3);
+  const QRect box = PixelRect(name, 1.0);
+  ASSERT_FALSE(box.isEmpty());
+  const QImage before = w_->RenderTable();
+  S().SetText(name, "[新手] 天下第一麻将高手独孤求败寂寞如雪");
+  S().SetVisible(name, true);
+  const QImage after = w_->RenderTable();
+  const int lineHeight = QFontMetrics(ScenePainter::TableFont(name.fontSize)).height();
+  int firstLine = 0, below = 0;
+  for (int y = box.top(); y <= box.bottom(); ++y) {
+    for (int x = box.left(); x <= box.right(); ++x) {
+      if (after.pixelColor(x, y) == before.pixelColor(x, y)) continue;
+      (y < box.top() + lineHeight ? firstLine : below) += 1;
+    }
+  }
+  EXPECT_GT(firstLine, 0) << "the name is drawn";
+  EXPECT_EQ(below, 0) << "nothing of a second line";
 }
 
 }  // namespace
