@@ -6,7 +6,7 @@ BUILD_FUZZ ?= build-fuzz
 FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build test unit-san core-only bench fuzz play format clean
+.PHONY: all deps build test unit-san core-only bench fuzz play contact-sheet format clean
 
 all: build
 
@@ -48,6 +48,10 @@ fuzz: deps
 
 play: build
 	tools/play.sh $(BUILD)
+
+# Every picture and the tiles as the table lays them, on one sheet: $(BUILD)/contact-sheet.png.
+contact-sheet: build
+	$(BUILD)/tests/desktop/qimbo-contact-sheet $(BUILD)/contact-sheet.png
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

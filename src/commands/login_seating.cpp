@@ -185,10 +185,8 @@ void TableOpening(Client& c, const net::CommandRecord& info) {
   }
   if (!c.shell.WatchMode) {
     if (info.value[1] == 1) g.RandomSeatMode = true;
-    const scene::Control& wealth = s.At("Imgwealth");
-    scene::Control& clock = s.At("Time_Img");
-    s.Move(clock, wealth.x, wealth.y + table::SY(c, 200));
-    s.Move(s.At("Number"), clock.x + table::SX(c, 48), clock.y + table::SY(c, 5));
+    table::PlaceOwnClock(c);
+    table::PlaceClockNumber(c);
     scene::Control& shuffle = s.At("ImgShuffle");
     s.Move(shuffle, table::SX(c, 136), table::SY(c, 520));
     s.Move(s.At("LblShuffle"), shuffle.x, shuffle.y + table::SY(c, 6));

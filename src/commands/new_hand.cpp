@@ -162,6 +162,13 @@ void HandleHandStart(Client& c, net::CommandRecord& info) {
     table::ResetTable(c);
     t.TableResetDone = model::kTrue;
   }
+  if (t.HandOnRecords != model::kFalse) {
+    // No reset emptied the last hand's records (the hand came without a start, or the result never came):
+    // deal into empty hands all the same, or the tiles would pile up behind the last hand's run.
+    table::ClearHandRecords(c, model::kSlotCount);
+    table::ForgetLastDiscard(c);
+  }
+  t.HandOnRecords = model::kTrue;
   c.loop.blink.Arm();
   c.shell.InGame = true;
   g.HandStarted = true;

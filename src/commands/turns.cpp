@@ -7,6 +7,7 @@
 #include "sound/sound.h"
 #include "sound/voice.h"
 #include "table/geometry.h"
+#include "table/layout.h"
 #include "table/seat_bubble.h"
 #include "table/sprites.h"
 #include "table/watch_drawing.h"
@@ -117,8 +118,7 @@ void OwnTurn(Client& c, const net::CommandRecord& info) {
     t.Countdown = msg[100] < 2 ? 8 : msg[100];
   }
   t.OwnTurnTimer = model::kTrue;
-  const scene::Control& wealth = c.scene.At("Imgwealth");
-  c.scene.Move(c.scene.At("Time_Img"), wealth.x, wealth.y + table::SY(c, 200));
+  table::PlaceOwnClock(c);
 }
 
 void PlaceStageTile(Client& c, int p, int tile) {
@@ -221,7 +221,7 @@ void HandleTurnPrompt(Client& c, net::CommandRecord& info) {
   scene::Scene& s = c.scene;
   scene::Control& clock = s.At("Time_Img");
   scene::Control& number = s.At("Number");
-  s.Move(number, clock.x + table::SX(c, 48), clock.y + table::SY(c, 5));
+  table::PlaceClockNumber(c);
   s.SetText(number, std::to_string(t.Countdown));
   s.SetColor(number, scene::kGreen);
   ShowInFront(c, clock);

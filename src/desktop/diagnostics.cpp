@@ -3,11 +3,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QPixmap>
+#include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 
 #include "desktop/main_form.h"
 #include "shell/client.h"
@@ -28,16 +32,26 @@ void OnUsr1(int) {
 
 }  // namespace
 
-Diagnostics::Diagnostics(Client& client, MainForm& form, QString dataFolder)
-    : client_(client), form_(form), folder_(QDir(dataFolder).filePath(QStringLiteral("diag"))) {
+void CatchDumpSignal() {
   if (g_pipe[0] < 0 && ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  notifier_ = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
-  connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { OnSignal(); });
   struct sigaction action {};
   action.sa_handler = OnUsr1;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGUSR1, &action, nullptr);
+  sigset_t usr1;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  ::sigprocmask(SIG_UNBLOCK, &usr1, nullptr);
+}
+
+Diagnostics::Diagnostics(Client& client, MainForm& form, QString dataFolder)
+    : client_(client), form_(form), folder_(QDir(dataFolder).filePath(QStringLiteral("diag"))) {
+  CatchDumpSignal();
+  if (g_pipe[0] < 0) return;
+  // A signal that came before the table stood has left its byte in the pipe: the notifier sees it at once.
+  notifier_ = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
+  connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { OnSignal(); });
 }
 
 Diagnostics::~Diagnostics() {
@@ -56,8 +70,27 @@ void Diagnostics::OnSignal() {
   if (signalled) Dump();
 }
 
+bool Diagnostics::Write(const QString& name, const QByteArray& bytes) {
+  QFile file(QDir(folder_).filePath(name));
+  const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                       file.write(bytes) == bytes.size() && file.flush();
+  if (!written) {
+    const QString reason = file.errorString();
+    file.close();
+    file.remove();  // no half-written report left behind
+    std::fprintf(stderr, "qimbo: diagnostic dump not written: %s: %s\n",
+                 QFile::encodeName(file.fileName()).constData(), reason.toLocal8Bit().constData());
+    return false;
+  }
+  return true;
+}
+
 bool Diagnostics::Dump() {
-  if (!QDir().mkpath(folder_)) return false;
+  if (!QDir().mkpath(folder_)) {
+    std::fprintf(stderr, "qimbo: diagnostic dump not written: cannot create the folder %s\n",
+                 QFile::encodeName(folder_).constData());
+    return false;
+  }
   const QDir dir(folder_);
   // Numbers go on from earlier runs, so an older report is never overwritten.
   while (dir.exists(QStringLiteral("scene-%1.json").arg(next_)) ||
@@ -66,16 +99,38 @@ bool Diagnostics::Dump() {
   }
   const int n = next_++;
 
-  QFile json(dir.filePath(QStringLiteral("scene-%1.json").arg(n)));
-  if (!json.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
   const std::string text = client_.scene.ToJson();
-  const bool written =
-      json.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
-  json.close();
+  if (!Write(QStringLiteral("scene-%1.json").arg(n), QByteArray::fromStdString(text))) return false;
 
   form_.SyncFromScene();
-  const QPixmap picture = form_.grab();
-  return written && picture.save(dir.filePath(QStringLiteral("table-%1.png").arg(n)), "PNG");
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!form_.grab().save(&buffer, "PNG")) {
+    std::fprintf(stderr, "qimbo: diagnostic dump not written: the table could not be drawn\n");
+    return false;
+  }
+  if (!Write(QStringLiteral("table-%1.png").arg(n), png)) return false;
+  RemoveOldDumps();
+  return true;
+}
+
+// Dumps are for the report about to be sent, not an archive: only the newest pairs stay.
+void Diagnostics::RemoveOldDumps() {
+  QDir dir(folder_);
+  QList<int> numbers;
+  static const QRegularExpression kName(QStringLiteral("^(scene|table)-([0-9]+)\\.(json|png)$"));
+  for (const QString& name : dir.entryList(QDir::Files)) {
+    const QRegularExpressionMatch m = kName.match(name);
+    if (!m.hasMatch()) continue;
+    const int number = m.captured(2).toInt();
+    if (!numbers.contains(number)) numbers.append(number);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  for (qsizetype i = 0; i + kKeptDumps < numbers.size(); ++i) {
+    dir.remove(QStringLiteral("scene-%1.json").arg(numbers[i]));
+    dir.remove(QStringLiteral("table-%1.png").arg(numbers[i]));
+  }
 }
 
 }  // namespace qimbo::desktop

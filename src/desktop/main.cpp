@@ -25,6 +25,8 @@ std::string LaunchString(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything else: a bug-report signal sent while the program starts must not end it.
+  qimbo::desktop::CatchDumpSignal();
   const std::string launch = LaunchString(argc, argv);
   // Without any display the table still plays, headless, instead of failing to start.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&

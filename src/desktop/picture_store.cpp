@@ -1,5 +1,6 @@
 #include "desktop/picture_store.h"
 
+#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -1254,11 +1256,8 @@ void PaintWordPicture(QPainter& p, QSizeF size, int id) {
 
 // 420-428: the dealer-challenge bubbles 拉庄, 坐庄 and 再拉一下; 440-442: the 铲 bubble. Each in three
 // pictures for the left, top and right seat, the tail pointing at that seat.
-void PaintBubble(QPainter& p, QSizeF size, int id) {
-  static const std::array<std::pair<const char*, QRgb>, 4> kWords = {
-      {{"拉庄", 0xc0181c}, {"坐庄", 0x1a4aa0}, {"再拉一下", 0xa0189a}, {"铲", 0xd01010}}};
-  const int group = id >= 440 ? 3 : (id - 420) / 3;
-  const int seat = (id >= 440 ? id - 440 : id - 420) % 3;
+// An empty speech bubble whose tail points at the left (seat 0), top (1) or right (2) seat; answers the body.
+QRectF PaintBubbleShape(QPainter& p, QSizeF size, int seat) {
   const qreal w = size.width(), h = size.height();
   const qreal tail = 0.15 * (seat == 1 ? h : w);
   const QRectF body = QRectF(1.5, 1.5, w - 3, h - 3)
@@ -1275,6 +1274,15 @@ void PaintBubble(QPainter& p, QSizeF size, int id) {
   p.setPen(QPen(QColor(0x4a3a2a), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   p.setBrush(Vertical(body, Qt::white, QColor(0xfff4c8)));
   p.drawPath(shape);
+  return body;
+}
+
+void PaintBubble(QPainter& p, QSizeF size, int id) {
+  static const std::array<std::pair<const char*, QRgb>, 4> kWords = {
+      {{"拉庄", 0xc0181c}, {"坐庄", 0x1a4aa0}, {"再拉一下", 0xa0189a}, {"铲", 0xd01010}}};
+  const int group = id >= 440 ? 3 : (id - 420) / 3;
+  const int seat = (id >= 440 ? id - 440 : id - 420) % 3;
+  const QRectF body = PaintBubbleShape(p, size, seat);
   const auto& [word, ink] = kWords[group];
   const QRectF inside =
       body.adjusted(body.width() * 0.14, body.height() * 0.2, -body.width() * 0.14, -body.height() * 0.2);
@@ -1293,6 +1301,132 @@ void PaintBanner(QPainter& p, QSizeF size, int id) {
   const Text text =
       FitText(QString::fromUtf8(id == 456 ? "本桌黄庄黄杠" : "本桌黄庄不黄杠"), r.adjusted(8, 7, -8, -7));
   DrawText(p, text, QColor(0xffe27a), 0.04, QColor(0x4a0500), 0.05);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The pictures the table's form carries itself (701-712)
+
+// A round seal with a rim and a word, for the ready and ready-hand marks and the bird medallion.
+void PaintSeal(QPainter& p, QSizeF size, const QString& word, QColor light, QColor dark, QColor ink) {
+  const qreal d = std::min(size.width(), size.height()) - 2;
+  const QRectF r((size.width() - d) / 2, (size.height() - d) / 2, d, d);
+  p.setPen(QPen(QColor(0xfff3c0), std::max(1.0, d * 0.06)));
+  QRadialGradient fill(r.center() - QPointF(d * 0.15, d * 0.15), d * 0.7);
+  fill.setColorAt(0, light);
+  fill.setColorAt(1, dark);
+  p.setBrush(fill);
+  p.drawEllipse(r.adjusted(d * 0.03, d * 0.03, -d * 0.03, -d * 0.03));
+  const qreal m = d * 0.2;
+  DrawText(p, FitText(word, r.adjusted(m, m, -m, -m)), ink, 0.05, dark.darker(160), 0.05);
+}
+
+// A caption strip: a word on a dark wooden plate, for the base score and the wealth multiplier.
+void PaintCaption(QPainter& p, QSizeF size, const QString& word) {
+  const QRectF r(0.5, 0.5, size.width() - 1, size.height() - 1);
+  const qreal round = std::min(4.0, r.height() * 0.3);
+  p.setPen(QPen(QColor(0xd9a441), 1));
+  p.setBrush(Vertical(r, QColor(0x8a4a1c), QColor(0x4a2208)));
+  p.drawRoundedRect(r, round, round);
+  const qreal my = std::max(1.0, r.height() * 0.14);
+  DrawText(p, FitText(word, r.adjusted(4, my, -4, -my)), QColor(0xffe27a), 0.03);
+}
+
+// 702: the countdown clock, an alarm clock at the left and a dark window at the right where the seconds
+// are written (the seconds label stands 48 across and 5 down, 24 square).
+void PaintClock(QPainter& p, QSizeF size) {
+  FitDesign(p, size, {81, 38});
+  p.setPen(QPen(QColor(0x3a2a10), 1));
+  p.setBrush(Vertical(QRectF(1, 1, 79, 36), QColor(0xf7d77a), QColor(0xc8901e)));
+  p.drawRoundedRect(QRectF(1, 1, 79, 36), 9, 9);
+  p.setBrush(QColor(0x1c1c24));
+  p.drawRoundedRect(QRectF(45, 4, 30, 30), 5, 5);
+  const QPointF c(23, 20);
+  p.setBrush(QColor(0xd23a2a));
+  p.drawEllipse(QPointF(12, 8), 5, 5);
+  p.drawEllipse(QPointF(34, 8), 5, 5);
+  p.setBrush(QColor(0xfffaf0));
+  p.setPen(QPen(QColor(0x8e0f0c), 2.5));
+  p.drawEllipse(c, 13, 13);
+  p.setPen(QPen(QColor(0x17171f), 2, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(c, c + QPointF(0, -8));
+  p.drawLine(c, c + QPointF(6, 3));
+}
+
+// 703: the wild-tile panel: a title, and two recessed places captioned 翻 (the tile turned up in the wall)
+// and 混 (the wild tile), where the two tile pictures lie (24 and 65 across, 64 down, 41 x 53 each).
+void PaintWildPanel(QPainter& p, QSizeF size) {
+  FitDesign(p, size, {125, 137});
+  const QRectF r(1, 1, 123, 135);
+  p.setPen(QPen(QColor(0xd9a441), 2));
+  p.setBrush(Vertical(r, QColor(0x1f6a3e), QColor(0x0e3a20)));
+  p.drawRoundedRect(r, 10, 10);
+  DrawText(p, FitText(QStringLiteral("本局混牌"), QRectF(14, 9, 97, 22)), QColor(0xffe27a), 0.04,
+           QColor(0x3a1a00), 0.04);
+  DrawText(p, FitText(QStringLiteral("翻"), QRectF(34, 40, 21, 20)), QColor(0xfff6dc), 0.03);
+  DrawText(p, FitText(QStringLiteral("混"), QRectF(75, 40, 21, 20)), QColor(0xffb060), 0.03);
+  p.setPen(QPen(QColor(0x062212), 1.5));
+  p.setBrush(QColor(0x0a2c18));
+  p.drawRoundedRect(QRectF(22, 62, 45, 57), 4, 4);
+  p.drawRoundedRect(QRectF(63, 62, 45, 57), 4, 4);
+}
+
+// 704: the dealer's plaque, 庄 on red.
+void PaintDealer(QPainter& p, QSizeF size) {
+  const QRectF r(0.5, 0.5, size.width() - 1, size.height() - 1);
+  p.setPen(QPen(QColor(0xffd24a), 1.5));
+  p.setBrush(Vertical(r, QColor(0xe0342a), QColor(0x8e0f0c)));
+  p.drawRoundedRect(r, r.height() * 0.3, r.height() * 0.3);
+  const qreal my = r.height() * 0.14;
+  DrawText(p, FitText(QStringLiteral("庄家"), r.adjusted(5, my, -5, -my)), QColor(0xffe27a), 0.04,
+           QColor(0x5a0805), 0.05);
+}
+
+// 711: the random seat change, as a banner.
+void PaintSeatChange(QPainter& p, QSizeF size) {
+  const QRectF r(0.5, 0.5, size.width() - 1, size.height() - 1);
+  p.setPen(QPen(QColor(0xe8b030), 2));
+  p.setBrush(Vertical(r, QColor(0x2e6db3), QColor(0x163d6c)));
+  p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 8, 8);
+  const qreal my = r.height() * 0.22;
+  DrawText(p, FitText(QStringLiteral("随机换座"), r.adjusted(r.width() * 0.1, my, -r.width() * 0.1, -my)),
+           QColor(0xffe27a), 0.03, QColor(0x0b2a55), 0.04);
+}
+
+void PaintFormPicture(QPainter& p, QSizeF size, int id) {
+  switch (id) {
+    case 701:
+      PaintSeal(p, size, QStringLiteral("准备"), QColor(0x7fe07f), QColor(0x1f7a2a), Qt::white);
+      return;
+    case 702:
+      PaintClock(p, size);
+      return;
+    case 703:
+      PaintWildPanel(p, size);
+      return;
+    case 704:
+      PaintDealer(p, size);
+      return;
+    case 705:
+      PaintCaption(p, size, QStringLiteral("底分"));
+      return;
+    case 706:
+      PaintCaption(p, size, QStringLiteral("财富"));
+      return;
+    case 707:
+    case 708:
+    case 709:
+      PaintBubbleShape(p, size, id - 707);
+      return;
+    case 710:
+      PaintSeal(p, size, QStringLiteral("听"), QColor(0xffc04a), QColor(0xb0500a), Qt::white);
+      return;
+    case 711:
+      PaintSeatChange(p, size);
+      return;
+    default:
+      PaintSeal(p, size, QStringLiteral("雀"), QColor(0xf6d47a), QColor(0x8a5a10), QColor(0x8e0f0c));
+      return;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -1324,6 +1458,18 @@ constexpr std::array<Family, 34> kFamilies = {{
     {452, 455, 66, 38, PaintOptionButton}, {456, 457, 114, 37, PaintBanner},
     {500, 503, 57, 13, PaintPhraseTab},    {504, 505, 50, 71, PaintDeclareButton},
 }};
+constexpr std::array<Family, 10> kFormFamilies = {{
+    {701, 701, 40, 40, PaintFormPicture},
+    {702, 702, 81, 38, PaintFormPicture},
+    {703, 703, 125, 137, PaintFormPicture},
+    {704, 704, 45, 26, PaintFormPicture},
+    {705, 705, 48, 24, PaintFormPicture},
+    {706, 706, 48, 13, PaintFormPicture},
+    {707, 709, 81, 81, PaintFormPicture},
+    {710, 710, 32, 32, PaintFormPicture},
+    {711, 711, 300, 60, PaintFormPicture},
+    {712, 712, 82, 80, PaintFormPicture},
+}};
 constexpr Family kSmallDice{600, 605, 24, 24, PaintDie};
 constexpr Family kWordPictures506{506, 506, 84, 27, PaintWordPicture};
 constexpr Family kWordPictures507{507, 507, 78, 38, PaintWordPicture};
@@ -1334,6 +1480,9 @@ const Family* FindFamily(int id) {
   }
   for (const Family* f : {&kSmallDice, &kWordPictures506, &kWordPictures507}) {
     if (id >= f->first && id <= f->last) return f;
+  }
+  for (const Family& f : kFormFamilies) {
+    if (id >= f.first && id <= f.last) return &f;
   }
   return nullptr;
 }
@@ -1407,8 +1556,22 @@ QPixmap PictureStore::Paint(int id, QSize size) {
 
 QPixmap PictureStore::LoadOverride(int id) const {
   if (gameFolder_.isEmpty()) return {};
+  const QSize natural = NaturalSize(id);
   for (const char* extension : {"png", "gif"}) {
-    QImageReader reader(QStringLiteral("%1/pictures/%2.%3").arg(gameFolder_).arg(id).arg(extension));
+    const QString path = QStringLiteral("%1/pictures/%2.%3").arg(gameFolder_).arg(id).arg(extension);
+    QImageReader reader(path);
+    if (!reader.canRead()) continue;
+    // The header tells the size before anything is decoded: artwork far larger than the table draws it
+    // would only cost memory and start-up time (a 4000 x 4000 picture is 64 MB decoded), so it is refused
+    // and the painted picture stays.
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > kOverrideSlack * natural.width() ||
+        size.height() > kOverrideSlack * natural.height()) {
+      std::fprintf(stderr, "qimbo: picture %s ignored: %dx%d, drawn at %dx%d\n",
+                   QFile::encodeName(path).constData(), size.width(), size.height(), natural.width(),
+                   natural.height());
+      return {};
+    }
     const QImage image = reader.read();
     if (!image.isNull()) return QPixmap::fromImage(image);
   }

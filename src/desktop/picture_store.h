@@ -10,9 +10,14 @@ namespace qimbo::desktop {
 
 // Every picture id of the table painted by our own code at its natural size (tile faces and backs in all five
 // sets, buttons with their words, dice, avatars, bubbles, compass roses, banners). A file
-// "<game>/pictures/<id>.png" or ".gif" overrides an id. Painted pictures are cached.
+// "<game>/pictures/<id>.png" or ".gif" overrides an id, unless it is far larger than the id is drawn at.
+// Painted pictures are cached.
 class PictureStore {
  public:
+  // An operator's picture may be up to this many times the size it is drawn at in each direction (room for
+  // artwork made for larger screens); a larger one is refused with a line on standard error.
+  static constexpr int kOverrideSlack = 4;
+
   explicit PictureStore(QString gameFolder);
 
   // The picture of an id at its natural size; a null pixmap for an id that has no picture (such as 1500).

@@ -96,6 +96,14 @@ void ScenePainter::PaintText(QPainter& p, const scene::Control& c, const QRect& 
     }
   }
   if (box.isEmpty()) return;
+  // A label with room for one line only (a seat's name, coins, level) ends a text too long for it in "…"
+  // rather than breaking it onto a second line that the label would cut in half.
+  if (c.kind == ControlKind::Label) {
+    const QFontMetrics metrics(font);
+    if (box.height() < 2 * metrics.height() && metrics.horizontalAdvance(text) > box.width()) {
+      text = metrics.elidedText(text, Qt::ElideRight, box.width());
+    }
+  }
   p.save();
   p.setFont(font);
   p.setPen(ColorOf(c.color));

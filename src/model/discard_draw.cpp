@@ -35,7 +35,9 @@ void ShowInHand(Client& c, int p, int slot, int sprite, int tile) {
   }
   const table::Point at = table::HandPlace(c, p, slot);
   const auto pi = static_cast<std::size_t>(p);
-  c.scene.Move(table::Sprite(c, sprite), at.x, at.y, c.table.TileWidths[pi], c.table.TileHeights[pi]);
+  scene::Control& s = table::Sprite(c, sprite);
+  c.scene.Move(s, at.x, at.y, c.table.TileWidths[pi], c.table.TileHeights[pi]);
+  table::StackInHand(c, p, s);
 }
 
 void PutInSlot(Client& c, int p, int slot, int sprite, int tile) {
@@ -152,9 +154,13 @@ void ApplyDiscard(Client& c, std::uint8_t seat, int tile) {
   table::ShowTileFace(c, sprite, d, tile & 0xFF);
   scene::Control& s = table::Sprite(c, sprite);
   // Centred by its hand size, then shrunk to the discard size in the same move: it sits a little up and left.
-  const table::TileSize size = table::kDiscardSizes[static_cast<std::size_t>(d)];
-  c.scene.Move(s, (table::TableWidthPx(c) - s.w) / 2, (table::TableHeightPx(c) - s.h) / 2,
-               table::RoundX(c, size.w), table::RoundY(c, size.h));
+  // The discard size is the position's current tile size from now on (a stage tile laid with this discard
+  // takes it too).
+  const auto di = static_cast<std::size_t>(d);
+  t.TileWidths[di] = table::RoundX(c, table::kDiscardSizes[di].w);
+  t.TileHeights[di] = table::RoundY(c, table::kDiscardSizes[di].h);
+  c.scene.Move(s, (table::TableWidthPx(c) - s.w) / 2, (table::TableHeightPx(c) - s.h) / 2, t.TileWidths[di],
+               t.TileHeights[di]);
   if (d == 3) {
     c.scene.SendToBack(s);
   } else {

@@ -33,8 +33,16 @@ struct TileSlot {
   std::int16_t sprite = -1;  // the MJ_Image showing the tile, -1 none
 };
 
+// Between hands every hand is empty: the concealed run would start at slot 4, and the first meld takes slots
+// 1-3 at the own seat and 2-4 at the others.
+inline constexpr std::int16_t kEmptyHandStart = 4;
+inline constexpr std::int16_t FirstMeldEnd(int position) {
+  return position == 0 ? 3 : 4;
+}
+
 // One seat as drawn at a table position. Melds grow up from slot 1 (own) or 2 (others) in groups of three;
-// the concealed run handStart .. handStart + handCount - 1 follows without gaps.
+// the concealed run handStart .. handStart + handCount - 1 follows without gaps. A new record is in the
+// between-hands state, so a hand dealt before any table reset still starts at slot 4.
 struct PositionRecord {
   std::string accountName;
   std::int32_t handScore = 0;
@@ -43,13 +51,20 @@ struct PositionRecord {
   std::int16_t discardX = 0, discardY = 0, discardRowX = 0, discardFirstRowY = 0;
   std::int16_t handX = 0, handY = 0;
   std::array<TileSlot, kSlotCount> slots{};
-  std::int16_t meldEnd = 0;
-  std::int16_t handStart = 0;
+  std::int16_t meldEnd = FirstMeldEnd(1);
+  std::int16_t handStart = kEmptyHandStart;
   std::int16_t handCount = 0;
   std::int16_t wildCount = 0;
   std::int16_t indicatorCount = 0;
   std::int16_t asideRedCount = 0, asideSpecialCount = 0;
 };
+
+// The record of table position p before any hand.
+inline PositionRecord EmptyRecord(int position) {
+  PositionRecord r;
+  r.meldEnd = FirstMeldEnd(position);
+  return r;
+}
 
 // Kongs of the hand for the hand-pattern lines: 27 rows, one column per table position. Three blocks of
 // nine rows, one per kind: row 0 counts the kongs made with a discard and rows 2n - 1 / 2n hold the rank and
@@ -68,7 +83,8 @@ using KongRecordTable = std::array<std::array<std::int16_t, kPositionCount>, kKo
 // The client's picture of the table, shared by the command handlers, the drawing, the player's actions and
 // the results.
 struct TableState {
-  std::array<PositionRecord, kPositionCount> custom{};
+  std::array<PositionRecord, kPositionCount> custom{EmptyRecord(0), EmptyRecord(1), EmptyRecord(2),
+                                                    EmptyRecord(3)};
 
   // Wall cursors, all modulo 136.
   std::int16_t SpriteCursor = 0;
@@ -129,6 +145,9 @@ struct TableState {
   std::array<std::array<std::int16_t, 3>, kSlotCount> RevealedTiles{};
   std::int16_t WinnerPosition = -1;
   std::int16_t TableResetDone = kFalse;  // the table has been cleared for the next hand already
+  // A hand has been dealt into the position records since they were last emptied: the next hand must empty
+  // them first, whether or not a table reset ran in between.
+  std::int16_t HandOnRecords = kFalse;
 };
 
 // True for a tile the set has: honours 1-7, the three suits 1-9. Anything else in a frame shows as a back.

@@ -36,17 +36,15 @@ void ApplyScreenFit(Client& c) {
   c.shell.ScaleX = c.shell.ScaleY = fit.scale;
   if (fit.scale >= 1.0) return;
 
-  // The small table: its own background, smaller ticker lines, and the dealer and timer marks moved up.
+  // The small table: its own background and smaller ticker lines. The dealer and timer marks keep the full
+  // table's places, scaled: moved up to the fixed small-table places the top seat's clock would cover the
+  // top wall.
   scene::Control& small = s.At("Pic2");
   s.Move(small, 0, 0, 800, 600);
   s.SetVisible(small, true);
   s.SendToBack(small);
   s.SendToBack(s.At("Pic1"));
   for (int i = 0; i < 2; ++i) s.SetFontSize(s.At("Sysmsg", i), 8);
-  s.Move(s.At("Host"), 6, 192);
-  s.Move(s.At("Zhuang"), 45, 192);
-  s.Move(s.At("Time_Img"), 6, 223);
-  s.Move(s.At("Number"), 53, 224);
 }
 
 void ShowLocation(Client& c) {

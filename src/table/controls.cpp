@@ -27,12 +27,16 @@ void CreateInformationWindow(scene::Scene& s) {
     scene::Control& caption = s.Add("Caption", i, ControlKind::Label, kWindow, kWindow);
     caption.x = 120;
     caption.y = 120 + 330 * i;
+    caption.w = 1150;
+    caption.h = 300;
     caption.text = kCaptions[i];
     caption.fontSize = 12;
     caption.visible = true;
     scene::Control& value = s.Add("Inf", i, ControlKind::Label, kWindow, kWindow);
     value.x = 1350;
     value.y = caption.y;
+    value.w = 2130;
+    value.h = 300;
     value.fontSize = 12;
     value.visible = true;
   }

@@ -65,6 +65,11 @@ Point HandPlace(const Client& c, int p, int slot) {
   }
 }
 
+void StackInHand(Client& c, int p, scene::Control& sprite) {
+  if (p == 1) c.scene.BringToFront(sprite);
+  if (p == 3) c.scene.SendToBack(sprite);
+}
+
 void PlaceScaled(Client& c, scene::Control& control, double x, double y, double w, double h) {
   c.scene.Move(control, SX(c, x), SY(c, y), SX(c, w), SY(c, h));
 }

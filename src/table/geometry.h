@@ -47,6 +47,11 @@ struct Point {
 };
 Point HandPlace(const Client& c, int p, int slot);
 
+// Stacks a tile just placed in the concealed hand of position p, so the overlapping side hands read as one
+// slanted row: the left hand runs down the screen and each tile lies in front of the one above it, the right
+// hand runs up and each tile lies behind the one below it.
+void StackInHand(Client& c, int p, scene::Control& sprite);
+
 // Places a control with a design rectangle scaled to the table.
 void PlaceScaled(Client& c, scene::Control& control, double x, double y, double w, double h);
 void MoveScaled(Client& c, scene::Control& control, double x, double y);

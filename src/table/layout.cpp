@@ -1,10 +1,14 @@
 #include "table/layout.h"
 
 #include <string>
+#include <utility>
 
 #include "shell/client.h"
+#include "shell/startup.h"
 #include "table/geometry.h"
+#include "table/pictures.h"
 #include "table/sprites.h"
+#include "table/wall_layout.h"
 
 namespace qimbo::table {
 
@@ -22,6 +26,7 @@ void WildTilePanel(Client& c) {
   s.SetStretch(banner, true);
   scene::Control& frame = s.At("HunFrame");
   PlaceScaled(c, frame, 892, 92, 125, 137);
+  LoadGifPicture(c, kWildPanelPicture, frame);
   s.SetVisible(frame, true);
   scene::Control& indicator = s.At("HunPi_Image");
   PlaceScaled(c, indicator, 892 + 24, 92 + 64, 41, 53);
@@ -82,34 +87,50 @@ void LocationStrip(Client& c) {
   scene::Control& strip = s.At("imgLocation");
   PlaceScaled(c, strip, 632, 654, 394, 39);
   s.SetStretch(strip, true);
+  scene::Control& location = s.At("Location");
+  location.w = SX(c, 170), location.h = SY(c, 20);
 }
 
 void ReadyMarks(Client& c) {
   const double places[4][2] = {{460, 630}, {60, 280}, {460, 88}, {900, 280}};
   for (int p = 0; p < 4; ++p) {
     scene::Control& mark = c.scene.At("OK", p);
-    MoveScaled(c, mark, places[p][0], places[p][1]);
+    PlaceScaled(c, mark, places[p][0], places[p][1], 40, 40);
+    LoadGifPicture(c, kReadyMarkPicture, mark);
+    c.scene.SetStretch(mark, true);
     c.scene.SetVisible(mark, false);
   }
+  for (int p = 0; p < 4; ++p) {
+    scene::Control& mark = c.scene.At("imgTing", p);
+    mark.w = SX(c, 32), mark.h = SY(c, 32);
+    LoadGifPicture(c, kReadyHandPicture, mark);
+    c.scene.SetVisible(mark, false);
+  }
+  PlaceReadyHandMarks(c);
 }
 
 void Bubbles(Client& c) {
   scene::Scene& s = c.scene;
+  // The declaration bubbles 0-2 and the answer bubbles 3-5 stand in the same places and take the same square,
+  // which keeps the right-hand one (936 across) on the table. The declaration bubbles are empty; the word
+  // picture goes inside them, so it is sized to fit the square wherever the bubble stands.
   for (int i = 0; i < 6; ++i) {
     scene::Control& bubble = s.At("Speak", i);
-    // The declaration bubbles 0-2 take the size of the big bubble pictures, the answer bubbles 3-5 a square.
-    if (i < 3) {
-      bubble.w = SX(c, 130), bubble.h = SY(c, 102);
-    } else {
-      bubble.w = SX(c, 81), bubble.h = SY(c, 81);
-    }
+    bubble.w = SX(c, 81), bubble.h = SY(c, 81);
+    if (i < 3) LoadGifPicture(c, kDeclarationBubblePictures + i, bubble);
     s.SetStretch(bubble, true);
     s.SetVisible(bubble, false);
   }
+  MoveScaled(c, s.At("Speak", 0), 8, 280);
+  PlaceTopBubble(c, 1);
+  MoveScaled(c, s.At("Speak", 2), 936, 280);
   MoveScaled(c, s.At("Speak", 3), 8, 280);
   PlaceTopBubble(c, 4);
   MoveScaled(c, s.At("Speak", 5), 936, 280);
-  s.SetVisible(s.At("Words"), false);
+  scene::Control& word = s.At("Words");
+  word.w = SX(c, 56), word.h = SY(c, 28);
+  s.SetStretch(word, true);
+  s.SetVisible(word, false);
 }
 
 void OptionButtons(Client& c) {
@@ -127,20 +148,27 @@ void OptionButtons(Client& c) {
   const scene::Control& third = s.At("operZ", 2);
   s.Move(s.At("imgHuangGang"), first.x, first.y, first.w, first.h);
   s.Move(s.At("imgBuHuangGang"), third.x, third.y, third.w, third.h);
+  LoadGifPicture(c, 452, s.At("imgHuangGang"));
+  LoadGifPicture(c, 454, s.At("imgBuHuangGang"));
   s.SetVisible(s.At("imgHuangGang"), false);
   s.SetVisible(s.At("imgBuHuangGang"), false);
 }
 
-// The dealer mark and the compass stand in the left column under the left seat's panel; the small table's
-// form has them placed already.
+// The dealer plaque and its wind stand in the left column just under the left seat's avatar, the compass
+// below them. The countdown clocks are placed from the plaque: the left seat's 20 below it (above the
+// compass), the top seat's 40 above its top, which keeps that clock between the top avatar and the top wall.
+// The same places at both scales.
 void DealerMarks(Client& c) {
   scene::Scene& s = c.scene;
-  PlaceScaled(c, s.At("ZhiNan"), 8, 165, 77, 77);
+  PlaceScaled(c, s.At("ZhiNan"), 8, 203, 77, 77);
   s.SetStretch(s.At("ZhiNan"), true);
   s.SetVisible(s.At("ZhiNan"), false);
-  if (Small(c)) return;
-  PlaceScaled(c, s.At("Host"), 8, 246, 45, 30);
-  PlaceScaled(c, s.At("Zhuang"), 58, 246, 30, 30);
+  scene::Control& host = s.At("Host");
+  PlaceScaled(c, host, 12, 117, 45, 26);
+  LoadGifPicture(c, kDealerPicture, host);
+  s.SetStretch(host, true);
+  PlaceScaled(c, s.At("Zhuang"), 62, 117, 30, 26);
+  s.SetFontSize(s.At("Zhuang"), 12);
 }
 
 void BankButton(Client& c) {
@@ -157,13 +185,15 @@ void CountdownClock(Client& c) {
   scene::Control& clock = s.At("Time_Img");
   const double x = Small(c) ? s.At("ZhiNan").x : host.x - SX(c, 10);
   s.Move(clock, x, host.y + host.h + SY(c, 10), SX(c, 81), SY(c, 38));
+  LoadGifPicture(c, kClockPicture, clock);
+  s.SetStretch(clock, true);
   scene::Control& number = s.At("Number");
-  double nx = clock.x + SX(c, 48);
+  number.w = SX(c, 24), number.h = SY(c, 24);
+  PlaceClockNumber(c);
   if (Small(c)) {
     s.SetFontSize(number, 12);
-    nx += 2;
+    s.Move(number, number.x + 2, number.y);
   }
-  s.Move(number, nx, clock.y + SY(c, 5), SX(c, 24), SY(c, 24));
   s.SetVisible(clock, false);
   s.SetVisible(number, false);
 }
@@ -184,6 +214,46 @@ void ClaimButtons(Client& c) {
     s.SetEnabled(b, false);
     s.SetVisible(b, false);
   }
+  // The chow and kong choices show own-hand tiles at four fifths of their size over the claim buttons.
+  for (const auto& [name, count] : {std::pair{"Chi", 6}, std::pair{"Gang", 5}}) {
+    for (int i = 0; i < count; ++i) {
+      scene::Control& choice = s.At(name, i);
+      PlaceScaled(c, choice, 358, 461, 0.8 * 48, 0.8 * 78);
+      s.SetStretch(choice, true);
+      s.SetVisible(choice, false);
+    }
+  }
+}
+
+// The dice: the two thrown at the table's middle, and the sixteen faces kept hidden as the pictures they
+// show.
+void Dice(Client& c) {
+  scene::Scene& s = c.scene;
+  for (int i = 0; i < 16; ++i) {
+    scene::Control& die = s.At("SZ_Image", i);
+    LoadGifPicture(c, c.pictures.DicePictures[static_cast<std::size_t>(i)], die);
+    PlaceScaled(c, die, 400, 344, 50, 56);
+    s.SetVisible(die, false);
+  }
+  for (int i = 0; i < 2; ++i) {
+    scene::Control& die = s.At("Sai_Image", i);
+    PlaceScaled(c, die, i == 0 ? 400 : 560, 344, 50, 56);
+    LoadGifPicture(c, c.pictures.DicePictures[0], die);
+    s.SetVisible(die, false);
+  }
+}
+
+// The random seat change: its picture and caption, and the advertisement panel under them.
+void SeatChange(Client& c) {
+  scene::Scene& s = c.scene;
+  scene::Control& picture = s.At("ImgShuffle");
+  PlaceScaled(c, picture, 136, 520, 300, 60);
+  LoadGifPicture(c, kSeatChangePicture, picture);
+  s.SetStretch(picture, true);
+  PlaceScaled(c, s.At("LblShuffle"), 136, 526, 300, 24);
+  s.Move(s.At("WebBrowser2"), picture.x, picture.y + picture.h, picture.w, 2 * picture.h);
+  scene::Control& small = s.At("Pic2");
+  if (small.w <= 0) s.Move(small, 0, 0, 800, 600);
 }
 
 void LowerStrip(Client& c) {
@@ -207,6 +277,8 @@ void LowerStrip(Client& c) {
   s.SetVisible(s.At("Chat"), true);
   scene::Control& bird = s.At("Bird");
   PlaceScaled(c, bird, 936, 680, 82, 80);
+  LoadGifPicture(c, kBirdPicture, bird);
+  s.SetStretch(bird, true);
   s.SetVisible(bird, true);
   s.BringToFront(bird);
   scene::Control& web = s.At("WebBrowser1");
@@ -217,21 +289,27 @@ void LowerStrip(Client& c) {
 void MultiplierStrip(Client& c) {
   scene::Scene& s = c.scene;
   const double extra = Small(c) ? 8 : 0;
-  MoveScaled(c, s.At("imgBeishu"), 4, 585);
+  // The captions beside the base score and the wealth multiplier. The wealth caption is a thin strip: the own
+  // turn's clock stands just under it.
+  PlaceScaled(c, s.At("imgBeishu"), 4, 585, 48, 24);
+  LoadGifPicture(c, kBaseScorePicture, s.At("imgBeishu"));
+  PlaceScaled(c, s.At("Imgwealth"), 4, 617, 48, 13);
+  LoadGifPicture(c, kWealthPicture, s.At("Imgwealth"));
+  for (const char* name : {"imgBeishu", "Imgwealth"}) s.SetStretch(s.At(name), true);
+  // The numbers keep their 18-point type on the small table too: their boxes are sized for the type.
   scene::Control& base = s.At("lblDifen");
-  s.Move(base, SX(c, 56) + extra, SY(c, 586));
+  s.Move(base, SX(c, 56) + extra, SY(c, 586), 48, 30);
   s.SetFontSize(base, 18);
-  MoveScaled(c, s.At("Imgwealth"), 4, 617);
   scene::Control& wealth = s.At("lbwealth");
-  s.Move(wealth, SX(c, 56) + extra, SY(c, 617));
+  s.Move(wealth, SX(c, 56) + extra, SY(c, 617), 48, 30);
   s.SetFontSize(wealth, 18);
   const double diceY = Small(c) ? 553 : 559;
-  MoveScaled(c, s.At("imgsezi", 0), 18, diceY);
-  s.Move(s.At("imgsezi", 1), SX(c, 48) + (Small(c) ? 3 : 0), SY(c, diceY));
+  PlaceScaled(c, s.At("imgsezi", 0), 18, diceY, 24, 24);
+  s.Move(s.At("imgsezi", 1), SX(c, 48) + (Small(c) ? 3 : 0), SY(c, diceY), SX(c, 24), SY(c, 24));
   static constexpr const char* kRuleBanners[] = {"骰子点数加倍", "最少金币定倍数", "个人金币数封顶"};
   for (int i = 0; i < 3; ++i) {
     scene::Control& banner = s.At("lbfont", i);
-    s.Move(banner, SX(c, 424) - (Small(c) ? 10 : 0), SY(c, 280 + 32 * i));
+    s.Move(banner, SX(c, 424) - (Small(c) ? 10 : 0), SY(c, 280 + 32 * i), SX(c, 180), SY(c, 24));
     s.SetText(banner, kRuleBanners[i]);
     s.SetVisible(banner, false);
   }
@@ -250,10 +328,14 @@ void PlaceTopBubble(Client& c, int index) {
 
 void PlaceSeatLabels(Client& c) {
   const double places[4][4] = {{181, 700, 724, 744}, {165, 15, 40, 64}, {509, 15, 40, 64}, {852, 15, 40, 64}};
+  // Each label reaches to the next one below it; the own panel's stop short of the ticker lines, the others'
+  // short of the next avatar (and of the top seat's clock under the left panel's level).
   for (int p = 0; p < 4; ++p) {
-    MoveScaled(c, c.scene.At("Nid", p), places[p][0], places[p][1]);
-    MoveScaled(c, c.scene.At("Cash", p), places[p][0], places[p][2]);
-    MoveScaled(c, c.scene.At("Level", p), places[p][0], places[p][3]);
+    const double w = p == 0 ? 125 : 160;
+    const double bottom = p == 0 ? 764 : 84;
+    PlaceScaled(c, c.scene.At("Nid", p), places[p][0], places[p][1], w, places[p][2] - places[p][1]);
+    PlaceScaled(c, c.scene.At("Cash", p), places[p][0], places[p][2], w, places[p][3] - places[p][2]);
+    PlaceScaled(c, c.scene.At("Level", p), places[p][0], places[p][3], w, bottom - places[p][3]);
     for (const char* name : {"Nid", "Cash", "Level"}) c.scene.SetVisible(c.scene.At(name, p), true);
     if (Small(c)) {
       // The small table's side panels are narrow: coins and levels in a smaller type.
@@ -261,6 +343,26 @@ void PlaceSeatLabels(Client& c) {
       if (p > 0) c.scene.SetFontSize(c.scene.At("Cash", p), 8);
     }
   }
+}
+
+void PlaceReadyHandMarks(Client& c) {
+  scene::Scene& s = c.scene;
+  MoveScaled(c, s.At("imgTing", 1), Small(c) ? 70 : 95, 300);
+  MoveScaled(c, s.At("imgTing", 2), 460, 175);
+  MoveScaled(c, s.At("imgTing", 3), 770, 300);
+  MoveScaled(c, s.At("imgTing", 0), 440, 550);
+}
+
+void PlaceOwnClock(Client& c) {
+  // 200 twips (a form's measure: 13 1/3 pixels on the full table) under the wealth caption's top, which puts
+  // the clock just under the caption; read as 200 table pixels it would land below the table.
+  const scene::Control& wealth = c.scene.At("Imgwealth");
+  c.scene.Move(c.scene.At("Time_Img"), wealth.x, wealth.y + SY(c, 200.0 / shell::kTwipsPerPixel));
+}
+
+void PlaceClockNumber(Client& c) {
+  const scene::Control& clock = c.scene.At("Time_Img");
+  c.scene.Move(c.scene.At("Number"), clock.x + SX(c, 48), clock.y + SY(c, 5));
 }
 
 void ShowWealthNumber(Client& c, long long number, bool tableOpening) {
@@ -300,11 +402,12 @@ void CreateSprites(Client& c) {
   ClaimButtons(c);
   for (int n = 1; n < 136; ++n) s.BringToFront(Sprite(c, n));
   s.BringToFront(Sprite(c, 0));
-  for (int i = 0; i < 16; ++i) {
-    scene::Control& die = s.At("SZ_Image", i);
-    LoadGifPicture(c, c.pictures.DicePictures[static_cast<std::size_t>(i)], die);
-    s.SetVisible(die, false);
-  }
+  // The sprites stand as the wall from the start (hidden), so every one has its place and size before the
+  // first hand, and the tile sizes are the wall's.
+  LayoutWall(c);
+  Dice(c);
+  SeatChange(c);
+  for (int i = 0; i < 8; ++i) PlaceScaled(c, s.At("img_ShangTai", i), 0, 0, 36, 50);
   LowerStrip(c);
   MultiplierStrip(c);
 }

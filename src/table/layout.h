@@ -17,6 +17,14 @@ void PlaceSeatLabels(Client& c);
 // Places the top seat's bubble, which hangs below its avatar: the same rule for Speak(1) and Speak(4).
 void PlaceTopBubble(Client& c, int index);
 
+// The ready-hand marks (上听) beside each seat's hand.
+void PlaceReadyHandMarks(Client& c);
+
+// The own turn's countdown clock under the wealth caption (own turns and the table opening), and the
+// seconds next to the clock wherever it stands.
+void PlaceOwnClock(Client& c);
+void PlaceClockNumber(Client& c);
+
 // The wealth label shows a number: large below 100, smaller from 100 on. The table-opening command puts it a
 // little higher on the full-size table.
 void ShowWealthNumber(Client& c, long long number, bool tableOpening);

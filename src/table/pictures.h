@@ -7,6 +7,19 @@ namespace qimbo::table {
 // A picture id that has no picture: the rule set has no chow, so the chow button and word stay empty.
 inline constexpr int kNoPicture = 1500;
 
+// Pictures the table's form carries itself rather than loading them from the picture resources: the desktop
+// paints them like any other id (701 onwards, clear of the resource families).
+inline constexpr int kReadyMarkPicture = 701;           // the ready mark OK(p)
+inline constexpr int kClockPicture = 702;               // the countdown clock Time_Img
+inline constexpr int kWildPanelPicture = 703;           // the wild-tile panel HunFrame
+inline constexpr int kDealerPicture = 704;              // the dealer plaque Host
+inline constexpr int kBaseScorePicture = 705;           // imgBeishu, beside the base score
+inline constexpr int kWealthPicture = 706;              // Imgwealth, beside the wealth multiplier
+inline constexpr int kDeclarationBubblePictures = 707;  // 707-709: empty bubbles of Speak(0)-(2)
+inline constexpr int kReadyHandPicture = 710;           // imgTing(p), the 上听 mark
+inline constexpr int kSeatChangePicture = 711;          // ImgShuffle
+inline constexpr int kBirdPicture = 712;                // Bird, under the small web panel
+
 // The picture ids the table's controls show, chosen once at start-up for the table's scale.
 struct PictureTables {
   std::array<int, 20> ButtonPictures{};  // pairs: normal, highlighted

@@ -57,6 +57,15 @@ void SetPositionLayout(Client& c) {
 }
 
 void ClearPositionRecords(Client& c, int revealedRows) {
+  ClearHandRecords(c, revealedRows);
+  for (std::string& name : c.link.DecodedNames) name.clear();
+  c.game.FrameGroupCount = 0;
+  c.shell.InGame = false;
+}
+
+}  // namespace
+
+void ClearHandRecords(Client& c, int revealedRows) {
   model::TableState& t = c.table;
   for (int p = 0; p < 4; ++p) {
     model::PositionRecord& r = t.custom[static_cast<std::size_t>(p)];
@@ -67,13 +76,12 @@ void ClearPositionRecords(Client& c, int revealedRows) {
       r.slots[static_cast<std::size_t>(i)].state = model::kSlotEmpty;
       r.slots[static_cast<std::size_t>(i)].sprite = -1;
     }
-    r.handStart = 4;
+    r.handStart = model::kEmptyHandStart;
     r.handCount = 0;
     r.wildCount = 0;
     r.asideRedCount = 0;
     r.asideSpecialCount = 0;
-    r.meldEnd = p == 0 ? 3 : 4;
-    c.link.DecodedNames[static_cast<std::size_t>(p)].clear();
+    r.meldEnd = model::FirstMeldEnd(p);
   }
   t.RepaintAll = -1;
   t.FrontDraw = -1;
@@ -81,27 +89,26 @@ void ClearPositionRecords(Client& c, int revealedRows) {
   c.view.RightDiscardSprites.fill(0);
   c.view.laidDiscardSprite = -1;
   t.OwnMayDiscard = model::kFalse;
-  c.game.FrameGroupCount = 0;
-  for (int i = 0; i < revealedRows; ++i) t.RevealedTiles[static_cast<std::size_t>(i)].fill(0);
+  for (int i = 0; i < revealedRows && i < model::kSlotCount; ++i)
+    t.RevealedTiles[static_cast<std::size_t>(i)].fill(0);
   for (auto& row : c.view.AsideSprites) row.fill(0);
   t.WinnerPosition = -1;
-  c.shell.InGame = false;
+  t.HandOnRecords = model::kFalse;
 }
 
-}  // namespace
-
-void ClearTableView(Client& c) {
+void ForgetLastDiscard(Client& c) {
   c.table.LastDiscardSprite = -1;
   c.loop.blinkPrevious = -1;
+}
+
+void ClearTableView(Client& c) {
+  ForgetLastDiscard(c);
   SetTileSizes(c, kWallSizes);
   HideSprites(c);
   HideClaimButtons(c, true);
   for (std::string& name : c.link.DecodedNames) name.clear();
   scene::Scene& s = c.scene;
-  MoveScaled(c, s.At("imgTing", 1), c.shell.ScaleX < 1.0 ? 70 : 95, 300);
-  MoveScaled(c, s.At("imgTing", 2), 460, 175);
-  MoveScaled(c, s.At("imgTing", 3), 770, 300);
-  MoveScaled(c, s.At("imgTing", 0), 440, 550);
+  PlaceReadyHandMarks(c);
   HideAll(c, "imgTing", 4);
   s.SetVisible(s.At("Hun_Image"), false);
   s.SetVisible(s.At("HunPi_Image"), false);

@@ -22,8 +22,7 @@ void PlaceWatchedTile(Client& c, int p, int slot, int sprite, bool fromBack, boo
   if (p == 3 && fromBack) at = HandPlace(c, p, slot - 1);  // a replacement tile stands half a tile lower
   if (p == 0 && single && (fromBack || t.RepaintAll > 0)) at.x += w / 2;
   c.scene.Move(s, at.x, at.y, w, h);
-  if (p == 1) c.scene.BringToFront(s);
-  if (p == 3) c.scene.SendToBack(s);
+  StackInHand(c, p, s);
 }
 
 }  // namespace

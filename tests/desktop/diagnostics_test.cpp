@@ -10,7 +10,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
+#include <string>
 
 #include "desktop_fixture.h"
 
@@ -66,6 +68,41 @@ TEST_F(DiagnosticsTest, NumbersGoOnWithoutOverwritingEarlierReports) {
   EXPECT_TRUE(QFile::exists(Diag(QStringLiteral("scene-3.json"))));
   ASSERT_TRUE(old.open(QIODevice::ReadOnly));
   EXPECT_EQ(old.readAll(), QByteArray("earlier run"));
+}
+
+// Reports are for the bug report about to be sent: only the newest ten pairs stay, however many signals came.
+TEST_F(DiagnosticsTest, KeepsOnlyTheNewestPairs) {
+  QDir().mkpath(Diag(QString()));
+  for (int n = 1; n <= 12; ++n) {
+    for (const QString& name : {QStringLiteral("scene-%1.json"), QStringLiteral("table-%1.png")}) {
+      QFile file(Diag(name.arg(n)));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+  }
+  QFile other(Diag(QStringLiteral("notes.txt")));  // not a dump: left alone
+  ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+  other.close();
+
+  ASSERT_TRUE(diagnostics_.Dump());
+  for (int n = 1; n <= 13; ++n) {
+    const bool kept = n > 13 - Diagnostics::kKeptDumps;
+    EXPECT_EQ(QFile::exists(Diag(QStringLiteral("scene-%1.json").arg(n))), kept) << n;
+    EXPECT_EQ(QFile::exists(Diag(QStringLiteral("table-%1.png").arg(n))), kept) << n;
+  }
+  EXPECT_TRUE(QFile::exists(Diag(QStringLiteral("notes.txt"))));
+}
+
+// A folder that cannot take the report (here a file stands where the folder would be; a full disk or a
+// read-only folder fail the same way): the player's table goes on, and one line says what happened.
+TEST_F(DiagnosticsTest, AReportThatCannotBeWrittenSaysSoOnStandardError) {
+  QFile blocker(Diag(QString()).chopped(1));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(diagnostics_.Dump());
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("diagnostic dump not written"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "desktop/scene_painter.h"
 #include "desktop_fixture.h"
 
 namespace qimbo::desktop::testing {
@@ -56,6 +58,35 @@ TEST(MainFormGeometry, WindowAndTableFitTheScreen) {
   EXPECT_TRUE(shot.save(QStringLiteral(QIMBO_SCREENSHOT_DIR "/main-window-%1x%2.png")
                             .arg(expected->screen.width())
                             .arg(expected->screen.height())));
+
+  // And with every mark of a hand shown at once (ready marks, the dealer's plaque and wind, the clock, the
+  // declaration bubbles with their words, the base score and wealth strip, the ready-hand marks), to look at
+  // how they sit on this table.
+  scene::Scene& s = w.client.scene;
+  for (int p = 0; p < 4; ++p) {
+    s.SetVisible(s.At("OK", p), true);
+    s.SetVisible(s.At("imgTing", p), true);
+  }
+  for (const char* name :
+       {"Host", "Zhuang", "ZhiNan", "Time_Img", "Number", "imgBeishu", "lblDifen", "Imgwealth", "lbwealth"}) {
+    s.SetVisible(s.At(name), true);
+  }
+  s.SetPicture(s.At("ZhiNan"), 126);
+  s.SetText(s.At("Zhuang"), "东");
+  s.SetText(s.At("Number"), "15");
+  s.SetColor(s.At("Number"), scene::kGreen);
+  s.SetText(s.At("lblDifen"), "11");
+  s.SetText(s.At("lbwealth"), "3");
+  for (int i = 0; i < 3; ++i) s.SetVisible(s.At("Speak", i), true);
+  s.SetPicture(s.At("Words"), 506);
+  s.Move(s.At("Words"), s.At("Speak", 2).x + 0.17 * s.At("Speak", 2).w,
+         s.At("Speak", 2).y + 0.24 * s.At("Speak", 2).h);
+  s.SetVisible(s.At("Words"), true);
+  s.BringToFront(s.At("Words"));
+  w.Sync();
+  EXPECT_TRUE(w.form.grab().toImage().save(QStringLiteral(QIMBO_SCREENSHOT_DIR "/marks-%1x%2.png")
+                                               .arg(expected->screen.width())
+                                               .arg(expected->screen.height())));
 }
 
 class MainFormTest : public ::testing::Test {
@@ -147,6 +178,28 @@ TEST_F(MainFormTest, PaintsVisibleTableControlsBackToFront) {
     S().SetVisible(other, true);
   }
   EXPECT_EQ(w_->RenderTable().pixelColor(overlap), before.pixelColor(overlap));
+}
+
+// A seat's name has one line: a name too long for it ends in "…" on that line instead of wrapping onto a
+// second line that the label would cut through.
+TEST_F(MainFormTest, ALongNameStaysOnItsOneLine) {
+  scene::Control& name = S().At("Nid", 3);
+  const QRect box = PixelRect(name, 1.0);
+  ASSERT_FALSE(box.isEmpty());
+  const QImage before = w_->RenderTable();
+  S().SetText(name, "[新手] 天下第一麻将高手独孤求败寂寞如雪");
+  S().SetVisible(name, true);
+  const QImage after = w_->RenderTable();
+  const int lineHeight = QFontMetrics(ScenePainter::TableFont(name.fontSize)).height();
+  int firstLine = 0, below = 0;
+  for (int y = box.top(); y <= box.bottom(); ++y) {
+    for (int x = box.left(); x <= box.right(); ++x) {
+      if (after.pixelColor(x, y) == before.pixelColor(x, y)) continue;
+      (y < box.top() + lineHeight ? firstLine : below) += 1;
+    }
+  }
+  EXPECT_GT(firstLine, 0) << "the name is drawn";
+  EXPECT_EQ(below, 0) << "nothing of a second line";
 }
 
 }  // namespace

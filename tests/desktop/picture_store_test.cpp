@@ -12,17 +12,14 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
-#include "shell/client.h"
-#include "shell/startup.h"
-#include "support/fake_platform.h"
-#include "table/discard_pen.h"
-#include "table/sprites.h"
-#include "table/table_reset.h"
+#include "table_pens.h"
 
 namespace qimbo::desktop {
 namespace {
@@ -53,15 +50,19 @@ struct FamilyCase {
 };
 
 // Every picture family of the table with the size it is drawn at. The claim words 183-190 have no fixed size.
-constexpr std::array<FamilyCase, 32> kFamilies = {{
-    {101, 102, {48, 30}},   {103, 120, {55, 31}}, {123, 125, {82, 80}},  {126, 129, {77, 77}},
-    {130, 133, {70, 29}},   {134, 137, {64, 26}}, {141, 155, {50, 69}},  {156, 158, {70, 28}},
-    {161, 166, {50, 56}},   {167, 176, {50, 50}}, {183, 190, {}},        {191, 200, {85, 90}},
-    {201, 236, {50, 58}},   {237, 272, {59, 46}}, {273, 308, {34, 37}},  {309, 344, {59, 46}},
-    {345, 380, {50, 77}},   {381, 398, {43, 24}}, {401, 410, {85, 90}},  {420, 425, {130, 102}},
-    {426, 428, {215, 141}}, {430, 437, {66, 38}}, {440, 442, {93, 116}}, {445, 446, {50, 77}},
-    {447, 447, {84, 27}},   {450, 451, {55, 31}}, {452, 455, {66, 38}},  {456, 457, {114, 37}},
-    {500, 503, {57, 13}},   {504, 505, {50, 71}}, {506, 507, {}},        {600, 605, {24, 24}},
+// From 701 on, the pictures the table's form carries itself.
+constexpr std::array<FamilyCase, 42> kFamilies = {{
+    {101, 102, {48, 30}},   {103, 120, {55, 31}}, {123, 125, {82, 80}},   {126, 129, {77, 77}},
+    {130, 133, {70, 29}},   {134, 137, {64, 26}}, {141, 155, {50, 69}},   {156, 158, {70, 28}},
+    {161, 166, {50, 56}},   {167, 176, {50, 50}}, {183, 190, {}},         {191, 200, {85, 90}},
+    {201, 236, {50, 58}},   {237, 272, {59, 46}}, {273, 308, {34, 37}},   {309, 344, {59, 46}},
+    {345, 380, {50, 77}},   {381, 398, {43, 24}}, {401, 410, {85, 90}},   {420, 425, {130, 102}},
+    {426, 428, {215, 141}}, {430, 437, {66, 38}}, {440, 442, {93, 116}},  {445, 446, {50, 77}},
+    {447, 447, {84, 27}},   {450, 451, {55, 31}}, {452, 455, {66, 38}},   {456, 457, {114, 37}},
+    {500, 503, {57, 13}},   {504, 505, {50, 71}}, {506, 507, {}},         {600, 605, {24, 24}},
+    {701, 701, {40, 40}},   {702, 702, {81, 38}}, {703, 703, {125, 137}}, {704, 704, {45, 26}},
+    {705, 705, {48, 24}},   {706, 706, {48, 13}}, {707, 709, {81, 81}},   {710, 710, {32, 32}},
+    {711, 711, {300, 60}},  {712, 712, {82, 80}},
 }};
 
 // The glowing look of a claim button is two pixels taller than the other two.
@@ -223,15 +224,6 @@ TEST_F(PictureStoreTest, PicturesAreCachedOncePaintedAndPerScaledSize) {
 // ---------------------------------------------------------------------------------------------------------------
 // Lying tiles as the table lays them over each other
 
-// The 34 faces of a set, as indices within it (7 and 8 are the backs).
-std::vector<int> FaceIndices() {
-  std::vector<int> faces;
-  for (int index = 0; index < 36; ++index) {
-    if (index != 7 && index != 8) faces.push_back(index);
-  }
-  return faces;
-}
-
 // Where a set's lying tile at `size` shows its face: the pixels in which its 34 faces are not all alike.
 std::vector<bool> FacePixels(PictureStore& store, int set, QSize size) {
   const std::vector<int> faces = FaceIndices();
@@ -251,12 +243,6 @@ std::vector<bool> FacePixels(PictureStore& store, int set, QSize size) {
   return face;
 }
 
-// A tile picture on the table, in paint order.
-struct Placed {
-  QRect rect;
-  int id;
-};
-
 // Which placed picture shows at each pixel: the last one painted that is solid there.
 std::vector<int> TopmostAt(PictureStore& store, QSize table, const std::vector<Placed>& placed) {
   std::vector<int> top(size_t(table.width()) * size_t(table.height()), -1);
@@ -271,34 +257,6 @@ std::vector<int> TopmostAt(PictureStore& store, QSize table, const std::vector<P
     }
   }
   return top;
-}
-
-// The discard pens of all four seats, 24 tiles each, laid by the table itself on the large or the small
-// table; each tile shows a face of its seat's set.
-std::vector<Placed> FullPens(QSize screen) {
-  qimbo::testing::FakePlatform fake;
-  fake.screen.width = screen.width();
-  fake.screen.height = screen.height();
-  Client client(fake.services, "/game");
-  shell::Startup(client, "alice$key$127.0.0.1$9000$Room 1$");
-  table::ResetTable(client);
-  const std::vector<int> faces = FaceIndices();
-  for (int p = 0; p < 4; ++p) {
-    for (int k = 0; k < 24; ++k) {
-      const int sprite = 24 * p + k;
-      table::LayDiscard(client, p, sprite);
-      table::ShowTilePicture(client, sprite, 36 * p + faces[size_t(k + 7 * p) % faces.size()]);
-    }
-  }
-  std::vector<Placed> placed;
-  for (const scene::Control* c : client.scene.InPaintOrder()) {
-    if (c->name != "MJ_Image" || !c->visible || c->picture < 0) continue;
-    const int left = int(std::lround(c->x)), top = int(std::lround(c->y));
-    placed.push_back(
-        {QRect(left, top, int(std::lround(c->x + c->w)) - left, int(std::lround(c->y + c->h)) - top),
-         c->picture});
-  }
-  return placed;
 }
 
 // Where the tiles of a pen overlap, the tile behind must show its whole face: a real tile shows its face on
@@ -381,124 +339,29 @@ TEST_F(PictureOverrideTest, AnUnreadableFileLeavesThePaintedPicture) {
   EXPECT_EQ(store_.Picture(201).size(), QSize(50, 58));
 }
 
+// Artwork is drawn at the table's sizes: a picture many times larger would be decoded and kept whole for
+// nothing (a 4000 x 4000 file is 64 MB once decoded). It is refused from its header, with one line for the
+// operator, and the painted picture stays; artwork up to four times the size is welcome.
+TEST_F(PictureOverrideTest, AFarLargerFileIsRefusedAndThePaintedPictureStays) {
+  WritePng(QStringLiteral("105.png"), {4000, 4000}, Qt::red);
+  WritePng(QStringLiteral("106.png"), {4 * 55, 4 * 31}, Qt::blue);
+  ::testing::internal::CaptureStderr();
+  const QImage refused = ImageOf(store_.Picture(105));
+  const QImage accepted = ImageOf(store_.Picture(106));
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(refused.size(), QSize(55, 31));
+  EXPECT_NE(refused.pixelColor(27, 15), QColor(Qt::red));
+  EXPECT_EQ(accepted.size(), QSize(220, 124));
+  EXPECT_EQ(accepted.pixelColor(100, 60), QColor(Qt::blue));
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("105.png"), std::string::npos) << err;
+  EXPECT_NE(err.find("4000x4000"), std::string::npos) << err;
+  EXPECT_EQ(store_.Scaled(105, {110, 62}).size(), QSize(110, 62));
+}
+
 TEST_F(PictureOverrideTest, AFileCannotGiveAPictureToAnIdWithoutOne) {
   WritePng(QStringLiteral("1500.png"), {50, 71}, Qt::red);
   EXPECT_TRUE(store_.Picture(1500).isNull());
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// Contact sheet: every picture at its natural size, and the tiles as the table shows them, for a person to
-// look at. Written only when QIMBO_CONTACT_SHEET names the file.
-
-class ContactSheet {
- public:
-  explicit ContactSheet(PictureStore& store) : store_(store), sheet_(2400, 2600, QImage::Format_ARGB32) {
-    sheet_.fill(QColor(0x1f5e3a));
-    painter_.begin(&sheet_);
-    painter_.setPen(Qt::white);
-  }
-
-  void Row(const QString& title, int first, int last) {
-    Title(title);
-    int x = 10, rowHeight = 0;
-    for (int id = first; id <= last; ++id) {
-      const QPixmap picture = store_.Picture(id);
-      if (picture.isNull()) continue;
-      if (x + picture.width() > sheet_.width() - 10) x = 10, y_ += rowHeight + 16, rowHeight = 0;
-      painter_.drawPixmap(x, y_, picture);
-      painter_.drawText(x, y_ + picture.height() + 12, QString::number(id));
-      x += picture.width() + 6;
-      rowHeight = std::max(rowHeight, picture.height());
-    }
-    y_ += rowHeight + 22;
-  }
-
-  // The tiles at the sizes and places the table draws them: own hand, discards, the wall, the side hands.
-  void Table() {
-    Title(QStringLiteral("as on the table"));
-    const int hand[] = {9, 10, 11, 18, 22, 26, 27, 31, 35, 0, 0, 4, 5, 6};
-    for (int k = 0; k < 14; ++k) painter_.drawPixmap(10 + 48 * k, y_, store_.Scaled(345 + hand[k], {48, 78}));
-    for (int k = 0; k < 14; ++k)
-      painter_.drawPixmap(720 + 36 * k, y_, store_.Scaled(201 + hand[k], {36, 50}));
-    for (int k = 0; k < 14; ++k)
-      painter_.drawPixmap(1240 + 30 * k, y_, store_.Scaled(273 + hand[k], {30, 36}));
-    for (int k = 0; k < 8; ++k)
-      painter_.drawPixmap(1680 + 48 * k, y_, store_.Scaled(237 + hand[k], {48, 35}));
-    for (int k = 0; k < 8; ++k)
-      painter_.drawPixmap(1680 + 48 * k, y_ + 40, store_.Scaled(309 + hand[k], {48, 35}));
-    y_ += 90;
-    for (int k = 0; k < 13; ++k) {
-      painter_.drawPixmap(10 + 36 * k, y_ + 22, store_.Scaled(209, {36, 50}));
-      painter_.drawPixmap(10 + 36 * k, y_, store_.Scaled(209, {36, 50}));
-      painter_.drawPixmap(500 + 30 * k, y_ + 16, store_.Scaled(281, {30, 36}));
-      painter_.drawPixmap(500 + 30 * k, y_, store_.Scaled(281, {30, 36}));
-      painter_.drawPixmap(920 + 36 * k, y_, store_.Scaled(208, {36, 50}));
-      painter_.drawPixmap(1400 + 36 * k, y_, store_.Scaled(280, {36, 50}));
-    }
-    for (int k = 12; k >= 0; --k) {
-      painter_.drawPixmap(1900 + 4 * k, y_ + 200 - 15 * k + 20, store_.Scaled(245, {48, 35}));
-      painter_.drawPixmap(1900 + 4 * k, y_ + 200 - 15 * k, store_.Scaled(245, {48, 35}));
-    }
-    for (int s = 0; s < 13; ++s) {
-      painter_.drawPixmap(100 - 5 * s, y_ + 90 + int(17.5 * s), store_.Scaled(244, {35, 66}));
-    }
-    for (int s = 12; s >= 0; --s) {
-      painter_.drawPixmap(300 - 5 * (s + 1), y_ + 400 - int(17.5 * (s + 1)), store_.Scaled(316, {35, 66}));
-    }
-    y_ += 480;
-  }
-
-  // The four full discard pens as the table lays them, on the large and on the small table.
-  void Pens() {
-    Title(QStringLiteral("full discard pens, large and small table"));
-    int x = 10;
-    for (const QSize screen : {QSize(1024, 768), QSize(800, 600)}) {
-      const qreal scale = screen.width() / 1024.0;
-      const QRect shown(QPoint(200, 180) * scale, QSize(630, 320) * scale);
-      painter_.save();
-      painter_.setClipRect(QRect(x, y_, shown.width(), shown.height()));
-      painter_.translate(x - shown.left(), y_ - shown.top());
-      for (const Placed& tile : FullPens(screen)) {
-        painter_.drawPixmap(tile.rect.topLeft(), store_.Scaled(tile.id, tile.rect.size()));
-      }
-      painter_.restore();
-      x += shown.width() + 20;
-    }
-    y_ += 330;
-  }
-
-  bool Save(const QString& path) {
-    painter_.end();
-    return sheet_.copy(0, 0, sheet_.width(), y_ + 10).save(path, "PNG");
-  }
-
- private:
-  void Title(const QString& title) {
-    painter_.drawText(10, y_ + 12, title);
-    y_ += 18;
-  }
-
-  PictureStore& store_;
-  QImage sheet_;
-  QPainter painter_;
-  int y_ = 6;
-};
-
-TEST_F(PictureStoreTest, WritesAContactSheetWhenAsked) {
-  const QString path = qEnvironmentVariable("QIMBO_CONTACT_SHEET");
-  if (path.isEmpty()) GTEST_SKIP() << "set QIMBO_CONTACT_SHEET to a PNG path to write the sheet";
-  ContactSheet sheet(store_);
-  const char* sets[] = {"set 0: position 0", "set 1: left", "set 2: top", "set 3: right", "set 4: own hand"};
-  for (int set = 0; set < 5; ++set) sheet.Row(QString::fromUtf8(sets[set]), 201 + 36 * set, 236 + 36 * set);
-  sheet.Table();
-  sheet.Pens();
-  sheet.Row(QStringLiteral("buttons"), 101, 137);
-  sheet.Row(QStringLiteral("claims, report, dice"), 141, 176);
-  sheet.Row(QStringLiteral("claim words, avatars"), 183, 200);
-  sheet.Row(QStringLiteral("small buttons, avatars"), 381, 410);
-  sheet.Row(QStringLiteral("bubbles and options"), 420, 457);
-  sheet.Row(QStringLiteral("tabs, declarations, small dice"), 500, 605);
-  EXPECT_TRUE(sheet.Save(path));
 }
 
 }  // namespace

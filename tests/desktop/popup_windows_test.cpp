@@ -99,6 +99,26 @@ TEST_F(PopupWindowTest, PointerOverAnAvatarOpensItAndTheBareTableClosesIt) {
   EXPECT_FALSE(Popup()->isVisible());
 }
 
+// The name, coins and level labels are part of a seat's panel too: each has a size, so the pointer finds it.
+TEST_F(PopupWindowTest, PointerOverANameCoinsOrLevelOpensIt) {
+  const char* nicknames[4] = {"小明", "<b>erin</b>", "dave", "天下第一麻将高手独孤求败寂寞如雪"};
+  const QPoint bare(385, 400);
+  ASSERT_EQ(HitTest(S(), "Pic1", bare, 1.0), nullptr) << "the test needs a spot of bare table";
+  for (const char* label : {"Nid", "Cash", "Level"}) {
+    for (int p = 0; p < 4; ++p) {
+      SCOPED_TRACE(std::string(label) + " " + std::to_string(p));
+      const QRect place = PixelRect(S().At(label, p), 1.0);
+      ASSERT_FALSE(place.isEmpty());
+      MoveOverTable(place.center());
+      ASSERT_NE(Popup(), nullptr);
+      EXPECT_TRUE(Popup()->isVisible());
+      EXPECT_EQ(S().At("Inf", 0, kInformation).text, nicknames[p]);
+      MoveOverTable(bare);
+      EXPECT_FALSE(Popup()->isVisible());
+    }
+  }
+}
+
 TEST_F(PopupWindowTest, PaintsItsOwnControlsBackToFront) {
   table::ShowPlayerInfo(w_->client, 1);
   // Two tile-sized pictures on the pop-up (twips, relative to the window), overlapping; and one of the main

@@ -2,9 +2,11 @@
 // server, answers the diagnostics signal and sits quietly when nothing happens.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <ostream>
 
 #include <QDir>
 #include <QFile>
@@ -55,6 +57,10 @@ struct Refusal {
   bool anotherClientRuns;
   const char* line;
 };
+
+void PrintTo(const Refusal& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class QimboRefusalTest : public QimboProgramTest, public ::testing::WithParamInterface<Refusal> {};
 
@@ -169,6 +175,33 @@ TEST_F(QimboProgramTest, ATableStartedByTheHall) {
   const double cpuMs =
       static_cast<double>(after - before) * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
   EXPECT_LT(cpuMs, 40.0) << "CPU time over 4 s at an idle table";
+}
+
+// A bug-report signal may come at any moment, the first milliseconds included, when the table is not up yet.
+// The child starts with the signal blocked, so it is certainly pending when the program begins: the program
+// must take it over before anything else and answer it with a report once the table stands, never end.
+TEST_F(QimboProgramTest, ASignalWhileStartingIsAnsweredOnceTheTableStands) {
+  QLocalServer hall;
+  ASSERT_TRUE(hall.listen(HallSocketPath(Runtime(), QStringLiteral("Test Hall"))));
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+  client_.setArguments(QStringLiteral("tester$key$127.0.0.1$%1$Room 1$0$$0$$$1$Test Hall$My Caption$0$0$")
+                           .arg(server.serverPort())
+                           .split(QLatin1Char(' ')));
+  client_.setChildProcessModifier([] {
+    sigset_t usr1;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    ::sigprocmask(SIG_BLOCK, &usr1, nullptr);
+  });
+  client_.start();
+  ASSERT_TRUE(client_.waitForStarted(kStartMs));
+  ASSERT_EQ(::kill(static_cast<pid_t>(client_.processId()), SIGUSR1), 0);
+
+  const QString picture = QDir(Data()).filePath(QStringLiteral("diag/table-1.png"));
+  EXPECT_TRUE(WaitUntil([&] { return QFile::exists(picture) && QFileInfo(picture).size() > 0; }, kStartMs))
+      << client_.readAllStandardError().toStdString();
+  EXPECT_EQ(client_.state(), QProcess::Running);
 }
 
 }  // namespace

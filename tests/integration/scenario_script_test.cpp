@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "../support/param_names.h"
 #include "hall/hall_script.h"
 
 namespace qimbo::server {
@@ -152,7 +153,11 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedCase{"flush\n", 1, "flush without a batch"},
                       MalformedCase{"batch\nsend 9\nwait 10\nflush\n", 3, "wait inside the batch"},
                       MalformedCase{"batch\nsend 9 split=10\nflush\n", 2, "split= inside a batch"},
-                      MalformedCase{"send 9\nbatch\nsend 9\n", 2, "batch is never flushed"}));
+                      MalformedCase{"send 9\nbatch\nsend 9\n", 2, "batch is never flushed"}),
+    [](const ::testing::TestParamInfo<MalformedCase>& info) {
+      return "Line" + std::to_string(info.param.line) + "_" + qimbo::testing::NameOf(info.param.says) + "_" +
+             std::to_string(info.index);
+    });
 
 TEST(ScenarioScriptTest, TheExampleInTheHelpTextParses) {
   const std::string help = kScenarioScriptHelp;
@@ -219,7 +224,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MatchCase{"expect 24 seat=1", false, "seat is 2, expected 1"},
                       MatchCase{"expect 24 detail=3", false, "detail is 0, expected 3"},
                       MatchCase{"expect 24 values=*,*,*,0", false, "value 3 is 1, expected 0"},
-                      MatchCase{"expect 24 @16=6163", false, "bytes from 16 are 6162, expected 6163"}));
+                      MatchCase{"expect 24 @16=6163", false, "bytes from 16 are 6162, expected 6163"}),
+    [](const ::testing::TestParamInfo<MatchCase>& info) {
+      return qimbo::testing::NameOf(info.param.expect) + (info.param.matches ? "_Matches" : "_Differs");
+    });
 
 TEST(ScenarioScriptTest, ExactFrameNamesTheFirstDifferentByte) {
   net::CommandFrame frame{};

@@ -4,6 +4,7 @@
 #include "commands/dispatcher.h"
 #include "net/transport.h"
 #include "support/client_fixture.h"
+#include "support/param_names.h"
 
 namespace qimbo::testing {
 namespace {
@@ -51,7 +52,8 @@ TEST_P(Forwarding, CodesTheClientDoesNotHandleGoToTheItemComponentWhole) {
   EXPECT_EQ(plugin.received[0], f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, Forwarding, ::testing::Values(0, 13, 44, 45, 90, 200));
+INSTANTIATE_TEST_SUITE_P(Codes, Forwarding, ::testing::Values(0, 13, 44, 45, 90, 200),
+                         [](const auto& info) { return "Code" + std::to_string(info.param); });
 
 TEST_F(Dispatcher, ItemScoreReadyNeedsTheItemComponent) {
   Receive(Frame(46));

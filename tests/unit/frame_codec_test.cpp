@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "net/command_frame.h"
+#include "support/param_names.h"
 
 namespace qimbo::net {
 namespace {
@@ -11,6 +14,10 @@ struct ValueCase {
   std::int16_t value;
   std::uint8_t hi, lo;
 };
+
+void PrintTo(const ValueCase& c, std::ostream* os) {
+  *os << c.value;
+}
 
 class ValueEncoding : public ::testing::TestWithParam<ValueCase> {};
 
@@ -30,7 +37,8 @@ TEST_P(ValueEncoding, TravelsAsTwosComplementHighByteFirst) {
 INSTANTIATE_TEST_SUITE_P(EdgeValues, ValueEncoding,
                          ::testing::Values(ValueCase{-1, 0xFF, 0xFF}, ValueCase{-32768, 0x80, 0x00},
                                            ValueCase{300, 0x01, 0x2C}, ValueCase{32767, 0x7F, 0xFF},
-                                           ValueCase{0, 0, 0}));
+                                           ValueCase{0, 0, 0}),
+                         [](const auto& info) { return qimbo::testing::NameOf(info.param.value); });
 
 TEST(FrameHeader, EncodesEveryFieldAndNothingElse) {
   CommandRecord r;
@@ -120,6 +128,10 @@ struct TextCase {
   std::string expected;
 };
 
+void PrintTo(const TextCase& c, std::ostream* os) {
+  *os << c.bytes.size() << " bytes";
+}
+
 class GbkFieldDecoding : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(GbkFieldDecoding, DecodesWholeCharactersAndNeverSwallowsAscii) {
@@ -135,7 +147,16 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{{0xC4, 0x00, 'z'}, ""},           // a lead byte before the end mark
                       TextCase{{0xFF, 'q'},
                                "\xEF\xBF\xBD"
-                               "q"}));
+                               "q"}),
+    [](const auto& info) {
+      std::string name = "Bytes";
+      for (const std::uint8_t b : info.param.bytes) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        name += kHex[b >> 4];
+        name += kHex[b & 15];
+      }
+      return name;
+    });
 
 TEST(ItemMarker, TwoSeventyTwoAndTwoSixtyMarkItemMessages) {
   const struct {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "support/param_names.h"
 #include "table/discard_pen.h"
 #include "unit/table_fixture.h"
 
@@ -119,6 +122,24 @@ TEST_F(HandFlow, DealersFourteenthStandsApartAtAnotherSeat) {
   EXPECT_DOUBLE_EQ(Sprite(sprite).x, 842 - 36 * 16);
 }
 
+// The side hands overlap by half a tile: each tile must lie on the right side of its neighbour or the row
+// looks jagged. The left hand's later tiles lie in front, the right hand's behind, as a watcher sees them.
+TEST_F(HandFlow, SideHandsAreStackedAsOneSlantedRow) {
+  Draw(1);
+  Draw(3);
+  for (int p : {1, 3}) {
+    for (int slot = 4; slot < 4 + Pos(p).handCount - 1; ++slot) {
+      const long long z = Sprite(Pos(p).slots[static_cast<std::size_t>(slot)].sprite).z;
+      const long long next = Sprite(Pos(p).slots[static_cast<std::size_t>(slot + 1)].sprite).z;
+      if (p == 1) {
+        EXPECT_LT(z, next) << "left hand, slot " << slot;
+      } else {
+        EXPECT_GT(z, next) << "right hand, slot " << slot;
+      }
+    }
+  }
+}
+
 TEST_F(HandFlow, DrawIntoAFullHandIsRefused) {
   Pos(1).handCount = 15;  // slots 4-18 in use
   const int cursor = c().table.SpriteCursor;
@@ -132,6 +153,10 @@ struct VoiceCase {
   const char* code;
 };
 
+void PrintTo(const VoiceCase& c, std::ostream* os) {
+  *os << "tile 0x" << std::hex << c.tile << std::dec;
+}
+
 class SpokenTiles : public HandFlow, public ::testing::WithParamInterface<VoiceCase> {};
 
 TEST_P(SpokenTiles, ExchangeCharactersAndDotsInTheFileName) {
@@ -144,7 +169,8 @@ TEST_P(SpokenTiles, ExchangeCharactersAndDotsInTheFileName) {
 
 INSTANTIATE_TEST_SUITE_P(Tiles, SpokenTiles,
                          ::testing::Values(VoiceCase{0x43, "83"}, VoiceCase{0x85, "45"},
-                                           VoiceCase{0x27, "27"}, VoiceCase{0x11, "11"}));
+                                           VoiceCase{0x27, "27"}, VoiceCase{0x11, "11"}),
+                         [](const auto& info) { return "Tile" + std::string(info.param.code); });
 
 TEST_F(HandFlow, ChanDiscardSpeaksItsLineAndShowsTheBubble) {
   Draw(1);
@@ -182,11 +208,45 @@ TEST_F(HandFlow, StageDeclarationsSpeakTheirLineAndLayTheTile) {
   const scene::Control& second = c().scene.At("img_ShangTai", 1);
   EXPECT_TRUE(second.visible);
   EXPECT_EQ(second.picture, 201 + 72 + 27 + 4);
-  EXPECT_DOUBLE_EQ(second.x, (1024 - 36) / 2.0 + 36);
+  // Stage tiles lie like discards: the top seat's row is made of its discard-sized tiles.
+  EXPECT_DOUBLE_EQ(second.x, (1024 - 30) / 2.0 + 30);
+  EXPECT_DOUBLE_EQ(second.w, 30);
+  EXPECT_DOUBLE_EQ(second.h, 36);
   EXPECT_TRUE(c().scene.At("Speak", 1).visible);
   EXPECT_EQ(c().scene.At("Words").picture, 506);
   EXPECT_TRUE(c().loop.claimWordShown);
 }
+
+// Every seat's stage tile has that seat's discard size, whatever the hand's tiles measured before; the side
+// seats' tiles lie across (48 x 35), never stretched to the standing hand's 35 x 66.
+struct StageSizeCase {
+  const char* name;
+  int position;
+  double w, h;
+};
+
+void PrintTo(const StageSizeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class StageTileSize : public HandFlow, public ::testing::WithParamInterface<StageSizeCase> {};
+
+TEST_P(StageTileSize, IsTheDiscardSizeOfTheSeat) {
+  const StageSizeCase& sc = GetParam();
+  if (sc.position != 0) Draw(sc.position);
+  Discard(sc.position, 0x85, 1);
+  const scene::Control& tile = c().scene.At("img_ShangTai", 0);
+  EXPECT_TRUE(tile.visible);
+  EXPECT_DOUBLE_EQ(tile.w, sc.w);
+  EXPECT_DOUBLE_EQ(tile.h, sc.h);
+  EXPECT_EQ(c().table.TileWidths[static_cast<std::size_t>(sc.position)], sc.position == 0 ? 48 : sc.w);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seats, StageTileSize,
+                         ::testing::Values(StageSizeCase{"Own", 0, 36, 50}, StageSizeCase{"Left", 1, 48, 35},
+                                           StageSizeCase{"Top", 2, 30, 36},
+                                           StageSizeCase{"Right", 3, 48, 35}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(HandFlow, OwnBlastLocksTheHand) {
   Discard(0, 0x85, 2);
@@ -203,6 +263,10 @@ struct PromptCase {
   std::vector<int> armed;
   int kongKinds;
 };
+
+void PrintTo(const PromptCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class OwnTurnOffers : public HandFlow, public ::testing::WithParamInterface<PromptCase> {};
 
@@ -230,6 +294,10 @@ struct CountdownCase {
   int countdown;
 };
 
+void PrintTo(const CountdownCase& c, std::ostream* os) {
+  *os << "position " << c.position << ", " << c.seconds << " s";
+}
+
 class TurnCountdown : public HandFlow, public ::testing::WithParamInterface<CountdownCase> {};
 
 TEST_P(TurnCountdown, ByteOneHundredGivesTheSeconds) {
@@ -245,7 +313,11 @@ INSTANTIATE_TEST_SUITE_P(Seconds, TurnCountdown,
                          ::testing::Values(CountdownCase{0, 0, 8}, CountdownCase{0, 1, 8},
                                            CountdownCase{0, 2, 2}, CountdownCase{0, 15, 15},
                                            CountdownCase{1, 0, 0}, CountdownCase{3, 1, 1},
-                                           CountdownCase{2, 12, 12}));
+                                           CountdownCase{2, 12, 12}),
+                         [](const auto& info) {
+                           return "Position" + std::to_string(info.param.position) + "Sends" +
+                                  std::to_string(info.param.seconds);
+                         });
 
 TEST_F(HandFlow, AfterTheOwnStageOnlyADecisionGetsTime) {
   c().table.HandLocked = -1;
@@ -260,7 +332,7 @@ TEST_F(HandFlow, TurnClockStandsByTheSeat) {
   const scene::Control& frame = c().scene.At("HunFrame");
   EXPECT_DOUBLE_EQ(c().scene.At("Time_Img").y, frame.y + frame.h);
   Turn(0, 0x01, 10);
-  EXPECT_DOUBLE_EQ(c().scene.At("Time_Img").y, 617 + 200);
+  EXPECT_DOUBLE_EQ(c().scene.At("Time_Img").y, 617 + 200 / 15.0);  // 200 twips below the wealth picture
   EXPECT_DOUBLE_EQ(c().scene.At("Number").x, 4 + 48);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <vector>
 
 #include "model/hand_order.h"
@@ -53,6 +55,10 @@ struct SortCase {
   int wild, indicator;
   std::vector<int> hand, sorted;
 };
+
+void PrintTo(const SortCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class HandSort : public HandOrder, public ::testing::WithParamInterface<SortCase> {};
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <set>
 
 #include "commands/profile.h"
+#include "support/param_names.h"
 #include "unit/table_fixture.h"
 
 namespace qimbo::testing {
@@ -17,6 +20,10 @@ struct RefusalCase {
   int result;
   const char* message;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+  *os << "result " << c.result;
+}
 
 class LoginRefused : public LoginSeating, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -33,7 +40,8 @@ TEST_P(LoginRefused, ShowsTheReasonHandsBackToTheHallAndEnds) {
 INSTANTIATE_TEST_SUITE_P(Results, LoginRefused,
                          ::testing::Values(RefusalCase{2, "启动游戏失败，请重新在大厅就座后进入游戏！"},
                                            RefusalCase{0, "验证错误，请重新登陆游戏！"},
-                                           RefusalCase{3, "验证错误，请重新登陆游戏！"}));
+                                           RefusalCase{3, "验证错误，请重新登陆游戏！"}),
+                         [](const auto& info) { return "Result" + std::to_string(info.param.result); });
 
 TEST_F(LoginSeating, AcceptedLoginOpensTheTable) {
   net::CommandFrame f = Frame(18, 0, {3, 0x17, 0, 1});
@@ -117,6 +125,10 @@ struct AvatarCase {
   int avatar;
 };
 
+void PrintTo(const AvatarCase& c, std::ostream* os) {
+  *os << "code \"" << c.code << "\"";
+}
+
 class Avatars : public LoginSeating, public ::testing::WithParamInterface<AvatarCase> {};
 
 TEST_P(Avatars, CodeChoosesThePicture) {
@@ -130,7 +142,11 @@ TEST_P(Avatars, CodeChoosesThePicture) {
 INSTANTIATE_TEST_SUITE_P(Codes, Avatars,
                          ::testing::Values(AvatarCase{"w12", 10}, AvatarCase{"m3", 2}, AvatarCase{"w3", 12},
                                            AvatarCase{"", 0}, AvatarCase{"m0", 0}, AvatarCase{"m", 0},
-                                           AvatarCase{"wxyz", 10}, AvatarCase{"m99", 0}));
+                                           AvatarCase{"wxyz", 10}, AvatarCase{"m99", 0}),
+                         [](const auto& info) {
+                           const std::string code = qimbo::testing::NameOf(info.param.code);
+                           return "Code" + (code.empty() ? std::string("Empty") : code);
+                         });
 
 TEST_F(LoginSeating, ProfileFieldsAreReadFromTheirBytes) {
   net::CommandFrame f = Profile(2, "bob", "Bob");

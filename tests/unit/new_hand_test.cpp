@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+#include <algorithm>
 #include <vector>
 
+#include "support/param_names.h"
 #include "unit/table_fixture.h"
 
 namespace qimbo::testing {
@@ -24,6 +28,10 @@ struct BreakCase {
   int spriteCursor, replacementCursor;
 };
 
+void PrintTo(const BreakCase& c, std::ostream* os) {
+  *os << "dealer at " << c.dealerPosition;
+}
+
 class WallBreak : public NewHand, public ::testing::WithParamInterface<BreakCase> {};
 
 TEST_P(WallBreak, DealerAndDiceDecideWhereTheWallIsBroken) {
@@ -41,7 +49,12 @@ INSTANTIATE_TEST_SUITE_P(Throws, WallBreak,
                                            BreakCase{1, {6, 6, 1, 1}, 96, 94},
                                            // malformed dice far beyond six: the side count goes below zero,
                                            // yet side and cursors stay on the wall
-                                           BreakCase{0, {200, 255, 9, 0}, 44, 42}));
+                                           BreakCase{0, {200, 255, 9, 0}, 44, 42}),
+                         [](const auto& info) {
+                           std::string name = "Dealer" + std::to_string(info.param.dealerPosition) + "Dice";
+                           for (const int d : info.param.dice) name += "_" + std::to_string(d);
+                           return name;
+                         });
 
 TEST_F(NewHand, UnknownDealerLeavesTheWallPositionsAndDice) {
   c().table.SpriteCursor = 12;
@@ -96,6 +109,10 @@ struct TrimCase {
   std::vector<int> movedBySide1, movedLeft, movedRight, unmoved;
 };
 
+void PrintTo(const TrimCase& c, std::ostream* os) {
+  *os << "back end " << c.replacementCursor;
+}
+
 class WallTrim : public NewHand, public ::testing::WithParamInterface<TrimCase> {};
 
 TEST_P(WallTrim, TilesFromTheBackEndToTheIndicatorStandAside) {
@@ -130,7 +147,12 @@ INSTANTIATE_TEST_SUITE_P(Throws, WallTrim,
                                            TrimCase{30, {3, 3}, 20, {}, Range(31, 20), {}, {32, 19}},
                                            // crossing the corner: (1, 3, 36) and (0, 21, 33)
                                            TrimCase{
-                                               35, {6, 6}, 13, Range(36, 34), Range(33, 13), {}, {37, 12}}));
+                                               35, {6, 6}, 13, Range(36, 34), Range(33, 13), {}, {37, 12}}),
+                         [](const auto& info) {
+                           return "Back" + std::to_string(info.param.replacementCursor) + "Dice" +
+                                  std::to_string(info.param.dice[0]) + "_" +
+                                  std::to_string(info.param.dice[1]);
+                         });
 
 TEST_F(NewHand, WildTileAndIndicatorFillThePanel) {
   StartHand(1);
@@ -217,6 +239,73 @@ TEST_F(Dealing, WatchingClientDealsBacksToEverySeat) {
   const int left = Pos(1).slots[5].sprite;
   EXPECT_DOUBLE_EQ(Sprite(left).x, 153 - 5 * 5);
   EXPECT_DOUBLE_EQ(Sprite(left).y, 192 + 17.5 * 5);
+}
+
+// The other players' profiles come under their seat bits, so no newcomer ever makes the table clear itself,
+// and nobody presses start: hands are dealt on records no table reset has touched.
+class HandsWithoutReset : public TableFixture {
+ protected:
+  void SetUp() override {
+    Start();
+    SeatTable(0, /*reset=*/false);
+  }
+
+  // A hand with the top seat dealing: twelve tiles each, then one draw each, the own seat first.
+  void PlayOpening() {
+    StartHand(kSeatOfPosition[2]);
+    Dispatch(Frame(14, 0, {1, 1, 0x85, 0x84}));
+    std::vector<int> own;
+    for (int k = 0; k < 12; ++k) own.push_back(0x41 + k % 9);
+    Dispatch(Deal(12, own));
+    for (int p : {0, 3, 2, 1}) Dispatch(Frame(5, kSeatOfPosition[p], {0, 0, 0, p == 0 ? 0x82 : 0}));
+  }
+
+  void ExpectThirteenFromSlotFour(int hand) {
+    std::vector<int> sprites;
+    for (int p = 0; p < 4; ++p) {
+      EXPECT_EQ(Pos(p).handStart, 4) << "hand " << hand << " position " << p;
+      EXPECT_EQ(Pos(p).handCount, 13) << "hand " << hand << " position " << p;
+      EXPECT_EQ(Pos(p).meldEnd, p == 0 ? 3 : 4) << "hand " << hand << " position " << p;
+      for (int slot = 0; slot < 19; ++slot) {
+        const model::TileSlot& s = Pos(p).slots[static_cast<std::size_t>(slot)];
+        const bool inHand = slot >= 4 && slot < 17;
+        EXPECT_EQ(s.state, inHand ? 1 : 0) << "hand " << hand << " position " << p << " slot " << slot;
+        if (inHand) {
+          EXPECT_TRUE(model::ValidSprite(s.sprite))
+              << "hand " << hand << " position " << p << " slot " << slot;
+          sprites.push_back(s.sprite);
+        } else {
+          EXPECT_EQ(s.sprite, -1) << "hand " << hand << " position " << p << " slot " << slot;
+        }
+      }
+    }
+    std::sort(sprites.begin(), sprites.end());
+    EXPECT_EQ(std::adjacent_find(sprites.begin(), sprites.end()), sprites.end()) << "a sprite in two hands";
+  }
+};
+
+TEST_F(HandsWithoutReset, EveryHandDealsThirteenTilesFromSlotFour) {
+  EXPECT_EQ(c().table.TableResetDone, 0);
+  PlayOpening();
+  ExpectThirteenFromSlotFour(1);
+  // The next hand starts with the last one still on the records and its last discard still set.
+  c().table.LastDiscardSprite = Pos(1).slots[16].sprite;
+  PlayOpening();
+  ExpectThirteenFromSlotFour(2);
+}
+
+TEST_F(HandsWithoutReset, RecordsBeforeTheFirstHandAreInTheBetweenHandsState) {
+  for (int p = 0; p < 4; ++p) {
+    EXPECT_EQ(Pos(p).handStart, 4) << p;
+    EXPECT_EQ(Pos(p).handCount, 0) << p;
+    EXPECT_EQ(Pos(p).meldEnd, p == 0 ? 3 : 4) << p;
+    for (const model::TileSlot& s : Pos(p).slots) {
+      EXPECT_EQ(s.state, 0);
+      EXPECT_EQ(s.sprite, -1);
+    }
+  }
+  EXPECT_EQ(c().table.LastDiscardSprite, -1);
+  EXPECT_EQ(c().table.WinnerPosition, -1);
 }
 
 }  // namespace

@@ -71,8 +71,8 @@ class TableFixture : public ::testing::Test {
   }
 
   // Accepted login, the four seat names (alice at seat `own`) and the four profiles: a seated table, cleared
-  // for the first hand as the start button does.
-  void SeatTable(int own = 0) {
+  // for the first hand as the start button does (unless `reset` is false).
+  void SeatTable(int own = 0, bool reset = true) {
     Dispatch(Frame(18, 0, {0, 0x17, 0, 1}));
     const char* names[4] = {"bob", "carol", "dave", "erin"};
     names[own] = "alice";
@@ -84,7 +84,7 @@ class TableFixture : public ::testing::Test {
     // The own profile comes with seat 15, which also lets the own seat start.
     for (int s = 0; s < 4; ++s)
       Dispatch(Profile(s == own ? 15 : 1 << s, names[s], std::string("nick-") + names[s]));
-    table::StartReset(*client);
+    if (reset) table::StartReset(*client);
   }
 
   // A new hand with the dealer at seat bit `dealer`, then the wild tile and a deal of `groups` groups of four

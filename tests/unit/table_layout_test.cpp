@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+#include <string>
+#include <vector>
+
+#include "support/param_names.h"
 #include "table/geometry.h"
 #include "table/layout.h"
+#include "table/pictures.h"
+#include "table/sprites.h"
 #include "table/table_reset.h"
 #include "unit/table_fixture.h"
 
@@ -60,6 +68,10 @@ struct LayoutField {
   int handX, handY, discardX, discardY;
 };
 
+void PrintTo(const LayoutField& c, std::ostream* os) {
+  *os << "scale " << c.scale << " position " << c.p;
+}
+
 class PositionLayoutFields : public TableFixture, public ::testing::WithParamInterface<LayoutField> {};
 
 TEST_P(PositionLayoutFields, AreScaledAndRoundedHalvesToEven) {
@@ -75,15 +87,17 @@ TEST_P(PositionLayoutFields, AreScaledAndRoundedHalvesToEven) {
   EXPECT_EQ(r.discardFirstRowY, f.discardY);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, PositionLayoutFields,
-                         ::testing::Values(LayoutField{1, 0, 19, 564, 358, 438},
-                                           LayoutField{1, 1, 153, 192, 287, 238},
-                                           LayoutField{1, 2, 842, 122, 635, 238},
-                                           LayoutField{1, 3, 952, 560, 758, 438},
-                                           // 564 * 0.78125 = 440.625; 358 * 0.78125 = 279.6875
-                                           LayoutField{0.78125, 0, 15, 441, 280, 342},
-                                           // 122 * 0.78125 = 95.3125; 842 * 0.78125 = 657.8125
-                                           LayoutField{0.78125, 2, 658, 95, 496, 186}));
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PositionLayoutFields,
+    ::testing::Values(LayoutField{1, 0, 19, 564, 358, 438}, LayoutField{1, 1, 153, 192, 287, 238},
+                      LayoutField{1, 2, 842, 122, 635, 238}, LayoutField{1, 3, 952, 560, 758, 438},
+                      // 564 * 0.78125 = 440.625; 358 * 0.78125 = 279.6875
+                      LayoutField{0.78125, 0, 15, 441, 280, 342},
+                      // 122 * 0.78125 = 95.3125; 842 * 0.78125 = 657.8125
+                      LayoutField{0.78125, 2, 658, 95, 496, 186}),
+    [](const auto& info) {
+      return std::string(info.param.scale < 1 ? "Small" : "Full") + "Position" + std::to_string(info.param.p);
+    });
 
 TEST(RoundEven, HalvesGoToTheEvenNeighbour) {
   EXPECT_EQ(table::RoundEven(37.5), 38);
@@ -135,6 +149,155 @@ TEST_F(TableLayout, SmallTableWallStepsByTheRoundedTileWidth) {
   EXPECT_DOUBLE_EQ(Sprite(2).x, 809 * 0.78125 - 28);
   EXPECT_DOUBLE_EQ(Sprite(1).y, (476 + 22) * 0.78125);
 }
+
+// Both tables a player can get: the full one and the small one for screens under 1024 x 768.
+struct TableSize {
+  const char* name;
+  int width, height;
+};
+
+void PrintTo(const TableSize& c, std::ostream* os) {
+  *os << c.name;
+}
+constexpr TableSize kTableSizes[] = {{"Full", 1024, 768}, {"Small", 800, 600}};
+
+std::string Describe(const scene::Control& c) {
+  return c.name + "(" + std::to_string(c.index) + ") at " + std::to_string(c.x) + "," + std::to_string(c.y) +
+         " size " + std::to_string(c.w) + "x" + std::to_string(c.h);
+}
+
+class EveryControl : public TableFixture, public ::testing::WithParamInterface<TableSize> {
+ protected:
+  void SetUp() override { Start(GetParam().width, GetParam().height); }
+};
+
+// Hovering a control finds it by its rectangle, and a picture is drawn into it: a control without a size can
+// be neither hovered nor seen.
+TEST_P(EveryControl, HasASizeOnceTheTableIsLaidOut) {
+  for (const scene::Control& control : c().scene.All()) {
+    EXPECT_GT(control.w, 0) << control.window << ": " << Describe(control);
+    EXPECT_GT(control.h, 0) << control.window << ": " << Describe(control);
+  }
+}
+
+TEST_P(EveryControl, ShowsItsPicture) {
+  const bool small = GetParam().width < 1024;
+  struct Expected {
+    const char* name;
+    int index;
+    int picture;
+  };
+  std::vector<Expected> expected = {
+      {"AnNiu", 0, 101},
+      {"AnNiu", 2, small ? 383 : 105},
+      {"AnNiu", 8, small ? 397 : 119},
+      {"Operation", 1, 144},
+      {"Operation", 4, 153},
+      {"Operation", 5, 504},
+      {"Operation", 6, 505},
+      {"SZ_Image", 0, 161},
+      {"SZ_Image", 15, 176},
+      {"imgword1", -1, 500},
+      {"imgword2", -1, 502},
+      {"Bank", -1, 450},
+      {"Time_Img", -1, table::kClockPicture},
+      {"HunFrame", -1, table::kWildPanelPicture},
+      {"Host", -1, table::kDealerPicture},
+      {"imgBeishu", -1, table::kBaseScorePicture},
+      {"Imgwealth", -1, table::kWealthPicture},
+      {"ImgShuffle", -1, table::kSeatChangePicture},
+      {"Bird", -1, table::kBirdPicture},
+      {"imgHuangGang", -1, 452},
+      {"imgBuHuangGang", -1, 454},
+  };
+  for (int p = 0; p < 4; ++p) {
+    expected.push_back({"OK", p, table::kReadyMarkPicture});
+    expected.push_back({"imgTing", p, table::kReadyHandPicture});
+  }
+  for (int i = 0; i < 3; ++i) expected.push_back({"Speak", i, table::kDeclarationBubblePictures + i});
+  for (const Expected& e : expected) {
+    EXPECT_EQ(c().scene.At(e.name, e.index).picture, e.picture) << e.name << "(" << e.index << ")";
+    EXPECT_TRUE(table::PictureExists(e.picture)) << e.picture;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, EveryControl, ::testing::ValuesIn(kTableSizes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A hand's turns at every seat: the clocks, their seconds, the bubbles, words and stage tiles of the
+// declarations all stay on the table, and the top seat's clock never hides a tile of the top wall.
+class TurnsOnTheTable : public TableFixture, public ::testing::WithParamInterface<TableSize> {
+ protected:
+  static constexpr int kSeatOfPosition[4] = {1, 8, 4, 2};
+
+  void SetUp() override {
+    Start(GetParam().width, GetParam().height);
+    SeatTable(0);
+    StartHand(kSeatOfPosition[2]);
+    Dispatch(Frame(14, 0, {1, 1, 0x85, 0x84}));
+    Dispatch(Deal(12, std::vector<int>(12, 0x81)));
+  }
+
+  void Turn(int p) {
+    net::CommandFrame f = Frame(6, kSeatOfPosition[p], {0x01, 0, 0, 0});
+    f[100] = 15;
+    Dispatch(f);
+  }
+
+  void ExpectAllOnTheTable(const std::string& when) {
+    const double width = table::TableWidthPx(c());
+    const double height = table::TableHeightPx(c());
+    for (const scene::Control& control : c().scene.All()) {
+      if (control.window != scene::kMainForm || control.parent != "Pic1") continue;
+      const bool dice = control.name == "Sai_Image";  // shown only while they roll
+      if (!control.visible && !dice) continue;
+      EXPECT_TRUE(control.x >= 0 && control.y >= 0 && control.x + control.w <= width + 1e-9 &&
+                  control.y + control.h <= height + 1e-9)
+          << when << ": " << Describe(control) << " on a table of " << width << "x" << height;
+    }
+  }
+
+  static bool Overlap(const scene::Control& a, const scene::Control& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  }
+};
+
+TEST_P(TurnsOnTheTable, EveryVisibleControlStaysOnTheTable) {
+  ExpectAllOnTheTable("after the deal");
+  for (int p : {0, 3, 2, 1}) {
+    Turn(p);
+    ExpectAllOnTheTable("turn of position " + std::to_string(p));
+    if (p != 0) Dispatch(Frame(5, kSeatOfPosition[p]));
+    // A stage declaration with its bubble, its word and its tile on the seat's stage row.
+    Dispatch(Frame(2, kSeatOfPosition[p], {0, 1, 0, 0x85}));
+    ExpectAllOnTheTable("declaration of position " + std::to_string(p));
+  }
+}
+
+TEST_P(TurnsOnTheTable, TopSeatsClockLeavesTheWallInView) {
+  Turn(2);
+  const scene::Control& clock = c().scene.At("Time_Img");
+  ASSERT_TRUE(clock.visible);
+  for (int n = 0; n < 136; ++n) {
+    const scene::Control& sprite = Sprite(n);
+    if (!sprite.visible) continue;
+    EXPECT_FALSE(Overlap(clock, sprite)) << "the clock covers " << Describe(sprite);
+    EXPECT_FALSE(Overlap(c().scene.At("Number"), sprite)) << "the seconds cover " << Describe(sprite);
+  }
+  EXPECT_FALSE(Overlap(clock, c().scene.At("Tou", 2))) << "the clock covers the top seat's avatar";
+}
+
+TEST_P(TurnsOnTheTable, OwnClockStandsJustUnderTheWealthCaption) {
+  Turn(0);
+  const scene::Control& wealth = c().scene.At("Imgwealth");
+  const scene::Control& clock = c().scene.At("Time_Img");
+  EXPECT_DOUBLE_EQ(clock.x, wealth.x);
+  EXPECT_DOUBLE_EQ(clock.y, wealth.y + 200.0 / 15 * c().shell.ScaleY);
+  EXPECT_FALSE(Overlap(clock, wealth));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, TurnsOnTheTable, ::testing::ValuesIn(kTableSizes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qimbo::testing
