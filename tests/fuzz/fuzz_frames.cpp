@@ -22,7 +22,9 @@
 // Starting a client and playing it to those points costs far more than most inputs, so every starting point
 // is built once, saved, and wound back before each input: all of the client's state, the fakes and the clock.
 // Every input starts from exactly the same state, so a crash reproduces with the input alone.
-// With QIMBO_FUZZ_TWICE set, each input runs twice and the two runs must leave the same traces.
+// With QIMBO_FUZZ_TWICE set, each input runs twice and the two runs must leave the same traces; with
+// QIMBO_FUZZ_SHOW_START set, each starting point shows its seats' hands when it is first built.
+// The seeds come from tools/fuzz-frame-seeds.py (make fuzz-seeds).
 #include <array>
 #include <cstddef>
 #include <cstdint>
