@@ -6,7 +6,7 @@ BUILD_FUZZ ?= build-fuzz
 FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build test unit-san core-only bench fuzz play contact-sheet format clean
+.PHONY: all deps build test unit-san core-only bench fuzz fuzz-seeds play contact-sheet format clean
 
 all: build
 
@@ -36,7 +36,7 @@ bench: deps
 	  QT_QPA_PLATFORM=offscreen $(BUILD_BENCH)/tests/qimbo_desktop_bench $(BENCH_ARGS); fi
 
 fuzz: deps
-	cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQIMBO_DESKTOP=OFF -DQIMBO_TESTS=OFF \
+	cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQIMBO_DESKTOP=OFF -DQIMBO_TESTS=OFF \
 	  -DQIMBO_FUZZ=ON -DQIMBO_SANITIZE=ON -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(BUILD_FUZZ) -j $(JOBS)
 	@for f in $(BUILD_FUZZ)/tests/fuzz_*; do \
@@ -45,6 +45,10 @@ fuzz: deps
 	  $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=$(BUILD_FUZZ)/ $(BUILD_FUZZ)/corpus/$$(basename $$f) \
 	    tests/fuzz/seeds/$$(basename $$f) || exit 1; \
 	done
+
+# The frame target's seeds: one or more frames of every command, from each starting point of the target.
+fuzz-seeds:
+	tools/fuzz-frame-seeds.py tests/fuzz/seeds/fuzz_frames
 
 play: build
 	tools/play.sh $(BUILD)

@@ -14,6 +14,43 @@ std::string Scene::Key(std::string_view window, std::string_view name) {
   return key;
 }
 
+Scene::Scene(const Scene& other)
+    : controls_(other.controls_), front_(other.front_), back_(other.back_), revision_(other.revision_) {
+  RebuildIndex();
+}
+
+Scene& Scene::operator=(const Scene& other) {
+  if (this == &other) return *this;
+  front_ = other.front_;
+  back_ = other.back_;
+  revision_ = other.revision_;
+  // The same controls in the same order (the usual case: one table's scene at two moments): the index keeps
+  // pointing at the right places, only the looks are copied.
+  bool sameControls = controls_.size() == other.controls_.size();
+  for (std::size_t i = 0; sameControls && i < controls_.size(); ++i) {
+    const Control& mine = controls_[i];
+    const Control& theirs = other.controls_[i];
+    sameControls = mine.index == theirs.index && mine.name == theirs.name && mine.window == theirs.window;
+  }
+  if (sameControls) {
+    std::copy(other.controls_.begin(), other.controls_.end(), controls_.begin());
+    return *this;
+  }
+  controls_ = other.controls_;
+  RebuildIndex();
+  return *this;
+}
+
+void Scene::RebuildIndex() {
+  byName_.clear();
+  for (Control& c : controls_) {
+    std::vector<Control*>& entries = byName_[Key(c.window, c.name)];
+    const std::size_t slot = static_cast<std::size_t>(c.index + 1);
+    if (entries.size() <= slot) entries.resize(slot + 1, nullptr);
+    entries[slot] = &c;
+  }
+}
+
 std::vector<Control*>* Scene::Entries(std::string_view window, std::string_view name) {
   const auto it = window == kMainForm ? byName_.find(name) : byName_.find(Key(window, name));
   return it == byName_.end() ? nullptr : &it->second;

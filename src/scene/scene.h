@@ -16,6 +16,14 @@ inline constexpr std::string_view kMainForm = "MainForm";
 // the core changes it only through these operations, so the desktop knows when to draw again (revision).
 class Scene {
  public:
+  Scene() = default;
+  // A copy owns its controls: the name index of a copy points into the copy, never into the original.
+  Scene(const Scene& other);
+  Scene& operator=(const Scene& other);
+  // A move keeps the controls where they are, and so the index stays right.
+  Scene(Scene&&) = default;
+  Scene& operator=(Scene&&) = default;
+
   // Adds a control (or returns the existing one with that window, name and index).
   Control& Add(std::string_view name, int index, ControlKind kind, std::string_view parent = "Pic1",
                std::string_view window = kMainForm);
@@ -60,6 +68,7 @@ class Scene {
   using NameMap = std::unordered_map<std::string, std::vector<Control*>, NameHash, std::equal_to<>>;
 
   static std::string Key(std::string_view window, std::string_view name);
+  void RebuildIndex();
   std::vector<Control*>* Entries(std::string_view window, std::string_view name);
   const std::vector<Control*>* Entries(std::string_view window, std::string_view name) const;
   void Touch() { ++revision_; }

@@ -53,6 +53,27 @@ void FakeClock::Advance(long long ms) {
   now_ = std::max(now_, target);
 }
 
+FakeClock::Moment FakeClock::Save() const {
+  Moment m;
+  m.now = now_;
+  for (const auto& t : timers_) m.timers.push_back({t->interval, t->enabled, t->due});
+  return m;
+}
+
+void FakeClock::Restore(const Moment& m) {
+  now_ = m.now;
+  for (std::size_t i = 0; i < timers_.size(); ++i) {
+    TimerData& t = *timers_[i];
+    if (i < m.timers.size()) {
+      t.interval = m.timers[i].interval;
+      t.enabled = m.timers[i].enabled;
+      t.due = m.timers[i].due;
+    } else {
+      t.enabled = false;
+    }
+  }
+}
+
 std::vector<std::vector<std::uint8_t>> FakeSocket::SentWithCommand(int command) const {
   std::vector<std::vector<std::uint8_t>> out;
   for (const auto& block : sent) {

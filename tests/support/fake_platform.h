@@ -32,6 +32,20 @@ class FakeClock : public platform::Clock {
     bool alive = true;
   };
 
+  // The time and each timer's settings at one moment, to wind the clock back there later (a fuzz run starts
+  // every input from the same moment). Timers created after the save are switched off by the restore.
+  struct Moment {
+    long long now = 0;
+    struct Timer {
+      int interval = 0;
+      bool enabled = false;
+      long long due = 0;
+    };
+    std::vector<Timer> timers;
+  };
+  Moment Save() const;
+  void Restore(const Moment& m);
+
  private:
   long long now_ = 0;
   std::vector<std::shared_ptr<TimerData>> timers_;
