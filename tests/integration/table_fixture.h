@@ -27,9 +27,12 @@ class TableFixture : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  QProcessEnvironment Environment() const;
+  // The environment of every program the fixture starts; a fixture with a real display adds its own.
+  virtual QProcessEnvironment Environment() const;
   // The client's data folder, where its diagnostics dumps appear.
   QString DataDir() const { return dataDir_; }
+  // A folder of the test's own, removed with it.
+  QString RootDir() const { return root_.path(); }
 
   // Starts qimbo-server with this scenario and returns the port it listens on (0 on failure).
   int StartServer(const QString& scenario);
