@@ -1,8 +1,14 @@
 #include "actions/auto_play.h"
 
+#include <array>
+
+#include "actions/claim_buttons.h"
+#include "actions/claim_choices.h"
+#include "actions/robot_eval.h"
+#include "actions/tile_select.h"
 #include "model/table_state.h"
-#include "net/transport.h"
 #include "shell/client.h"
+#include "sound/voice.h"
 #include "table/geometry.h"
 #include "table/sprites.h"
 
@@ -10,73 +16,147 @@ namespace qimbo::actions {
 
 namespace {
 
-constexpr std::int16_t kPass = 1;
-constexpr int kDiscardCommand = 2;
-constexpr int kClaimCommand = 7;
+constexpr std::int16_t kOffered = 2;
+constexpr int kRobotWinPatience = 4;  // the robot lets this many win offers of a hand go by
+
+bool MustDiscard(const Client& c) {
+  return c.table.custom[0].handCount % 3 == 2;
+}
+
+bool Offered(const std::array<std::int16_t, 7>& armed, int button) {
+  return armed[static_cast<std::size_t>(button)] == kOffered;
+}
+
+bool Unanswered(const Client& c) {
+  return c.table.ResponseSent == model::kFalse;
+}
 
 // The offer is over: the claim buttons go back to their plain look, and the kong and chow choices close.
 void CloseOffers(Client& c) {
   scene::Scene& s = c.scene;
-  for (int i = 0; i < 7; ++i) {
-    scene::Control& b = s.At("Operation", i);
-    s.SetVisible(b, false);
-    s.SetEnabled(b, false);
-    if (i < 5) table::LoadGifPicture(c, c.pictures.ClaimButtonPictures[static_cast<std::size_t>(3 * i)], b);
+  CloseClaimButtons(c);
+  for (int i = 0; i < 5; ++i) {
+    scene::Control& choice = s.At("Gang", i);
+    s.SetVisible(choice, false);
+    s.SetEnabled(choice, false);
   }
-  for (int i = 0; i < 5; ++i) s.SetVisible(s.At("Gang", i), false);
-  for (int i = 0; i < 6; ++i) s.SetVisible(s.At("Chi", i), false);
+  for (int i = 0; i < 6; ++i) {
+    scene::Control& choice = s.At("Chi", i);
+    s.SetVisible(choice, false);
+    s.SetEnabled(choice, false);
+  }
 }
 
-// The newest tile of the hand goes out and waits face up in the middle of the table, where the server's echo
-// and the next seat's draw find it, exactly like a clicked discard.
-void DiscardNewestTile(Client& c) {
+int LastSlot(const Client& c) {
+  const model::PositionRecord& own = c.table.custom[0];
+  return own.handStart + own.handCount - 1;
+}
+
+// The declarations wait for the player's own discard; whatever goes out now goes out plain.
+void ForgetBlast(Client& c) {
+  c.table.BlastPending = model::kFalse;
+  c.table.BlastTiles.fill(0);
+}
+
+// 上台 for the robot: the first wild or indicator tile is laid out on the stage row. Answers whether a tile
+// went out.
+bool RobotStage(Client& c) {
   model::TableState& t = c.table;
-  model::PositionRecord& own = t.custom[0];
-  const int last = own.handStart + own.handCount - 1;
-  if (own.handCount < 1 || !model::ValidSlot(last)) return;
-  const model::TileSlot& slot = own.slots[static_cast<std::size_t>(last)];
-  t.OwnMayDiscard = model::kFalse;
-
-  net::CommandRecord discard;
-  discard.command = kDiscardCommand;
-  discard.Seat = model::OwnSeatBit(t);
-  discard.value[3] = static_cast<std::int16_t>((slot.tile & 0x0FFF) | 0x4000);
-  net::QueueCommand(c, discard);
-
-  if (model::ValidSprite(slot.sprite)) {
-    t.LastDiscardSprite = slot.sprite;
-    t.LastDiscarderPosition = 0;
-    table::ShowTileFace(c, slot.sprite, 0, slot.tile & 0xFF);
-    scene::Control& sprite = table::Sprite(c, slot.sprite);
-    const double w = table::RoundX(c, table::kDiscardSizes[0].w);
-    const double h = table::RoundY(c, table::kDiscardSizes[0].h);
-    c.scene.Move(sprite, (table::TableWidthPx(c) - w) / 2, (table::TableHeightPx(c) - h) / 2, w, h);
-    c.scene.SendToBack(sprite);
+  if (!MustDiscard(c)) return false;
+  const model::PositionRecord& own = t.custom[0];
+  int w = -1;
+  for (int i = own.handStart; i < own.handStart + own.handCount && model::ValidSlot(i); ++i) {
+    const int tile = own.slots[static_cast<std::size_t>(i)].tile;
+    if (tile == t.IndicatorTile || (tile & 0xFF) == t.WildTile) {
+      w = i;
+      break;
+    }
   }
-  --own.handCount;
-  if (t.FirstTurnsLeft > 0 && --t.FirstTurnsLeft == 1) t.OpeningKongPhase = 0;
+  if (w < 0) return false;
+  t.OwnMayDiscard = model::kFalse;
+  StopTurnCountdown(c);
+  if (Unanswered(c)) SendPass(c);
+  LayOutOwnTile(c, w, 1);
+  return true;
+}
+
+// The robot's win: after a few offers have gone by, or at once when the hand stands after 上台. A win on
+// another seat's discard shows that tile beside the hand.
+bool RobotWin(Client& c) {
+  model::TableState& t = c.table;
+  if (c.actions.RobotWinDelay <= kRobotWinPatience && t.HandLocked == model::kFalse) {
+    ++c.actions.RobotWinDelay;
+    return false;
+  }
+  t.ResponseSent = model::kTrue;
+  if (c.sound.SoundOn) sound::PlayVoiceLine(c, 0, "09");
+  if (!MustDiscard(c) && model::ValidSprite(t.LastDiscardSprite)) {
+    t.TileWidths[0] = table::RoundX(c, table::kHandSizes[0].w);
+    t.TileHeights[0] = table::RoundY(c, table::kHandSizes[0].h);
+    const table::Point at = table::HandPlace(c, 0, LastSlot(c) + 1);
+    table::ShowTileFace(c, t.LastDiscardSprite, table::kOwnHandSet, t.LastDiscardTile);
+    c.scene.Move(table::Sprite(c, t.LastDiscardSprite), at.x, at.y, t.TileWidths[0], t.TileHeights[0]);
+  }
+  SendWin(c);
+  return true;
+}
+
+// The robot's discard: the tile just drawn while the hand stands, else the tile its judgement picks.
+void RobotDiscard(Client& c) {
+  const model::TableState& t = c.table;
+  const model::PositionRecord& own = t.custom[0];
+  const int last = LastSlot(c);
+  if (own.handCount < 1 || !model::ValidSlot(last)) return;
+  const int tile =
+      t.HandLocked != model::kFalse ? own.slots[static_cast<std::size_t>(last)].tile : ChooseDiscard(c);
+  int slot = last;
+  for (int i = own.handStart; i <= last; ++i) {
+    if ((own.slots[static_cast<std::size_t>(i)].tile & 0xFF) == (tile & 0xFF)) {
+      slot = i;
+      break;
+    }
+  }
+  c.table.OwnMayDiscard = model::kFalse;
+  LayOutOwnTile(c, slot, 0);
+  CountDownFirstTurns(c);
 }
 
 }  // namespace
 
 void AutoPlay(Client& c) {
+  if (!PlayerActs(c)) return;  // a watcher never answers for the player it watches
   model::TableState& t = c.table;
   CloseOffers(c);
-  if (t.ResponseSent == model::kFalse) {
-    net::CommandRecord pass;
-    pass.command = kClaimCommand;
-    pass.Seat = model::OwnSeatBit(t);
-    pass.value[0] = kPass;
-    net::QueueCommand(c, pass);
-    t.ResponseSent = model::kTrue;
+  if (Unanswered(c)) SendPass(c);
+  if (MustDiscard(c) && t.custom[0].handCount > 0) {
+    // The newest tile goes, exactly like a clicked discard of it.
+    t.OwnMayDiscard = model::kFalse;
+    LayOutOwnTile(c, LastSlot(c), 0);
+    CountDownFirstTurns(c);
   }
-  if ((t.custom[0].handCount + 1) % 3 == 0) DiscardNewestTile(c);
-  t.BlastPending = model::kFalse;
-  t.BlastTiles.fill(0);
+  ForgetBlast(c);
 }
 
-// The robot's own choices arrive with the claim buttons; until then a time-out in robot mode only hides the
-// countdown.
-void RobotPlay(Client&) {}
+void RobotPlay(Client& c) {
+  if (!PlayerActs(c)) return;
+  // The offer as it stood when the time ran out; pressing a button clears it.
+  const std::array<std::int16_t, 7> armed = c.table.ActionArmed;
+  CloseOffers(c);
+  bool acted = false;
+  if (Offered(armed, kStageButton) && Unanswered(c)) acted = RobotStage(c);
+  if (!acted && Offered(armed, kWinButton) && Unanswered(c)) acted = RobotWin(c);
+  if (!acted && Offered(armed, kKongButton) && Unanswered(c)) {
+    // As if the kong button were pressed after the time ran out: the first kong found is claimed.
+    RunClaimAction(c, kKongButton);
+    acted = c.table.ResponseSent != model::kFalse;
+  }
+  if (!acted && Offered(armed, kPungButton) && Unanswered(c) && WantPung(c, c.table.LastDiscardTile)) {
+    RunClaimAction(c, kPungButton);
+    acted = true;
+  }
+  if (Unanswered(c)) SendPass(c);
+  if (!acted && MustDiscard(c)) RobotDiscard(c);
+  ForgetBlast(c);
+}
 
 }  // namespace qimbo::actions

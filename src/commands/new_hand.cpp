@@ -117,7 +117,7 @@ void BuildWall(Client& c) {
     }
     if (k > 0) c.platform.clock.WaitSeconds(0.01);
   }
-  for (model::KongRecord& r : c.table.KongRecords) r = model::KongRecord{};
+  for (auto& row : c.table.KongRecords) row.fill(0);
   shell::NotifyHall(c, kHallWallBuilt);
   c.table.SingleDraws = 0;
   c.table.KongCount = 0;

@@ -7,6 +7,7 @@
 #include "sound/sound.h"
 #include "sound/voice.h"
 #include "table/geometry.h"
+#include "table/seat_bubble.h"
 #include "table/sprites.h"
 #include "table/watch_drawing.h"
 
@@ -182,24 +183,9 @@ void PlaceStageTile(Client& c, int p, int tile) {
 // The rule set's declarations made by discarding: a tile laid on the seat's stage row (上台), or the
 // lone-blast ready hand (独暴), with a bubble, a word and a voice.
 void Declaration(Client& c, int p, int kind, int tile) {
-  scene::Scene& s = c.scene;
   model::TableState& t = c.table;
   GameState& g = c.game;
-  for (int i = 0; i < 3; ++i) s.SetVisible(s.At("Speak", i), false);
-  scene::Control& word = s.At("Words");
-  s.SetVisible(word, false);
-  if (p != 0) {
-    scene::Control& bubble = s.At("Speak", p - 1);
-    if (p == 2) {
-      const scene::Control& avatar = s.At("Tou", 2);
-      s.Move(bubble, avatar.x + 0.8 * avatar.w, avatar.y + 0.8 * avatar.h);
-    } else {
-      s.Move(bubble, table::SX(c, p == 1 ? 8 : 936), table::SY(c, 280));
-    }
-    s.Move(word, bubble.x + 0.17 * bubble.w, bubble.y + 0.24 * bubble.h);
-    ShowInFront(c, bubble);
-    ShowInFront(c, word);
-  }
+  scene::Control& word = table::ShowSeatBubble(c, p, table::TopBubble::AtAvatarCorner);
   const bool room = t.StageCount < kMaxStagePictures;
   if (kind == 1) {
     const int before = g.StageRowCount[static_cast<std::size_t>(p)];
@@ -215,10 +201,7 @@ void Declaration(Client& c, int p, int kind, int tile) {
     if (room) PlaceStageTile(c, p, tile);
     if (p == 0) t.HandLocked = model::kTrue;
   }
-  g.BubbleShown = true;
-  c.loop.claimWordShown = true;
-  c.loop.claimWordTicks = 0;
-  if (p != 0) g.BubblePosition = static_cast<std::int16_t>(p - 1);
+  table::MarkBubbleShown(c, p);
 }
 
 }  // namespace

@@ -51,11 +51,19 @@ struct PositionRecord {
   std::int16_t asideRedCount = 0, asideSpecialCount = 0;
 };
 
-// Kongs of one position in the hand, by kind, for the hand-pattern lines.
-struct KongRecord {
-  std::array<std::int16_t, 4> fromDiscard{}, concealed{}, added{};
-  std::int16_t fromDiscardCount = 0, concealedCount = 0, addedCount = 0;
-};
+// Kongs of the hand for the hand-pattern lines: 27 rows, one column per table position. Three blocks of
+// nine rows, one per kind: row 0 counts the kongs made with a discard and rows 2n - 1 / 2n hold the rank and
+// suit nibble of the n-th (n = 1-4); row 9 and rows 2n + 8 / 2n + 9 the added kongs; row 18 and rows
+// 2n + 17 / 2n + 18 the concealed kongs and opening sets, whose suit row holds 9 for the four winds and 10
+// for the three dragons.
+inline constexpr int kKongRecordRows = 27;
+inline constexpr int kKongsFromDiscardRow = 0;
+inline constexpr int kAddedKongsRow = 9;
+inline constexpr int kConcealedKongsRow = 18;
+inline constexpr int kMaxKongsOfAKind = 4;
+inline constexpr std::int16_t kFourWindsSuit = 9;
+inline constexpr std::int16_t kThreeDragonsSuit = 10;
+using KongRecordTable = std::array<std::array<std::int16_t, kPositionCount>, kKongRecordRows>;
 
 // The client's picture of the table, shared by the command handlers, the drawing, the player's actions and
 // the results.
@@ -115,7 +123,7 @@ struct TableState {
   std::array<std::int16_t, 2> FirstDiscardMark{};  // a 铲 discard was announced
 
   std::array<std::array<std::int16_t, 4>, 9> SeenTileCounts{};  // [rank - 1][suit index]
-  std::array<KongRecord, kPositionCount> KongRecords{};
+  KongRecordTable KongRecords{};                                // [row][position]
   std::array<std::int16_t, 4> TileWidths{}, TileHeights{};
   std::array<PlayerProfile, kPositionCount> profiles{};  // by table position
   std::array<std::array<std::int16_t, 3>, kSlotCount> RevealedTiles{};
@@ -137,6 +145,10 @@ inline bool ValidSlot(int slot) {
 }
 inline bool ValidPosition(int position) {
   return position >= 0 && position < kPositionCount;
+}
+// True for a seat bit naming exactly one seat (1, 2, 4 or 8).
+inline bool ValidSeatBit(int bits) {
+  return bits == 1 || bits == 2 || bits == 4 || bits == 8;
 }
 inline bool ValidSprite(int sprite) {
   return sprite >= 0 && sprite < kSpriteCount;

@@ -1,6 +1,7 @@
 #include "shell/main_loop.h"
 
 #include "actions/auto_play.h"
+#include "actions/claim_buttons.h"
 #include "items/item_flow.h"
 #include "net/reconnect.h"
 #include "net/transport.h"
@@ -68,7 +69,9 @@ void TurnCountdown(Client& c) {
   }
   if (t.ClaimUiState < 2) {
     t.ClaimUiState = 3;  // the time is up: clicks on tiles and choices no longer count
-    if (!c.shell.bossFlag) {
+    // A player who has handed the table to the robot is not away: robot turns are no time-outs that hide
+    // the table.
+    if (!c.shell.bossFlag && !c.shell.RobotMode) {
       ++c.loop.ConsecutiveTimeouts;
       if (c.loop.TimeoutsBeforeAutoPlay > 0 && c.loop.ConsecutiveTimeouts >= c.loop.TimeoutsBeforeAutoPlay) {
         // The player seems to be away: hide the table as the boss key does (which also tells the item
@@ -101,11 +104,7 @@ void StartCountdown(Client& c) {
     c.scene.SetEnabled(start, false);
     table::StartReset(c);
   }
-  net::CommandRecord ready;
-  ready.command = 16;
-  ready.Seat = model::OwnSeatBit(t);
-  ready.value[3] = 1;
-  net::QueueCommand(c, ready);
+  actions::SendReady(c);
   if (c.loop.seatChangeAnnounced) table::ShowSeatChange(c);
   c.loop.startCountdown.armed = false;
 }
@@ -133,11 +132,7 @@ void ChallengeTimeout(Client& c) {
     c.scene.SetVisible(option, false);
     c.scene.SetEnabled(option, false);
   }
-  net::CommandRecord answer;
-  answer.command = 26;
-  answer.Seat = model::OwnSeatBit(c.table);
-  answer.value[1] = loop.ChallengeOffer == 1 ? 2 : 6;  // no answer in time: decline the offer
-  net::QueueCommand(c, answer);
+  actions::SendChallenge(c, loop.ChallengeOffer == 1 ? 2 : 6, false);  // no answer in time: decline
   loop.ChallengeOffer = 0;
 }
 
@@ -153,11 +148,7 @@ void KongVoteTimeout(Client& c) {
   c.scene.SetVisible(c.scene.At("imgHuangGang"), false);
   c.scene.SetVisible(c.scene.At("imgBuHuangGang"), false);
   c.table.Countdown = c.table.CountdownReset;
-  net::CommandRecord vote;
-  vote.command = 27;
-  vote.Seat = model::OwnSeatBit(c.table);
-  vote.value[3] = 2;  // as if the player chose to keep the kong payments
-  net::QueueCommand(c, vote);
+  actions::SendKongVote(c, 2);  // as if the player chose to keep the kong payments
 }
 
 void ClaimWordBubble(Client& c) {

@@ -65,6 +65,7 @@ void ResetSession(Client& c) {
   c.scene.SetMinimized(c.scene.At(scene::kMainForm), true);
   c.loop.ConsecutiveTimeouts = 0;
   c.shell.bossFlag = false;
+  c.actions.FreshStart = true;  // the start button shows "start" again on the next table
   items::ShutDownPlugin(c, 0);
 }
 

@@ -160,6 +160,7 @@ void ResetTableLayout(Client& c) {
 
   t.OpeningKongPhase = 0;
   for (int i = 0; i < 4; ++i) t.OpeningDraws[static_cast<std::size_t>(i)] = 0;
+  c.actions.RobotWinDelay = 0;  // the robot's patience with a win starts afresh every hand
 }
 
 void ClearPositions(Client& c) {
