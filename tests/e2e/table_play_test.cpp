@@ -167,8 +167,8 @@ TEST_F(TablePlayTest, PointedTileRisesAndItsClickDiscardsIt) {
   ASSERT_TRUE(d);
   EXPECT_DOUBLE_EQ(d->Find("MJ_Image", threeAt.index)->y, kHandY - kRaise);
 
-  // The click throws it: the server checks the frames (a pass, then the discard of 0x23 | 0x4000) and lays
-  // the tile in jane's discards.
+  // The click throws it: the server checks the frames (a pass, then the discard of 0x23 | 0x4000), accepts
+  // it, and with the next seat's draw the tile goes to jane's discards.
   Click(1);
   d = WaitForScene([](const SceneDump& s) { return s.TilesAt(358, 438, 36, 50).size() == 1; },
                    "3 bamboo in jane's discards");
