@@ -82,6 +82,11 @@ QProcessEnvironment E2eTable::Environment() const {
   // Message boxes go to standard error: nobody would answer them on this screen.
   env.insert(QStringLiteral("QIMBO_HEADLESS"), QStringLiteral("1"));
   env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  if (robot_) {
+    env.insert(QStringLiteral("QIMBO_ROBOT"), QStringLiteral("1"));
+  } else {
+    env.remove(QStringLiteral("QIMBO_ROBOT"));
+  }
   return env;
 }
 

@@ -83,7 +83,8 @@ class E2eTable : public TableFixture {
   double Scale() const { return display_.Screen().width() < 1024 ? 0.78125 : 1.0; }
 
   XDisplay display_;
-  QString window_;  // the client's X window (xdotool's id)
+  bool robot_ = false;  // start the client with QIMBO_ROBOT=1
+  QString window_;      // the client's X window (xdotool's id)
   QPointF tableOrigin_;
 
  private:

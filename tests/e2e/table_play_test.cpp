@@ -264,6 +264,26 @@ TEST_F(TablePlayTest, ConcealedKongAndWinAreDeclaredWithTheirButtons) {
   ExpectScenarioPassed();
 }
 
+TEST_F(TablePlayTest, RobotSwitchedOnFromTheEnvironmentPlaysTheTurn) {
+  robot_ = true;
+  StartTable(QStringLiteral("robot.txt"));
+  // The server checks the answer; the thrown tile waits in the middle of the table, face up at the discard
+  // size, and has left her hand.
+  std::optional<SceneDump> d = WaitForScene(
+      [](const SceneDump& s) {
+        for (const auto& [key, c] : s.controls) {
+          if (key.first == "MJ_Image" && c.visible && c.picture == FacePicture(0, 0x11) && c.w == 36 &&
+              c.h == 50)
+            return true;
+        }
+        return false;
+      },
+      "east thrown by the computer player");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->OwnTileShowing(OwnFace(0x11), kHandY), nullptr);
+  ExpectScenarioPassed();
+}
+
 // The two ways to decline a claim: a right click anywhere on the bare table, or the pass button.
 struct PassCase {
   const char* name;
