@@ -97,6 +97,13 @@ void E2eTable::StartTable(const QString& caseFile) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no scenario " << qPrintable(file.fileName());
     script += QString::fromUtf8(file.readAll()) + QLatin1Char('\n');
   }
+  // Closing the client ends the scenario; it must not happen before the client's last frame has been sent.
+  const QStringList lines = script.split(QLatin1Char('\n'));
+  for (int i = 0; i < lines.size(); ++i) {
+    const QString step = lines[i].trimmed();
+    if (step.startsWith(QLatin1String("seek ")) || step.startsWith(QLatin1String("expect ")))
+      lastCheckLine_ = i + 1;
+  }
   const int port = StartServer(script);
   ASSERT_GT(port, 0) << "the scenario server did not start";
   StartHall({LaunchString(port)});
@@ -213,6 +220,11 @@ void E2eTable::Click(int button) {
 }
 
 void E2eTable::ExpectScenarioPassed() {
+  const QString lastCheck = QStringLiteral("] ok line %1:").arg(lastCheckLine_);
+  EXPECT_GE(server_->WaitForLine(
+                [&](const QString& l) { return l.contains(lastCheck) || !server_->Running(); }, kStepMs),
+            0)
+      << "the client never sent the frame of script line " << lastCheckLine_;
   if (clientPid_ > 0) ::kill(static_cast<pid_t>(clientPid_), SIGTERM);
   ASSERT_TRUE(server_->WaitForExit(kStepMs + 30000)) << "the scenario never ended";
   EXPECT_EQ(server_->ExitCode(), 0) << qPrintable(server_->Stderr());

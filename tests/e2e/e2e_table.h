@@ -91,6 +91,7 @@ class E2eTable : public TableFixture {
   qint64 ClientPid() const;
   int nextDump_ = 1;
   qint64 clientPid_ = -1;
+  int lastCheckLine_ = 0;  // the script's last expect or seek before it waits for the close
 };
 
 }  // namespace qimbo::testing
