@@ -76,7 +76,7 @@ bool RobotStage(Client& c) {
   t.OwnMayDiscard = model::kFalse;
   StopTurnCountdown(c);
   if (Unanswered(c)) SendPass(c);
-  LayOutOwnTile(c, w, 1);
+  LayOutOwnTile(c, w, 1, TablePlace::kCentred);
   return true;
 }
 
@@ -117,7 +117,7 @@ void RobotDiscard(Client& c) {
     }
   }
   c.table.OwnMayDiscard = model::kFalse;
-  LayOutOwnTile(c, slot, 0);
+  LayOutOwnTile(c, slot, 0, TablePlace::kCentred);
   CountDownFirstTurns(c);
 }
 
@@ -129,9 +129,9 @@ void AutoPlay(Client& c) {
   CloseOffers(c);
   if (Unanswered(c)) SendPass(c);
   if (MustDiscard(c) && t.custom[0].handCount > 0) {
-    // The newest tile goes, exactly like a clicked discard of it.
+    // The newest tile goes, as a clicked discard of it would, but lands right in the centre.
     t.OwnMayDiscard = model::kFalse;
-    LayOutOwnTile(c, LastSlot(c), 0);
+    LayOutOwnTile(c, LastSlot(c), 0, TablePlace::kCentred);
     CountDownFirstTurns(c);
   }
   ForgetBlast(c);

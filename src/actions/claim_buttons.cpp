@@ -1,5 +1,7 @@
 #include "actions/claim_buttons.h"
 
+#include <algorithm>
+
 #include "actions/claim_choices.h"
 #include "actions/tile_select.h"
 #include "model/hand_order.h"
@@ -106,11 +108,9 @@ int MainButtonPicture(const Client& c, int i, bool highlighted) {
 }
 
 int OptionPicture(const Client& c, int index, bool highlighted) {
-  static constexpr int kPlain[3] = {0, 2, 3};
-  int entry = kPlain[index];
-  if (index == 0 && c.actions.ChallengeStage == 2) entry = 1;  // 再拉一下
-  if (highlighted) entry = 4 + (index == 0 ? (c.actions.ChallengeStage == 2 ? 1 : 0) : index + 1);
-  return c.pictures.OptionButtonPictures[static_cast<std::size_t>(entry)];
+  // 拉庄 (再拉一下 at the second prompt), 庄踹, 过; the highlighted four follow the plain four.
+  const int entry = index == 0 ? (c.actions.ChallengeStage == 2 ? 1 : 0) : index + 1;
+  return c.pictures.OptionButtonPictures[static_cast<std::size_t>(entry + (highlighted ? 4 : 0))];
 }
 
 void ClaimAction(Client& c, int index, bool automatic) {

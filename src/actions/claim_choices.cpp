@@ -1,6 +1,8 @@
 #include "actions/claim_choices.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
 
 #include "actions/claim_buttons.h"
 #include "model/hand_order.h"

@@ -143,7 +143,7 @@ void DiscardSprite(Client& c, int sprite) {
   CountDownFirstTurns(c);
 }
 
-void LayOutOwnTile(Client& c, int slot, int declaration) {
+void LayOutOwnTile(Client& c, int slot, int declaration, TablePlace place) {
   model::TableState& t = c.table;
   model::PositionRecord& own = t.custom[0];
   const int last = own.handStart + own.handCount - 1;
@@ -154,8 +154,8 @@ void LayOutOwnTile(Client& c, int slot, int declaration) {
                    {0, static_cast<std::int16_t>(declaration), 0,
                     static_cast<std::int16_t>((out.tile & 0x0FFF) | model::kDiscardTileFlag)});
 
-  // Face up in the middle of the table, centred by its hand size and shrunk to a discard in the same move
-  // (so it sits a little up and left), behind the other tiles, until the server lays it into the pen.
+  // Face up in the middle of the table at the discard size, behind the other tiles, until the server lays it
+  // into the pen.
   t.TileWidths[0] = table::RoundX(c, table::kDiscardSizes[0].w);
   t.TileHeights[0] = table::RoundY(c, table::kDiscardSizes[0].h);
   if (model::ValidSprite(out.sprite)) {
@@ -163,8 +163,10 @@ void LayOutOwnTile(Client& c, int slot, int declaration) {
     t.LastDiscarderPosition = 0;
     table::ShowTileFace(c, out.sprite, 0, out.tile & 0xFF);
     scene::Control& sprite = table::Sprite(c, out.sprite);
-    c.scene.Move(sprite, (table::TableWidthPx(c) - sprite.w) / 2, (table::TableHeightPx(c) - sprite.h) / 2,
-                 t.TileWidths[0], t.TileHeights[0]);
+    const double w = place == TablePlace::kFromHand ? sprite.w : t.TileWidths[0];
+    const double h = place == TablePlace::kFromHand ? sprite.h : t.TileHeights[0];
+    c.scene.Move(sprite, (table::TableWidthPx(c) - w) / 2, (table::TableHeightPx(c) - h) / 2, t.TileWidths[0],
+                 t.TileHeights[0]);
     c.scene.SendToBack(sprite);
   }
   t.TileWidths[0] = table::RoundX(c, table::kHandSizes[0].w);

@@ -23,9 +23,13 @@ void OnTableHover(Client& c, double x, double y);
 // A click on a tile sprite: the discard, when the tile may go.
 void DiscardSprite(Client& c, int sprite);
 
+// Where a tile laid out lands: a clicked tile is centred by its hand size and shrinks in the same move, so it
+// sits a little up and left of the centre; a tile played for the player lands exactly in the centre.
+enum class TablePlace { kFromHand, kCentred };
+
 // Lays the own tile of `slot` out face up in the middle of the table and tells the server: a discard
 // (declaration 0), the stage tile of 上台 (1) or the 独暴 declaration (2). The run closes over the gap and is
 // sorted again. Shared by the discard click, 上台, auto-play and the robot.
-void LayOutOwnTile(Client& c, int slot, int declaration);
+void LayOutOwnTile(Client& c, int slot, int declaration, TablePlace place = TablePlace::kFromHand);
 
 }  // namespace qimbo::actions

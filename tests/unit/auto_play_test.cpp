@@ -62,7 +62,7 @@ TEST_F(AutoPlayTest, DiscardTurnPassesThenThrowsTheNewestTileIntoTheMiddle) {
   EXPECT_EQ(c().table.LastDiscarderPosition, 0);
   EXPECT_EQ(c().table.FirstTurnsLeft, 1);
   EXPECT_EQ(Sprite(sprite).picture, 201 + table::TilePictureIndex(0, tile));
-  EXPECT_DOUBLE_EQ(Sprite(sprite).x, (1024 - 48) / 2.0);  // centred by its hand size, as a clicked discard
+  EXPECT_DOUBLE_EQ(Sprite(sprite).x, (1024 - 36) / 2.0);
   EXPECT_DOUBLE_EQ(Sprite(sprite).w, 36);
   EXPECT_DOUBLE_EQ(Sprite(sprite).h, 50);
 
