@@ -31,8 +31,6 @@ class TableFixture : public ::testing::Test {
   virtual QProcessEnvironment Environment() const;
   // The client's data folder, where its diagnostics dumps appear.
   QString DataDir() const { return dataDir_; }
-  // A folder of the test's own, removed with it.
-  QString RootDir() const { return root_.path(); }
 
   // Starts qimbo-server with this scenario and returns the port it listens on (0 on failure).
   int StartServer(const QString& scenario);
