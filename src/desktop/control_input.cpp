@@ -1,14 +1,22 @@
 #include "desktop/control_input.h"
 
+#include <QWidget>
+
 #include "desktop/hit_test.h"
 #include "desktop/key_codes.h"
 #include "shell/client.h"
-#include "shell/input.h"
 
 namespace qimbo::desktop {
 
-ControlInput::ControlInput(Client& client, const CoreEvents& events, std::string surface, double unit)
-    : client_(client), events_(events), surface_(std::move(surface)), unit_(unit) {
+std::optional<shell::MouseButton> GameButton(Qt::MouseButton button) {
+  if (button == Qt::LeftButton) return shell::MouseButton::kLeft;
+  if (button == Qt::RightButton) return shell::MouseButton::kRight;
+  return std::nullopt;
+}
+
+ControlInput::ControlInput(Client& client, const CoreEvents& events, const CoreInput& input,
+                           std::string surface, double unit)
+    : client_(client), events_(events), input_(input), surface_(std::move(surface)), unit_(unit) {
   keyboard_.name = surface_;
 }
 
@@ -21,29 +29,44 @@ ControlInput::Target ControlInput::At(QPointF pixel) const {
 void ControlInput::Hover(QPointF pixel) {
   if (client_.ended) return;
   const Target t = At(pixel);
-  shell::OnControlHover(client_, t.name, t.index, pixel.x(), pixel.y());
+  input_.hover(client_, t.name, t.index, pixel.x(), pixel.y());
   events_.Ran();
 }
 
 void ControlInput::Press(QPointF pixel, shell::MouseButton button) {
   if (client_.ended) return;
-  const Target on = At(pixel);
-  shell::OnControlPress(client_, on.name, on.index, button);
+  const Target t = At(pixel);
+  if (button == shell::MouseButton::kLeft) {
+    pressedOn_ = t;
+    pressed_ = true;
+    const scene::Control* c = client_.scene.Find(t.name, t.index);
+    const bool takesKeys =
+        c && (c->kind == scene::ControlKind::List || c->kind == scene::ControlKind::TextBox);
+    keyboard_ = takesKeys ? t : Target{surface_, -1};
+  }
+  input_.press(client_, t.name, t.index, button);
   events_.Ran();
-  if (button != shell::MouseButton::kLeft || client_.ended) return;
-  pressedOn_ = on;
-  pressed_ = true;
-  const scene::Control* c = client_.scene.Find(pressedOn_.name, pressedOn_.index);
-  const bool takesKeys = c && (c->kind == scene::ControlKind::List || c->kind == scene::ControlKind::TextBox);
-  keyboard_ = takesKeys ? pressedOn_ : Target{surface_, -1};
 }
 
-void ControlInput::Release(QPointF pixel) {
-  if (!pressed_ || client_.ended) return;
+void ControlInput::Release(QPointF pixel, shell::MouseButton button) {
+  if (button != shell::MouseButton::kLeft || !pressed_ || client_.ended) return;
   pressed_ = false;
   const Target t = At(pixel);
   if (!(t == pressedOn_)) return;
-  shell::OnControlClick(client_, t.name, t.index);
+  input_.click(client_, t.name, t.index);
+  events_.Ran();
+}
+
+void ControlInput::DoubleClick(QPointF pixel, shell::MouseButton button) {
+  // A quick second press of the right button is just another press (the pass reacts to every one).
+  if (button != shell::MouseButton::kLeft) {
+    Press(pixel, button);
+    return;
+  }
+  if (client_.ended) return;
+  pressed_ = false;
+  const Target t = At(pixel);
+  input_.doubleClick(client_, t.name, t.index);
   events_.Ran();
 }
 
@@ -53,8 +76,13 @@ void ControlInput::Key(int qtKey) {
   // The control that had the keyboard may have gone since.
   const scene::Control* c = client_.scene.Find(keyboard_.name, keyboard_.index);
   if (keyboard_.name != surface_ && (!c || !c->visible || !c->enabled)) keyboard_ = {surface_, -1};
-  shell::OnKey(client_, key, keyboard_.name, keyboard_.index);
+  input_.key(client_, key, keyboard_.name, keyboard_.index);
   events_.Ran();
+}
+
+void ControlInput::FollowPointerShape(QWidget& widget) const {
+  const Qt::CursorShape wanted = input_.pointerIsHand(client_) ? Qt::PointingHandCursor : Qt::ArrowCursor;
+  if (widget.cursor().shape() != wanted) widget.setCursor(wanted);
 }
 
 }  // namespace qimbo::desktop

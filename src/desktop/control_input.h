@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QPointF>
+#include <optional>
 #include <string>
 
 #include "desktop/core_events.h"
-#include "shell/input.h"
+#include "desktop/core_input.h"
+
+class QWidget;
 
 namespace qimbo {
 struct Client;
@@ -12,24 +15,33 @@ struct Client;
 
 namespace qimbo::desktop {
 
+// The game's mouse button for a Qt button; none for the buttons the table ignores (middle, extra).
+std::optional<shell::MouseButton> GameButton(Qt::MouseButton button);
+
 // Pointer and keys on one surface of the table window (the table picture, or the main window around it),
 // turned into the core's input entry points for the topmost visible control under the pointer. A disabled
 // control takes no pointer events: they go to the surface it lies on, as they went to the container of the
-// old window's lightweight picture controls. A press and release count as a click only on the same control.
+// old window's lightweight picture controls. A press and release of the left button count as a click only on
+// the same control; the second press of a double click is the double click, and its release no click.
 class ControlInput {
  public:
   // `surface` names the surface itself ("Pic1" or "MainForm") and is the parent of the controls placed on it;
-  // `unit` as for PixelRect.
-  ControlInput(Client& client, const CoreEvents& events, std::string surface, double unit);
+  // `unit` as for PixelRect. `pixel` positions are in the surface's own pixels, which are the scene's units
+  // inside the table picture.
+  ControlInput(Client& client, const CoreEvents& events, const CoreInput& input, std::string surface,
+               double unit);
 
-  // The pointer's place goes with every move, so the tile rules can compare it with the tiles.
   void Hover(QPointF pixel);
-  // Every press is reported; only a left press and release on the same control make a click.
-  void Press(QPointF pixel, shell::MouseButton button = shell::MouseButton::kLeft);
-  void Release(QPointF pixel);
+  void Press(QPointF pixel, shell::MouseButton button);
+  void Release(QPointF pixel, shell::MouseButton button);
+  void DoubleClick(QPointF pixel, shell::MouseButton button);
   // A Qt key pressed while this surface has the keyboard. Keys go to the list or text box last clicked on it,
   // else to the surface.
   void Key(int qtKey);
+
+  // Gives `widget` the pointer the core asks for: the pointing hand over a tile that may be discarded, the
+  // default arrow otherwise. Called after every event the surface passed on.
+  void FollowPointerShape(QWidget& widget) const;
 
  private:
   struct Target {
@@ -41,9 +53,10 @@ class ControlInput {
 
   Client& client_;
   const CoreEvents& events_;
+  const CoreInput& input_;
   std::string surface_;
   double unit_;
-  bool pressed_ = false;  // a press on this surface waits for its release
+  bool pressed_ = false;  // a left press on this surface waits for its release
   Target pressedOn_;
   Target keyboard_;
 };

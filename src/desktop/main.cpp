@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "actions/robot_mode.h"
 #include "desktop/desktop_services.h"
 #include "desktop/diagnostics.h"
 #include "desktop/folders.h"
@@ -54,6 +55,11 @@ int main(int argc, char** argv) {
   qimbo::desktop::Diagnostics diagnostics(client, form, qimbo::desktop::DataFolder());
 
   qimbo::shell::Startup(client, launch);
+  // QIMBO_ROBOT=1 seats the computer player from the first hand on, as the hidden chat phrase does later:
+  // for unattended tables and tests. Start-up itself switches it off, so it comes after.
+  if (!client.ended && qEnvironmentVariable("QIMBO_ROBOT") == QLatin1String("1")) {
+    qimbo::actions::SetRobotMode(client, true);
+  }
   form.SyncFromScene();
   return QApplication::exec();
 }

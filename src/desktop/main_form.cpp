@@ -16,12 +16,13 @@ constexpr double kTwips = 15.0;
 
 }  // namespace
 
-MainForm::MainForm(Client& client, const CoreEvents& events, PictureStore& pictures)
+MainForm::MainForm(Client& client, const CoreEvents& events, PictureStore& pictures, CoreInput input)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       client_(client),
+      coreInput_(std::move(input)),
       painter_(pictures),
-      table_(new TableView(client, events, painter_, this)),
-      input_(client, events, std::string(scene::kMainForm), kTwips),
+      table_(new TableView(client, events, coreInput_, painter_, this)),
+      input_(client, events, coreInput_, std::string(scene::kMainForm), kTwips),
       popups_(client, painter_, this) {
   setObjectName(QStringLiteral("MainForm"));
   setMouseTracking(true);
@@ -78,15 +79,22 @@ void MainForm::paintEvent(QPaintEvent* event) {
 
 void MainForm::mouseMoveEvent(QMouseEvent* event) {
   input_.Hover(event->position());
+  input_.FollowPointerShape(*this);
 }
 
 void MainForm::mousePressEvent(QMouseEvent* event) {
-  input_.Press(event->position(),
-               event->button() == Qt::RightButton ? shell::MouseButton::kRight : shell::MouseButton::kLeft);
+  if (const auto button = GameButton(event->button())) input_.Press(event->position(), *button);
+  input_.FollowPointerShape(*this);
 }
 
 void MainForm::mouseReleaseEvent(QMouseEvent* event) {
-  input_.Release(event->position());
+  if (const auto button = GameButton(event->button())) input_.Release(event->position(), *button);
+  input_.FollowPointerShape(*this);
+}
+
+void MainForm::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (const auto button = GameButton(event->button())) input_.DoubleClick(event->position(), *button);
+  input_.FollowPointerShape(*this);
 }
 
 void MainForm::keyPressEvent(QKeyEvent* event) {

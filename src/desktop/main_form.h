@@ -18,7 +18,8 @@ namespace qimbo::desktop {
 // the controls placed on the window itself around it, and owns the pop-up windows shown over it.
 class MainForm : public QWidget {
  public:
-  MainForm(Client& client, const CoreEvents& events, PictureStore& pictures);
+  // `input` is where the player's pointer and keys go: the core's entry points unless a test records them.
+  MainForm(Client& client, const CoreEvents& events, PictureStore& pictures, CoreInput input = {});
 
   // Brings the window up to date with the scene after a core event. Nothing happens when the scene has not
   // changed since the last call, so an idle table never repaints.
@@ -33,6 +34,7 @@ class MainForm : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
@@ -40,6 +42,7 @@ class MainForm : public QWidget {
   void ApplyShowState(bool visible, bool minimized);
 
   Client& client_;
+  CoreInput coreInput_;
   ScenePainter painter_;
   TableView* table_;  // owned as a child widget
   ControlInput input_;

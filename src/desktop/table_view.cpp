@@ -5,7 +5,6 @@
 #include <QPaintEvent>
 
 #include "shell/client.h"
-#include "shell/input.h"
 
 namespace qimbo::desktop {
 
@@ -16,9 +15,11 @@ const QColor kTableCloth(0x1F, 0x5B, 0x3A);  // shows only where no background p
 
 }  // namespace
 
-TableView::TableView(Client& client, const CoreEvents& events, ScenePainter& painter, QWidget* parent)
-    : QWidget(parent), client_(client), painter_(painter), input_(client, events, "Pic1", 1.0) {
+TableView::TableView(Client& client, const CoreEvents& events, const CoreInput& input, ScenePainter& painter,
+                     QWidget* parent)
+    : QWidget(parent), client_(client), painter_(painter), input_(client, events, input, "Pic1", 1.0) {
   setObjectName(QStringLiteral("Pic1"));
+  // The tiles rise under the pointer without a button held.
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -31,6 +32,8 @@ void TableView::Sync() {
   const QRect place = PixelRect(*pic1, kTwips);
   if (place != geometry()) setGeometry(place);
   if (pic1->visible != isVisibleTo(parentWidget())) setVisible(pic1->visible);
+  // A tile under a resting pointer may have become discardable, or gone, without the pointer moving.
+  input_.FollowPointerShape(*this);
 }
 
 void TableView::paintEvent(QPaintEvent* event) {
@@ -44,18 +47,22 @@ void TableView::paintEvent(QPaintEvent* event) {
 
 void TableView::mouseMoveEvent(QMouseEvent* event) {
   input_.Hover(event->position());
-  // The pointing hand over a tile that may be discarded, the ordinary pointer elsewhere.
-  const Qt::CursorShape shape = shell::PointerIsHand(client_) ? Qt::PointingHandCursor : Qt::ArrowCursor;
-  if (cursor().shape() != shape) setCursor(shape);
+  input_.FollowPointerShape(*this);
 }
 
 void TableView::mousePressEvent(QMouseEvent* event) {
-  input_.Press(event->position(),
-               event->button() == Qt::RightButton ? shell::MouseButton::kRight : shell::MouseButton::kLeft);
+  if (const auto button = GameButton(event->button())) input_.Press(event->position(), *button);
+  input_.FollowPointerShape(*this);
 }
 
 void TableView::mouseReleaseEvent(QMouseEvent* event) {
-  input_.Release(event->position());
+  if (const auto button = GameButton(event->button())) input_.Release(event->position(), *button);
+  input_.FollowPointerShape(*this);
+}
+
+void TableView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (const auto button = GameButton(event->button())) input_.DoubleClick(event->position(), *button);
+  input_.FollowPointerShape(*this);
 }
 
 void TableView::keyPressEvent(QKeyEvent* event) {

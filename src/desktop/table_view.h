@@ -15,7 +15,8 @@ namespace qimbo::desktop {
 // control placed on the table in stacking order, and passing the player's pointer and keys to the core.
 class TableView : public QWidget {
  public:
-  TableView(Client& client, const CoreEvents& events, ScenePainter& painter, QWidget* parent);
+  TableView(Client& client, const CoreEvents& events, const CoreInput& input, ScenePainter& painter,
+            QWidget* parent);
 
   // Follows the scene's Pic1 control: place, size and visibility.
   void Sync();
@@ -25,6 +26,7 @@ class TableView : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:

@@ -30,8 +30,10 @@ void SolidPictures::Add(int id, QColor color, QSize size) {
   image.save(QDir(dir_.path()).filePath(QStringLiteral("pictures/%1.png").arg(id)));
 }
 
-TableWindow::TableWindow(const QString& gameFolder)
-    : client(services, gameFolder.toStdString()), pictures(gameFolder), form(client, events, pictures) {
+TableWindow::TableWindow(const QString& gameFolder, CoreInput input)
+    : client(services, gameFolder.toStdString()),
+      pictures(gameFolder),
+      form(client, events, pictures, std::move(input)) {
   events.SetAfterEvent([this] { form.SyncFromScene(); });
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "desktop/core_events.h"
+#include "desktop/core_input.h"
 #include "desktop/main_form.h"
 #include "desktop/picture_store.h"
 #include "desktop/qt_screen.h"
@@ -37,7 +38,8 @@ class SolidPictures {
 // test can start the table, change the scene and look at the window.
 class TableWindow {
  public:
-  explicit TableWindow(const QString& gameFolder = QString());
+  // `input` replaces the core's input entry points, for tests of where the pointer's events go.
+  explicit TableWindow(const QString& gameFolder = QString(), CoreInput input = {});
 
   // Start-up with a hall-mode launch string (the fake hall is there), then the window follows the scene.
   void Start(const std::string& caption = "Qimbo");

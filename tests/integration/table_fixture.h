@@ -27,7 +27,8 @@ class TableFixture : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  QProcessEnvironment Environment() const;
+  // The environment of every program the fixture starts; a fixture with a real display adds its own.
+  virtual QProcessEnvironment Environment() const;
   // The client's data folder, where its diagnostics dumps appear.
   QString DataDir() const { return dataDir_; }
 

@@ -1,0 +1,12 @@
+#include "actions/robot_mode.h"
+
+#include "shell/client.h"
+
+namespace qimbo::actions {
+
+void SetRobotMode(Client& c, bool on) {
+  c.shell.RobotMode = on;
+  c.table.CountdownReset = on ? 0 : 8;
+}
+
+}  // namespace qimbo::actions

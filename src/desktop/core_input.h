@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "shell/input.h"
+
+namespace qimbo {
+struct Client;
+}
+
+namespace qimbo::desktop {
+
+// The core's input entry points as the window calls them. The program uses the core's own; a test of the
+// window puts recorders in their place to see exactly which control and button each pointer event reached.
+struct CoreInput {
+  using Press = std::function<void(Client&, std::string_view, int, shell::MouseButton)>;
+  using Click = std::function<void(Client&, std::string_view, int)>;
+  using Hover = std::function<void(Client&, std::string_view, int, double, double)>;
+  using Key = std::function<void(Client&, int, std::string_view, int)>;
+  using PointerShape = std::function<bool(const Client&)>;
+
+  Press press = shell::OnControlPress;
+  Click click = shell::OnControlClick;
+  Click doubleClick = shell::OnControlDoubleClick;
+  Hover hover = shell::OnControlHover;
+  Key key = shell::OnKey;
+  PointerShape pointerIsHand = shell::PointerIsHand;
+};
+
+}  // namespace qimbo::desktop

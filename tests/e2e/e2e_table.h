@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QPointF>
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "table_fixture.h"
+#include "x_display.h"
+
+namespace qimbo::testing {
+
+// One control as the client's diagnostics dump showed it.
+struct Shown {
+  std::string name;
+  int index = -1;
+  double x = 0, y = 0, w = 0, h = 0;
+  bool visible = false, enabled = false;
+  int picture = -1;  // -1: none
+  std::string text;
+  int z = 0;
+};
+
+// The main window's controls at one moment, from `<data>/diag/scene-<n>.json`.
+struct SceneDump {
+  int number = 0;
+  std::map<std::pair<std::string, int>, Shown> controls;
+  QString picture;  // the table-<n>.png written with it
+
+  const Shown* Find(const std::string& name, int index = -1) const;
+  bool Visible(const std::string& name, int index = -1) const;
+  // The visible tile sprites (MJ_Image) lying exactly at this rectangle.
+  std::vector<const Shown*> TilesAt(double x, double y, double w, double h) const;
+  // The visible tile sprite of the own hand row (top at handY or raised 10 above it) showing `picture`.
+  const Shown* OwnTileShowing(int picture, double handY) const;
+};
+
+// A tile's face picture in one of the five picture sets: 201 + 36 × set + 9 × suit index + rank − 1 (suit
+// index 0 honours, 1 bamboo, 2 characters, 3 dots). Set 4 is the own hand's, sets 0-3 those of the table
+// positions.
+int FacePicture(int set, int tile);
+
+// A table played for real: a private X server, the scenario server, the hall and the table client drawn on
+// that screen, and the player's pointer moved and clicked with xdotool. The table is read back from the
+// client's diagnostics dumps.
+class E2eTable : public TableFixture {
+ protected:
+  explicit E2eTable(QSize screen = {1024, 768}) : display_(screen) {}
+
+  void SetUp() override;
+  void TearDown() override;
+  QProcessEnvironment Environment() const override;
+
+  // Plays scenarios/table.txt (login, seating, the deal) followed by scenarios/<caseFile> against a client
+  // the hall starts; returns when the client's window is on the screen.
+  void StartTable(const QString& caseFile);
+
+  // Asks the client for its next dump and reads it.
+  std::optional<SceneDump> Dump();
+  // Dumps until `holds` accepts one; fails the test (naming `what`) after `timeoutMs`.
+  std::optional<SceneDump> WaitForScene(const std::function<bool(const SceneDump&)>& holds, const char* what,
+                                        int timeoutMs = 30000);
+
+  // Moves the pointer to (x, y) on the table picture, in the table's pixels.
+  void PointAt(double x, double y);
+  void PointAt(const Shown& control) { PointAt(control.x + control.w / 2, control.y + control.h / 2); }
+  // Presses and releases a mouse button where the pointer is (1 left, 3 right).
+  void Click(int button);
+
+  // Closes the client, which ends the scenario's last step (expect-close), and checks that the scenario
+  // server ran its script to the end: every frame the client sent came as the script expected.
+  void ExpectScenarioPassed();
+
+  // Saves the X server's screen and the client's own picture of its window under the build's screenshot
+  // folder, as <name>-<width>x<height>-screen.png and -window.png.
+  void SaveScreenshots(const QString& name, const SceneDump& dump);
+
+  double Scale() const { return display_.Screen().width() < 1024 ? 0.78125 : 1.0; }
+
+  XDisplay display_;
+  bool robot_ = false;  // start the client with QIMBO_ROBOT=1
+  QString window_;      // the client's X window (xdotool's id)
+  QPointF tableOrigin_;
+
+ private:
+  qint64 ClientPid() const;
+  int nextDump_ = 1;
+  qint64 clientPid_ = -1;
+  int lastCheckLine_ = 0;  // the script's last expect or seek before it waits for the close
+};
+
+}  // namespace qimbo::testing
