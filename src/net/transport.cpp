@@ -114,7 +114,7 @@ namespace {
 
 // A player leaving while a hand's result is on screen is kept aside until the result has been seen; the
 // frames behind it still flow, so a departure never freezes the table. One place per seat is enough: a seat
-// leaves once.
+// leaves once, and departures beyond four seats' are not kept.
 void DeferPlayerLeft(Client& c) {
   LinkState& link = c.link;
   if (link.deferredLeaveCount < link.deferredLeaves.size())
