@@ -34,6 +34,9 @@ struct LinkState {
 
   HeldFrame heldA, heldB;
   bool deferPlayerLeft = false;  // command 21 waits while a hand's result is on screen
+  // The departures that arrived while they had to wait, oldest first; the frames after them go on.
+  std::array<CommandFrame, 4> deferredLeaves{};
+  std::uint8_t deferredLeaveCount = 0;
   bool loginPending = false;
   bool reconnectAllowed = false;
   bool resumed = false;

@@ -110,24 +110,62 @@ void SendPump(Client& c) {
   c.loop.send.ticks = 0;
 }
 
+namespace {
+
+// A player leaving while a hand's result is on screen is kept aside until the result has been seen; the
+// frames behind it still flow, so a departure never freezes the table. One place per seat is enough: a seat
+// leaves once, and departures beyond four seats' are not kept.
+void DeferPlayerLeft(Client& c) {
+  LinkState& link = c.link;
+  if (link.deferredLeaveCount < link.deferredLeaves.size())
+    link.deferredLeaves[link.deferredLeaveCount++] = link.Msg;
+  if (link.info.Seat != model::OwnSeatBit(c.table) && !c.TimerKeepAlive->Enabled()) SetKeepAlive(c, true);
+}
+
+// The oldest departure kept aside becomes the frame being dispatched.
+void TakeDeferredPlayerLeft(Client& c) {
+  LinkState& link = c.link;
+  link.Msg = link.deferredLeaves[0];
+  for (std::size_t i = 1; i < link.deferredLeaveCount; ++i)
+    link.deferredLeaves[i - 1] = link.deferredLeaves[i];
+  --link.deferredLeaveCount;
+  link.info = DecodeHeader(link.Msg);
+}
+
+bool DeferredLeaveDue(const LinkState& link) {
+  return !link.deferPlayerLeft && link.deferredLeaveCount > 0;
+}
+
+}  // namespace
+
 void ReceiveStage(Client& c) {
   shell::HallSilenceCheck(c);
   if (c.ended) return;
   LinkState& link = c.link;
-  if (link.ReceiveRing.Unread() >= kFrameSize) {
-    const std::uint32_t before = link.ReceiveRing.read;
+  bool dispatch = false;
+  if (DeferredLeaveDue(link)) {
+    // The result has been seen: the departures that waited come first, in the order they arrived.
+    TakeDeferredPlayerLeft(c);
+    dispatch = true;
+  } else if (link.ReceiveRing.Unread() >= kFrameSize) {
     DecodeFrame(c);
     if (link.deferPlayerLeft && link.info.command == 21) {
-      // A player leaving waits until the hand's result has been seen; keep the frame for a later pass.
-      link.ReceiveRing.read = before;
-      if (link.info.Seat != model::OwnSeatBit(c.table) && !c.TimerKeepAlive->Enabled()) SetKeepAlive(c, true);
+      DeferPlayerLeft(c);
     } else {
-      if (c.shell.InGame) c.loop.hallSilence = 0;
-      commands::DispatchCommand(c, link.info);
+      dispatch = true;
     }
   }
+  if (dispatch) {
+    if (c.shell.InGame) c.loop.hallSilence = 0;
+    commands::DispatchCommand(c, link.info);
+  }
   if (c.ended) return;
-  c.loop.receive.ticks = link.ReceiveRing.Unread() >= kFrameSize ? 1 : 0;
+  c.loop.receive.ticks = link.ReceiveRing.Unread() >= kFrameSize || DeferredLeaveDue(link) ? 1 : 0;
+}
+
+void DropDeferredPlayerLeft(Client& c) {
+  c.link.deferPlayerLeft = false;
+  c.link.deferredLeaveCount = 0;
 }
 
 void ConnectStage(Client& c) {

@@ -29,6 +29,9 @@ void OnSocketClose(Client& c);
 // Stages of the heartbeat.
 void SendPump(Client& c);
 void ReceiveStage(Client& c);
+
+// Leaving the table forgets the players' departures still waiting for a hand's result to be seen.
+void DropDeferredPlayerLeft(Client& c);
 void ConnectStage(Client& c);
 
 // Keep-alive (command 24) every 5 s while its timer runs.

@@ -9,6 +9,7 @@
 #include "model/table_state.h"
 #include "net/link_state.h"
 #include "platform/services.h"
+#include "results/result_state.h"
 #include "scene/scene.h"
 #include "shell/loop_state.h"
 #include "shell/shell_state.h"
@@ -40,6 +41,7 @@ struct Client {
   table::ViewState view;
   commands::GameState game;
   actions::ActionState actions;
+  results::ResultState results;
 
   std::unique_ptr<platform::Timer> TimerBong;         // 50 ms heartbeat
   std::unique_ptr<platform::Timer> TimerKeepAlive;    // 5 s keep-alive while waiting between hands

@@ -49,7 +49,7 @@ void ResetSession(Client& c) {
   StopHeartbeat(c);
   net::SetKeepAlive(c, false);
   for (int i = 0; i < 2; ++i) c.scene.ClearLines(c.scene.At("Sysmsg", i));
-  c.link.deferPlayerLeft = false;
+  net::DropDeferredPlayerLeft(c);
 
   c.platform.socket.Close();
   c.link.loginPending = false;

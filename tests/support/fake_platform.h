@@ -162,7 +162,7 @@ class FakeItemPlugin : public platform::ItemPlugin {
   int GetScoreInfo(platform::ItemScoreInfo&) override { return 0; }
   void ShowGif(int, bool) override {}
   void InitShowNext(bool) override {}
-  void InitShowEnd() override {}
+  void InitShowEnd() override { ++showEnds; }
   bool SetUserinfo(const platform::ItemUser&) override { return true; }
   void ClearUser(int) override {}
   void rec_state(int kind, bool state, std::optional<int>) override { states.push_back({kind, state}); }
@@ -175,6 +175,7 @@ class FakeItemPlugin : public platform::ItemPlugin {
 
   std::vector<std::array<std::uint8_t, 272>> received;
   std::vector<std::pair<int, bool>> states;
+  int showEnds = 0;  // InitShowEnd calls
   std::vector<int> keys, exits;
 };
 

@@ -177,7 +177,7 @@ TEST_F(Transport, ItemFrameOfTheHandResultWaitsForTheNextHand) {
   EXPECT_EQ(fake.socket.SentWithCommand(45).size(), 2u);  // released once only
 }
 
-TEST_F(Transport, PlayerLeavingWaitsWhileTheHandResultIsShown) {
+TEST_F(Transport, PlayerLeavingWaitsWhileTheHandResultIsShownButTheFramesBehindItFlow) {
   StartConnected();
   RecordForwards();
   client->table.custom[0].Seat = 1;
@@ -186,18 +186,55 @@ TEST_F(Transport, PlayerLeavingWaitsWhileTheHandResultIsShown) {
   ASSERT_TRUE(client->link.deferPlayerLeft);
   client->TimerKeepAlive->SetEnabled(false);
 
-  Deliver(Frame(21, 2));
-  Deliver(Frame(200, 2));  // nothing after the held frame gets through
+  Deliver(Frame(21, 2, {}, 0x21, 0x21));
+  Deliver(Frame(200, 2));
   Tick(20);
-  EXPECT_TRUE(plugin.received.empty());
-  EXPECT_TRUE(client->TimerKeepAlive->Enabled());  // another seat left: keep the link alive meanwhile
-  EXPECT_EQ(client->link.ReceiveRing.Unread(), 2u * 272u);
-
-  client->link.deferPlayerLeft = false;  // the result sheet closes
-  Tick(4);
-  ASSERT_EQ(plugin.received.size(), 1u);
+  ASSERT_EQ(plugin.received.size(), 1u);  // the frame behind the departure got through
   EXPECT_EQ(plugin.received[0][3], 200);
+  EXPECT_TRUE(client->TimerKeepAlive->Enabled());  // another seat left: keep the link alive meanwhile
   EXPECT_EQ(client->link.ReceiveRing.Unread(), 0u);
+  EXPECT_EQ(client->link.deferredLeaveCount, 1);
+  EXPECT_NE(client->link.EchoPair[0], 0x21);  // the departure itself still waits
+
+  Deliver(Frame(4, 1, {}, 0x44, 0x44));  // the next hand lowers the hold
+  Tick(2);
+  EXPECT_EQ(client->link.EchoPair[0], 0x44);
+  Tick(2);
+  EXPECT_EQ(client->link.EchoPair[0], 0x21);  // and the departure is handled on the next pass
+  EXPECT_EQ(client->link.deferredLeaveCount, 0);
+}
+
+TEST_F(Transport, APlayerLeavingAfterTheResultNeverStopsTheStream) {
+  StartConnected();
+  RecordForwards();
+  client->table.custom[0].Seat = 1;
+  Deliver(Frame(9, 2));
+  Tick(2);
+  Deliver(Frame(21, 4));
+  // More frames than the receive ring holds: with the stream frozen behind the departure the ring would fill
+  // and end the program.
+  for (int i = 0; i < 200; ++i) {
+    Deliver(Frame(200, 2));
+    Tick(2);
+  }
+  Tick(4);
+  EXPECT_EQ(fake.process.ended, 0);
+  EXPECT_EQ(plugin.received.size(), 200u);
+}
+
+TEST_F(Transport, LeavingTheTableForgetsTheDeparturesThatWaited) {
+  StartConnected();
+  client->table.custom[0].Seat = 1;
+  Deliver(Frame(9, 2));
+  Tick(2);
+  Deliver(Frame(21, 2, {}, 0x21, 0x21));
+  Tick(2);
+  ASSERT_EQ(client->link.deferredLeaveCount, 1);
+  net::DropDeferredPlayerLeft(*client);
+  EXPECT_FALSE(client->link.deferPlayerLeft);
+  EXPECT_EQ(client->link.deferredLeaveCount, 0);
+  Tick(4);
+  EXPECT_NE(client->link.EchoPair[0], 0x21);
 }
 
 TEST_F(Transport, KeepAliveEveryFiveSecondsWhileItsTimerRuns) {
