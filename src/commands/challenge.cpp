@@ -41,7 +41,8 @@ enum ChallengeMark : std::int16_t {
 constexpr std::int16_t kOfferChallenge = 1;
 constexpr std::int16_t kOfferDealerAnswer = 2;
 
-constexpr std::int32_t kVoteTicks = 160;   // eight seconds of the main loop to answer a prompt
+constexpr std::int32_t kVoteTicks = 160;  // eight seconds of the main loop to answer a prompt
+constexpr std::int32_t kTickMs = 50;
 constexpr std::int16_t kBubbleTicks = 40;  // two seconds of an answer's speech bubble
 
 // Entries of the option buttons' plain pictures.
@@ -76,10 +77,11 @@ void ShowInFront(Client& c, scene::Control& control) {
   c.scene.BringToFront(control);
 }
 
-// The clock for a prompt: the number in green in front of its picture; the main loop counts it down.
-void ShowPromptClock(Client& c, const std::string& text) {
+// The clock for a prompt: the whole seconds to answer in green in front of its picture; the main loop counts
+// it down from there, so the first second shown is the prompt's own, not the turn clock's or a tick count.
+void ShowPromptClock(Client& c) {
   scene::Control& number = c.scene.At("Number");
-  c.scene.SetText(number, text);
+  c.scene.SetText(number, std::to_string(kVoteTicks * kTickMs / 1000));
   c.scene.SetColor(number, scene::kGreen);
   ShowInFront(c, number);
   ShowInFront(c, c.scene.At("Time_Img"));
@@ -113,7 +115,7 @@ void PromptChallenge(Client& c) {
   OpenPrompt(c, kOfferChallenge);
   std::int16_t& stage = c.actions.ChallengeStage;
   if (stage < std::numeric_limits<std::int16_t>::max()) ++stage;
-  ShowPromptClock(c, std::to_string(c.table.Countdown));
+  ShowPromptClock(c);
   WithdrawOption(c, 1);
   if (stage > 2) {
     WithdrawOption(c, 0);
@@ -127,7 +129,7 @@ void PromptChallenge(Client& c) {
 // The own seat deals and may answer the challenges with 庄踹.
 void PromptDealerAnswer(Client& c) {
   OpenPrompt(c, kOfferDealerAnswer);
-  ShowPromptClock(c, std::to_string(c.table.Countdown));
+  ShowPromptClock(c);
   WithdrawOption(c, 0);
   OfferOption(c, 1, kPictureKick);
   OfferOption(c, 2, kPicturePass);
@@ -210,7 +212,7 @@ void HandleDrawKongVote(Client& c, net::CommandRecord& info) {
   // Any other result is no rule of this game: the rule in force stays.
   if (result != 0 || !MayAnswerPrompt(c)) return;
   c.loop.KongVoteTicks = kVoteTicks;
-  ShowPromptClock(c, std::to_string(kVoteTicks));
+  ShowPromptClock(c);
   c.loop.KongVoteOpen = true;
   table::LoadGifPicture(c, kPictureVoid, s.At("imgHuangGang"));
   table::LoadGifPicture(c, kPictureKept, s.At("imgBuHuangGang"));

@@ -106,7 +106,8 @@ TEST_P(Prompts, ShowTheirButtonsAndStartTheClock) {
   EXPECT_TRUE(Control("Number").visible);
   EXPECT_TRUE(Control("Time_Img").visible);
   EXPECT_EQ(Control("Number").color, scene::kGreen);
-  EXPECT_TRUE(Out().empty());  // nothing is answered before the player or the clock does
+  EXPECT_EQ(Control("Number").text, "8");  // the prompt's eight seconds, whatever the turn clock is set to
+  EXPECT_TRUE(Out().empty());              // nothing is answered before the player or the clock does
 
   Ticks(10);  // half a second: the clock shows the whole seconds left
   EXPECT_EQ(Control("Number").text, "7");
@@ -383,6 +384,7 @@ TEST_P(Votes, OpenAndAnswerOnce) {
   EXPECT_EQ(Control("imgBuHuangGang").picture, 454);
   EXPECT_TRUE(Control("Number").visible);
   EXPECT_TRUE(Control("Time_Img").visible);
+  EXPECT_EQ(Control("Number").text, "8");
   Ticks(10);
   EXPECT_EQ(Control("Number").text, "7");
   EXPECT_TRUE(Out().empty());
