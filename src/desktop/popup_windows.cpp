@@ -1,8 +1,11 @@
 #include "desktop/popup_windows.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 
+#include "results/settlement_sheet.h"
 #include "shell/client.h"
 
 namespace qimbo::desktop {
@@ -52,6 +55,19 @@ void PopupWindow::paintEvent(QPaintEvent* event) {
     p.drawRect(rect().adjusted(0, 0, -1, -1));
   }
   painter_.PaintWindow(p, client_.scene, window_, kTwips);
+}
+
+void PopupWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || window_ != results::kScoreWindow)
+    return QWidget::mousePressEvent(event);
+  const scene::Control* close = client_.scene.Find("Image1", 1, window_);
+  if (close != nullptr && close->visible && PixelRect(*close, kTwips).contains(event->position().toPoint())) {
+    results::OnScoreBoardClose(client_);
+    if (const scene::Control* board = client_.scene.Find(window_, -1, window_)) Sync(*board);
+    return;
+  }
+  // The board has no caption: a press anywhere else moves it, as a press on a caption would.
+  if (QWindow* handle = windowHandle()) handle->startSystemMove();
 }
 
 PopupWindows::PopupWindows(Client& client, ScenePainter& painter, QWidget* owner)

@@ -25,6 +25,8 @@ class PopupWindow : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // The score board: a press on its close picture hides it, a press anywhere else drags it.
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   Client& client_;

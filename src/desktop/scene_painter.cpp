@@ -2,7 +2,10 @@
 
 #include <QFontMetrics>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace qimbo::desktop {
 
@@ -16,6 +19,23 @@ QColor ColorOf(std::uint32_t rgb) {
 
 int Px(double units, double unit) {
   return static_cast<int>(std::lround(units / unit));
+}
+
+// The font at which every line fits `room` whole: a settlement column longer or wider than its box is shown
+// smaller rather than losing its last lines or the ends of its amounts. Never below a size still readable.
+QFont FittingFont(QFont font, const std::vector<std::string>& lines, QSize room) {
+  constexpr int kSmallestPixels = 8;
+  if (lines.empty() || room.isEmpty()) return font;
+  for (int pixels = font.pixelSize(); pixels > kSmallestPixels; --pixels) {
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const std::string& line : lines)
+      widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(line)));
+    const auto height = static_cast<long long>(metrics.height()) * static_cast<long long>(lines.size());
+    if (widest <= room.width() && height <= room.height()) break;
+    font.setPixelSize(pixels - 1);
+  }
+  return font;
 }
 
 }  // namespace
@@ -116,13 +136,15 @@ void ScenePainter::PaintText(QPainter& p, const scene::Control& c, const QRect& 
 void ScenePainter::PaintLines(QPainter& p, const scene::Control& c, const QRect& r) {
   if (r.isEmpty()) return;
   p.save();
-  p.fillRect(r, Qt::white);
+  p.fillRect(r, ColorOf(c.backColor));
   p.setPen(QColor(0x80, 0x80, 0x80));
   p.drawRect(r.adjusted(0, 0, -1, -1));
-  const QFont font = TableFont(c.fontSize);
+  QFont font = TableFont(c.fontSize);
+  font.setBold(c.bold);
+  const QRect inside = r.adjusted(2, 1, -2, -1);
+  if (c.fitLines) font = FittingFont(font, c.lines, inside.size());
   p.setFont(font);
   p.setPen(ColorOf(c.color));
-  const QRect inside = r.adjusted(2, 1, -2, -1);
   p.setClipRect(inside);
   const int lineHeight = QFontMetrics(font).height();
   int y = inside.top();
