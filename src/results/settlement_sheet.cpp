@@ -61,12 +61,11 @@ double LeadingNumber(const std::string& text) {
 }
 
 // The dealer challenge of the hand: who challenged, whether the dealer kicked back, and how the table voted
-// on kong payments in a drawn hand. Their handlers keep no state in this build yet, so the hand reads as
-// unchallenged with no vote; once the challenge state has its home this is the one place that reads it.
-void ReadChallengeState(const Client& /*c*/, PaymentInputs& in) {
-  in.challengeState.fill(0);
-  in.kickFlag.fill(0);
-  in.drawKongRule = 0;
+// on kong payments in a drawn hand, as the challenge and vote commands kept them.
+void ReadChallengeState(const Client& c, PaymentInputs& in) {
+  in.challengeState = c.game.ChallengeState;
+  in.kickFlag = c.game.KickFlag;
+  in.drawKongRule = c.game.DrawKongRule;
 }
 
 // The header of a column: the room's stake and the coins the player brought into the hand.
@@ -212,6 +211,7 @@ void ShowSettlement(Client& c) {
 
   const PaymentLines explanation = BuildResultLines(GatherPaymentInputs(c));
   r.ScoreTable[kRowDoubleKong] = explanation.doubleKong;  // a double once used is gone
+  c.game.KickFlag = explanation.kickFlag;                 // a dealer who answered 庄踹 stays marked
   for (int p = 0; p < 4; ++p) {
     for (const PaymentLine& line : explanation.columns[static_cast<std::size_t>(p)])
       s.AddLine(Column(c, p), line.text);
