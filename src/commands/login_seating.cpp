@@ -353,7 +353,8 @@ void HandleLoginResult(Client& c, net::CommandRecord& info) {
     SetLine(c, 0,
             info.value[3] == 2 ? "启动游戏失败，请重新在大厅就座后进入游戏！" : "验证错误，请重新登陆游戏！");
     shell::RestoreHallWindow(c);
-    EndProgram(c);
+    EndProgramOnFault(c, info.value[3] == 2 ? "the game server could not start the game for this seat"
+                                            : "the game server refused the login key");
     return;
   }
   c.shell.TableActive = true;

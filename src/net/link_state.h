@@ -37,6 +37,7 @@ struct LinkState {
   // The departures that arrived while they had to wait, oldest first; the frames after them go on.
   std::array<CommandFrame, 4> deferredLeaves{};
   std::uint8_t deferredLeaveCount = 0;
+  bool readingPaused = false;  // the receive ring was full: the socket holds back what followed
   bool loginPending = false;
   bool reconnectAllowed = false;
   bool resumed = false;

@@ -179,7 +179,7 @@ void HallSilenceCheck(Client& c) {
   if (++c.loop.hallSilence <= kHallSilenceLimit) return;
   c.loop.hallSilence = 0;
   if (!HallWindowExists(c)) {
-    EndProgram(c);
+    EndForMissingHall(c);
     return;
   }
   scene::Control& line = c.scene.At("Sysmsg", 0);

@@ -94,7 +94,7 @@ void Startup(Client& c, std::string_view launchString) {
     c.platform.messageBox.Show(kWarningTitle, kAlreadyRunning);
     c.shell.HallWindowTitle = HallTitleOf(launch);
     RestoreHallWindow(c);
-    EndProgram(c);
+    EndProgramOnFault(c, "another table client is running already");
     return;
   }
 
@@ -118,7 +118,7 @@ void Startup(Client& c, std::string_view launchString) {
   // 9. The launch string.
   if (text::TrimBlanks(launchString).empty()) {
     c.platform.messageBox.Show(kWarningTitle, kStartFromHall);
-    EndProgram(c);
+    EndProgramOnFault(c, "started without a launch string; the game hall starts the table client");
     return;
   }
   c.shell.launch = launch;

@@ -84,7 +84,7 @@ struct BadInputCase {
   const char* name;
   const char* scenario;    // played after the login reply
   const char* serverSays;  // in the server's log once the bad input is out
-  bool ends;               // the client is expected to end (a full receive ring)
+  bool ends;               // the client is expected to end
 };
 
 class ClientBadInputTest : public TableFixture, public ::testing::WithParamInterface<BadInputCase> {};
@@ -100,7 +100,7 @@ TEST_P(ClientBadInputTest, NeverCrashes) {
   ASSERT_GE(server_->WaitForLine(StepPassed(1), kStartMs), 0);
 
   if (c.ends) {
-    // The ring overflows: the client restores the hall and ends, cleanly.
+    // One of the client's own exits: it restores the hall and ends, cleanly.
     ASSERT_TRUE(hall.WaitForExit(kStepMs));
     EXPECT_EQ(hall.ExitCode(), 0);
     EXPECT_GE(hall.StdoutLines().count(QStringLiteral("restore")), 2);
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "raw 0000000900010000000000000000000000000000000000000000000000000000\nclose",
                           "listening again", false},
                       BadInputCase{"EveryCommandAllOnes", kAllOnes.c_str(), "in one write", false},
-                      BadInputCase{"Flood", "flood 2000 8 seat=1", "sent 2000 x 8", true}),
+                      BadInputCase{"Flood", "flood 2000 8 seat=1", "sent 2000 x 8", false}),
     CaseName);
 
 }  // namespace
