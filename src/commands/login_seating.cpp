@@ -304,8 +304,10 @@ void HandleSeatNames(Client& c, net::CommandRecord&) {
   table::LoadGifPicture(c, c.pictures.ButtonPictures[6], c.scene.At("AnNiu", 2));
   c.view.ButtonLocked[2] = -1;
   int own = -1;
+  // The server names the seats as the login request named the player: a long name comes back cut.
+  const std::string ownName = net::NameAsSent(c.shell.launch.PlayerName);
   for (int s = 3; s >= 0; --s) {
-    if (c.link.DecodedNames[static_cast<std::size_t>(s)] == c.table.custom[0].accountName) {
+    if (c.link.DecodedNames[static_cast<std::size_t>(s)] == ownName) {
       own = s;
       break;
     }

@@ -246,10 +246,10 @@ void BuildLoginRequest(Client& c) {
   f[3] = 18;
   f[14] = 1;
   // The name field holds 16 bytes and the key runs to the end of the frame; longer texts are cut, never
-  // spilled.
-  const std::vector<std::uint8_t> name = text::Utf8ToGbk(c.shell.launch.PlayerName);
+  // spilled, and a name only after a whole character.
+  const std::vector<std::uint8_t> name = NameField(c.shell.launch.PlayerName);
   const std::vector<std::uint8_t> key = text::Utf8ToGbk(c.shell.launch.LoginKey);
-  std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 16), f.begin() + 16);
+  std::copy(name.begin(), name.end(), f.begin() + kPayloadOffset);
   std::copy_n(key.begin(), std::min<std::size_t>(key.size(), kFrameSize - 32), f.begin() + 32);
 }
 

@@ -123,7 +123,7 @@ void Startup(Client& c, std::string_view launchString) {
   }
   c.shell.launch = launch;
   c.shell.WatchMode = launch.WatchMode;
-  c.table.custom[0].accountName = launch.PlayerName;
+  c.table.custom[0].accountName = net::NameAsSent(launch.PlayerName);
   ShowLocation(c);
 
   // 10-12.
