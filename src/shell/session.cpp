@@ -75,6 +75,7 @@ void ResetSession(Client& c) {
 void UnloadMainWindow(Client& c) {
   if (c.ended) return;
   c.platform.hall.SetMessageHandler(nullptr);
+  c.platform.hall.SetClosedHandler(nullptr);
   if (c.sound.SoundOn) c.platform.sound.StopAll();
   items::ShutDownPlugin(c, 1);
   EndProgram(c);

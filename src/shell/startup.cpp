@@ -167,6 +167,7 @@ void Startup(Client& c, std::string_view launchString) {
   c.table.custom[0].Seat = 0;
   c.platform.hall.SetMessageHandler(
       [&c](std::uint32_t message, std::uint32_t, std::uint32_t) { OnHallMessage(c, message); });
+  c.platform.hall.SetClosedHandler([&c] { OnHallLinkClosed(c); });
 }
 
 }  // namespace qimbo::shell

@@ -123,6 +123,8 @@ class FakeHallLink : public platform::HallLink {
     return true;
   }
   void SetMessageHandler(MessageHandler h) override { handler = std::move(h); }
+  void SetClosedHandler(ClosedHandler h) override { closedHandler = std::move(h); }
+  std::string SetupFault() const override { return setupFault; }
 
   // The messages posted with this number (restore and minimise are 274 with their wParam).
   int Count(std::uint32_t message, std::uint32_t wParam = 0) const;
@@ -131,6 +133,8 @@ class FakeHallLink : public platform::HallLink {
   std::string hallTitle = "Selvane";
   std::vector<HallMessage> posted;
   MessageHandler handler;
+  ClosedHandler closedHandler;
+  std::string setupFault;
 };
 
 class FakeMessageBox : public platform::MessageBox {
