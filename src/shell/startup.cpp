@@ -94,7 +94,7 @@ void Startup(Client& c, std::string_view launchString) {
   if (!c.platform.process.AcquireSingleInstance()) {
     c.platform.messageBox.Show(kWarningTitle, kAlreadyRunning);
     c.shell.HallWindowTitle = HallTitleOf(launch);
-    RestoreHallWindow(c);
+    if (HallWindowExists(c)) RestoreHallWindow(c);
     EndProgramOnFault(c, "another table client is running already");
     return;
   }
