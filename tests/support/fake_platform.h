@@ -65,6 +65,7 @@ class FakeSocket : public platform::Socket {
   }
   void Close() override {
     state = platform::kSocketClosed;
+    ++closes;
     heldBack.clear();  // what the connection had not handed over is gone with it
   }
   void Send(std::span<const std::uint8_t> block) override { sent.emplace_back(block.begin(), block.end()); }
@@ -86,11 +87,16 @@ class FakeSocket : public platform::Socket {
   void Deliver(const std::vector<std::uint8_t>& bytes) {
     heldBack.insert(heldBack.end(), bytes.begin(), bytes.end());
     if (heldBack.empty()) return;
-    const std::size_t taken = onData(heldBack);
-    heldBack.erase(heldBack.begin(), heldBack.begin() + static_cast<std::ptrdiff_t>(taken));
+    std::vector<std::uint8_t> offered;
+    offered.swap(heldBack);
+    const int connection = closes;
+    const std::size_t taken = onData(offered);
+    if (closes != connection) return;  // closed meanwhile: the rest went with the connection
+    heldBack.insert(heldBack.begin(), offered.begin() + static_cast<std::ptrdiff_t>(taken), offered.end());
   }
   void PeerCloses() {
     state = platform::kSocketClosed;
+    ++closes;
     heldBack.clear();
     onClose();
   }
@@ -101,6 +107,7 @@ class FakeSocket : public platform::Socket {
   bool connectSucceeds = true;
   int connects = 0;
   int resumes = 0;
+  int closes = 0;
   std::vector<std::uint8_t> heldBack;  // arrived but not yet taken by the client
   std::string host;
   int port = 0;
