@@ -478,7 +478,7 @@ void OnStartClick(Client& c) {
       s.SetMinimized(s.At(scene::kMainForm), true);
       shell::RestoreHallWindow(c);
     } else {
-      EndProgram(c);
+      shell::EndForMissingHall(c);
     }
     return;
   }
