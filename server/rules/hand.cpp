@@ -1,0 +1,48 @@
+#include "server/rules/hand.h"
+
+#include <algorithm>
+
+namespace qimbo::rules {
+
+bool IsKong(MeldKind kind) {
+  return kind != MeldKind::Chow && kind != MeldKind::Pung;
+}
+int MeldTileCount(MeldKind kind) {
+  switch (kind) {
+    case MeldKind::Chow:
+    case MeldKind::Pung:
+    case MeldKind::DragonSet:
+      return 3;
+    default:
+      return 4;
+  }
+}
+
+bool RemoveTile(std::vector<Tile>& tiles, Tile t) {
+  auto it = std::find(tiles.begin(), tiles.end(), t);
+  if (it == tiles.end()) return false;
+  tiles.erase(it);
+  return true;
+}
+
+int CountOf(const std::vector<Tile>& tiles, Tile t) {
+  return static_cast<int>(std::count(tiles.begin(), tiles.end(), t));
+}
+
+bool IsWinningHand(const std::vector<Tile>&, int, Tile) {
+  return false;
+}
+bool IsSevenPairs(const std::vector<Tile>&, Tile) {
+  return false;
+}
+std::vector<Tile> WaitingTiles(const std::vector<Tile>&, int, Tile) {
+  return {};
+}
+bool IsReady(const std::vector<Tile>& c, int m, Tile w) {
+  return !WaitingTiles(c, m, w).empty();
+}
+std::vector<Reading> WinningReadings(const std::vector<Tile>&, int, Tile) {
+  return {};
+}
+
+}  // namespace qimbo::rules
