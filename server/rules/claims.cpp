@@ -6,7 +6,9 @@ namespace qimbo::rules {
 
 namespace {
 
-int MeldCount(const SeatHand& hand) { return static_cast<int>(hand.melds.size()); }
+int MeldCount(const SeatHand& hand) {
+  return static_cast<int>(hand.melds.size());
+}
 
 // The concealed tiles an opening set may use: one copy of each tile drawn after an earlier set is held back.
 std::vector<Tile> SetMaterial(const SeatHand& hand) {
@@ -27,7 +29,8 @@ std::uint8_t DiscardOptions::TurnFlags() const {
   return f;
 }
 
-DiscardOptions OptionsForDiscard(const SeatHand& hand, Tile discard, Tile wild, bool robbing, bool chowAllowed) {
+DiscardOptions OptionsForDiscard(const SeatHand& hand, Tile discard, Tile wild, bool robbing,
+                                 bool chowAllowed) {
   DiscardOptions o;
   if (!IsValidTile(discard)) return o;
   std::vector<Tile> with = hand.concealed;
@@ -75,7 +78,8 @@ Tile StageTile(const SeatHand& hand, Tile wild, Tile indicator) {
   return kNoTile;
 }
 
-SelfOptions OptionsAfterDraw(const SeatHand& hand, Tile wild, Tile indicator, bool openingTurn, bool canDraw) {
+SelfOptions OptionsAfterDraw(const SeatHand& hand, Tile wild, Tile indicator, bool openingTurn,
+                             bool canDraw) {
   SelfOptions o;
   const int melds = MeldCount(hand);
   o.mustDiscard = static_cast<int>(hand.concealed.size()) % 3 == 2;
@@ -89,7 +93,8 @@ SelfOptions OptionsAfterDraw(const SeatHand& hand, Tile wild, Tile indicator, bo
         o.concealedKongs.push_back(t);
     }
     for (const Meld& m : hand.melds) {
-      if (m.kind == MeldKind::Pung && CountOf(hand.concealed, m.tile) > 0 && (!hand.locked || m.tile == hand.lastDrawn))
+      if (m.kind == MeldKind::Pung && CountOf(hand.concealed, m.tile) > 0 &&
+          (!hand.locked || m.tile == hand.lastDrawn))
         o.addedKongs.push_back(m.tile);
     }
   }
@@ -122,7 +127,8 @@ SelfOptions OptionsAfterDraw(const SeatHand& hand, Tile wild, Tile indicator, bo
 }
 
 std::vector<Tile> LegalDiscards(const SeatHand& hand) {
-  if (hand.locked && hand.lastDrawn != kNoTile && CountOf(hand.concealed, hand.lastDrawn) > 0) return {hand.lastDrawn};
+  if (hand.locked && hand.lastDrawn != kNoTile && CountOf(hand.concealed, hand.lastDrawn) > 0)
+    return {hand.lastDrawn};
   std::vector<Tile> out = hand.concealed;
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());

@@ -31,8 +31,8 @@ int CountOf(const std::vector<Tile>& tiles, Tile t) {
 
 namespace {
 
-// Depth-first search for readings of `counts` (natural tiles, the wild tiles removed) plus `wilds` wild tiles as
-// `melds` melds and `pairs` (0 or 1) pair. `emit` returns true to stop the search.
+// Depth-first search for readings of `counts` (natural tiles, the wild tiles removed) plus `wilds` wild tiles
+// as `melds` melds and `pairs` (0 or 1) pair. `emit` returns true to stop the search.
 class ReadingSearch {
  public:
   ReadingSearch(Tile wild, bool (*emit)(const std::vector<Group>&, void*), void* ctx)
@@ -169,8 +169,18 @@ bool IsWinningHand(const std::vector<Tile>& concealed, int meldsLaid, Tile wild)
   if (meldsLaid == 0 && IsSevenPairs(concealed, wild)) return true;
   Split s = SplitWilds(concealed, wild);
   if (!s.ok) return false;
-  ReadingSearch search(wild, [](const std::vector<Group>&, void*) { return true; }, nullptr);
+  ReadingSearch search(
+      wild, [](const std::vector<Group>&, void*) { return true; }, nullptr);
   return search.Run(s.counts, s.wilds, 4 - meldsLaid, 1);
+}
+
+bool FormsMelds(const std::vector<Tile>& tiles, int melds, Tile wild) {
+  if (melds < 0 || static_cast<int>(tiles.size()) != 3 * melds) return false;
+  Split s = SplitWilds(tiles, wild);
+  if (!s.ok) return false;
+  ReadingSearch search(
+      wild, [](const std::vector<Group>&, void*) { return true; }, nullptr);
+  return search.Run(s.counts, s.wilds, melds, 0);
 }
 
 std::vector<Reading> WinningReadings(const std::vector<Tile>& concealed, int meldsLaid, Tile wild) {
@@ -197,7 +207,8 @@ std::vector<Reading> WinningReadings(const std::vector<Tile>& concealed, int mel
         Reading r;
         r.groups = groups;
         // The pair first.
-        std::stable_partition(r.groups.begin(), r.groups.end(), [](const Group& g) { return g.kind == Group::Pair; });
+        std::stable_partition(r.groups.begin(), r.groups.end(),
+                              [](const Group& g) { return g.kind == Group::Pair; });
         list->push_back(std::move(r));
         return list->size() >= 512;  // enough readings to choose from
       },
@@ -208,7 +219,8 @@ std::vector<Reading> WinningReadings(const std::vector<Tile>& concealed, int mel
 
 std::vector<Tile> WaitingTiles(const std::vector<Tile>& concealed, int meldsLaid, Tile wild) {
   std::vector<Tile> out;
-  if (meldsLaid < 0 || meldsLaid > 4 || static_cast<int>(concealed.size()) != 3 * (4 - meldsLaid) + 1) return out;
+  if (meldsLaid < 0 || meldsLaid > 4 || static_cast<int>(concealed.size()) != 3 * (4 - meldsLaid) + 1)
+    return out;
   std::vector<Tile> probe = concealed;
   probe.push_back(kNoTile);
   for (int k = 0; k < kKinds; ++k) {
@@ -218,6 +230,8 @@ std::vector<Tile> WaitingTiles(const std::vector<Tile>& concealed, int meldsLaid
   return out;
 }
 
-bool IsReady(const std::vector<Tile>& c, int m, Tile w) { return !WaitingTiles(c, m, w).empty(); }
+bool IsReady(const std::vector<Tile>& c, int m, Tile w) {
+  return !WaitingTiles(c, m, w).empty();
+}
 
 }  // namespace qimbo::rules

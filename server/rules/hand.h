@@ -44,6 +44,8 @@ struct SeatHand {
 // pairs when no meld is laid; wild tiles stand for any tile.
 bool IsWinningHand(const std::vector<Tile>& concealed, int meldsLaid, Tile wild);
 bool IsSevenPairs(const std::vector<Tile>& concealed, Tile wild);
+// True when the tiles (3 * melds of them) form exactly `melds` melds, wild tiles standing for any tile.
+bool FormsMelds(const std::vector<Tile>& tiles, int melds, Tile wild);
 // The tile kinds that would complete a hand of 3 * (4 - meldsLaid) + 1 concealed tiles (empty: not ready).
 std::vector<Tile> WaitingTiles(const std::vector<Tile>& concealed, int meldsLaid, Tile wild);
 bool IsReady(const std::vector<Tile>& concealed, int meldsLaid, Tile wild);

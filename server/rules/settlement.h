@@ -37,6 +37,7 @@ struct HandEvents {
   std::array<int, 4> stageCount{};
   std::array<bool, 4> blast{};
   DrawKongRule drawKongRule = DrawKongRule::KongsVoid;
+  Tile wildTile = kNoTile;  // tells a concealed kong of the wild tile (金杠)
 };
 
 struct TableStakes {
