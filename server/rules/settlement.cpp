@@ -9,10 +9,6 @@ namespace {
 constexpr std::int64_t kNoLimit = INT64_MAX / 4;
 __extension__ using Wide = __int128;  // for a x b / c without overflow
 
-std::int64_t MulDiv(std::int64_t a, std::int64_t b, std::int64_t c) {
-  return static_cast<std::int64_t>(static_cast<Wide>(a) * b / c);
-}
-
 int Seat(int s) {
   return s & 3;
 }
@@ -78,6 +74,28 @@ void KongLines(Lines& lines, const HandEvents& ev, const Tile wild, std::int64_t
         break;
     }
     lines.FromAll(Payment::Kong, ev, Seat(k.owner), g * u);
+  }
+}
+
+// Scales the four flows so that they add up to `target` (below their sum): shares in proportion, rounded
+// down, and the coins lost to rounding go one each to the largest remainders (the lower seat first on a tie).
+void ScaleFlows(std::array<std::int64_t*, 4> flows, std::int64_t total, std::int64_t target) {
+  std::array<std::int64_t, 4> rem{};
+  std::int64_t given = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    const Wide scaled = static_cast<Wide>(*flows[k]) * target;
+    rem[k] = static_cast<std::int64_t>(scaled % total);
+    *flows[k] = static_cast<std::int64_t>(scaled / total);
+    given += *flows[k];
+  }
+  while (given < target) {
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < 4; ++k)
+      if (rem[k] > rem[best]) best = k;
+    if (rem[best] <= 0) break;
+    ++*flows[best];
+    rem[best] = 0;
+    ++given;
   }
 }
 
@@ -202,10 +220,8 @@ Settlement Settle(const HandEvents& ev, const TableStakes& stakes) {
       const std::int64_t o = out(s), i = in(s);
       const std::int64_t allowed = lossLimit[static_cast<std::size_t>(s)] + i;
       if (o > allowed && o > 0) {
-        for (int t = 0; t < 4; ++t) {
-          auto& f = flow[static_cast<std::size_t>(s)][static_cast<std::size_t>(t)];
-          f = MulDiv(f, allowed, o);
-        }
+        auto& row = flow[static_cast<std::size_t>(s)];
+        ScaleFlows({&row[0], &row[1], &row[2], &row[3]}, o, allowed);
         if (stakes.cap > 0 && o - i > stakes.cap) st.capReached[static_cast<std::size_t>(s)] = true;
         changed = true;
       }
@@ -214,10 +230,8 @@ Settlement Settle(const HandEvents& ev, const TableStakes& stakes) {
       const std::int64_t o = out(s), i = in(s);
       const std::int64_t allowed = gainLimit + o;
       if (i > allowed && i > 0) {
-        for (int t = 0; t < 4; ++t) {
-          auto& f = flow[static_cast<std::size_t>(t)][static_cast<std::size_t>(s)];
-          f = MulDiv(f, allowed, i);
-        }
+        const auto ss = static_cast<std::size_t>(s);
+        ScaleFlows({&flow[0][ss], &flow[1][ss], &flow[2][ss], &flow[3][ss]}, i, allowed);
         st.capReached[static_cast<std::size_t>(s)] = true;
         changed = true;
       }
