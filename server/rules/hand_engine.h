@@ -57,7 +57,7 @@ struct Pending {
   int seat = -1;
   SelfOptions self;
   Tile tile = kNoTile;
-  bool robbing = false;  // the claim window of an added kong: only wins
+  bool robbing = false;  // the claim window of an added kong by `seat` (not yet shown): only wins, 抢胡
   std::array<std::optional<DiscardOptions>, 4> claimants;
 };
 
@@ -111,6 +111,9 @@ class HandEngine {
   void FinishDrawn();
   bool DoDiscard(int seat, Tile tile, int kind);
   void RecordKong(int seat, MeldKind kind, Tile tile);
+  void Emit(HandEvent e) { events_.push_back(e); }
+  void EmitClaim(int seat, std::uint8_t code, Tile a, Tile b, Tile c);
+  bool OpeningTurn(int seat) const;
 
   HandSetup setup_;
   Wall wall_;
@@ -129,7 +132,8 @@ class HandEngine {
   std::array<std::optional<ClaimAction>, 4> answers_{};
   int claimDiscarder_ = -1;
   int pendingAddedKongSeat_ = -1;  // the robbing window belongs to this seat's added kong
-  bool lastDrawWasFinal_ = false;
+  bool nextDrawFromBack_ = false;  // after the dragon set the table's next draw comes from the back end
+  std::array<bool, 4> openingSetMade_{};
 };
 
 }  // namespace qimbo::rules
