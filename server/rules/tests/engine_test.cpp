@@ -126,8 +126,8 @@ TEST(HandEngineTest, PassingEveryTurnEndsInADrawnHandWhenTheWallRunsOut) {
       "", One("9c")));
   PassAndThrow(e);
   ASSERT_TRUE(e.Over());
-  // Tile counts, not luck, may end the hand with a win: this test needs a hand nobody wins.
-  if (e.Result().winner >= 0) GTEST_SKIP() << "the rigged wall let somebody win";
+  // Nobody declares a win, so the wall runs out.
+  EXPECT_EQ(e.Result().winner, -1);
   EXPECT_NE(LastOf(e, HandEvent::DrawnHand), nullptr);
   EXPECT_FALSE(e.GetWall().CanDrawFront());
   EXPECT_EQ(e.GetWall().FrontCursor(), e.GetWall().Break().indicatorSlot);
