@@ -208,6 +208,88 @@ TEST(HandEngineTest, PungThenAddedKongThatNobodyRobs) {
   EXPECT_FALSE(e.Next().self.win);
 }
 
+// Discards the drawn tile (or the first tile) for `seat` and passes every claim, until it is `until`'s turn.
+void ThrowUntilTurnOf(HandEngine& e, int until) {
+  for (int i = 0; i < 40 && !e.Over(); ++i) {
+    const Pending& p = e.Next();
+    if (p.kind == Pending::Turn) {
+      if (p.seat == until) return;
+      const SeatHand& h = e.Hand(p.seat);
+      ASSERT_TRUE(e.Act(
+          p.seat, {TurnAction::Discard, h.lastDrawn != kNoTile ? h.lastDrawn : LegalDiscards(h).front()}));
+    } else {
+      PassClaims(e);
+    }
+  }
+}
+
+TEST(HandEngineTest, AddedKongIsRobbedAndNeverPaid) {
+  // The dealer throws 5b, seat 1 pungs it and later draws the fourth 5b; seat 2 waits on 5b between 4b and
+  // 6b.
+  HandEngine e(Rigged(0,
+                      {"5b 123c 456c 789c 11d EN", "55b 24c 35d 79d SSW C P", "123c 456c 789c 11d 46b", ""},
+                      "N W C 5b", One("8d")));
+  ASSERT_TRUE(e.Act(0, {TurnAction::Discard, One("5b")}));
+  ASSERT_TRUE(e.Next().claimants[2]->win);
+  ASSERT_TRUE(e.Answer(2, {}));
+  ASSERT_TRUE(e.Answer(1, {ClaimAction::Pung, {}}));
+  if (e.Next().kind == Pending::Claims && e.Next().claimants[3]) {
+    ASSERT_TRUE(e.Answer(3, {}));
+  }
+  ASSERT_TRUE(e.Act(1, {TurnAction::Discard, kWest}));
+  ThrowUntilTurnOf(e, 1);
+  ASSERT_EQ(e.Next().seat, 1);
+  ASSERT_EQ(e.Hand(1).lastDrawn, One("5b"));
+  ASSERT_EQ(e.Next().self.addedKongs, T("5b"));
+  const auto claimsBefore = std::count_if(e.Events().begin(), e.Events().end(),
+                                          [](const HandEvent& ev) { return ev.kind == HandEvent::Claim; });
+  ASSERT_TRUE(e.Act(1, {TurnAction::AddedKong, One("5b")}));
+  ASSERT_EQ(e.Next().kind, Pending::Claims);
+  EXPECT_TRUE(e.Next().robbing);
+  ASSERT_TRUE(e.Next().claimants[2]);
+  EXPECT_EQ(e.Next().claimants[2]->TurnFlags(), kClaimPass | kClaimWin);
+  ASSERT_TRUE(e.Answer(2, {ClaimAction::Win, {}}));
+  PassClaims(e);  // any other seat that could rob passes
+  ASSERT_TRUE(e.Over());
+  EXPECT_EQ(std::count_if(e.Events().begin(), e.Events().end(),
+                          [](const HandEvent& ev) { return ev.kind == HandEvent::Claim; }),
+            claimsBefore);  // the kong was never shown
+  const HandEvents& r = e.Result();
+  EXPECT_EQ(r.winner, 2);
+  EXPECT_EQ(r.payer, 1);
+  EXPECT_FALSE(r.selfDrawn);
+  EXPECT_TRUE(r.kongs.empty());
+  EXPECT_EQ(r.patterns.bytes.a, 0x30);
+  EXPECT_EQ(r.patterns.multiplier, 4);
+}
+
+TEST(HandEngineTest, KongWithTheDiscardThenAWinOnTheReplacementIsKongDraw) {
+  // Seat 1 holds three 5b and kongs the dealer's 5b; the replacement 3d completes its hand.
+  HandEngine e(
+      Rigged(0, {"5b 123c 456c 789c 11d EN", "555b 123c 456d 12d 88b", "", ""}, "", One("7c"), "3d"));
+  ASSERT_TRUE(e.Act(0, {TurnAction::Discard, One("5b")}));
+  ASSERT_TRUE(e.Next().claimants[1]->kong);
+  EXPECT_EQ(e.Next().claimants[1]->TurnFlags(), kClaimPass | kClaimPung | kClaimKongWithDiscard);
+  for (int s = 0; s < 4; ++s) {
+    if (e.Next().kind == Pending::Claims && e.Next().claimants[static_cast<std::size_t>(s)]) {
+      ASSERT_TRUE(e.Answer(s, {s == 1 ? ClaimAction::Kong : ClaimAction::Pass, {}}));
+    }
+  }
+  EXPECT_EQ(LastOf(e, HandEvent::Claim)->code, kClaimKongWithDiscard);
+  const HandEvent* draw = LastOf(e, HandEvent::Draw);
+  EXPECT_TRUE(draw->fromBack);
+  EXPECT_EQ(draw->tile, One("3d"));
+  ASSERT_TRUE(e.Next().self.win);
+  ASSERT_TRUE(e.Act(1, {TurnAction::Win, One("3d")}));
+  const HandEvents& r = e.Result();
+  EXPECT_EQ(r.winner, 1);
+  EXPECT_TRUE(r.selfDrawn);
+  EXPECT_EQ(r.patterns.bytes.a & 0x0F, 0x01);  // 杠开
+  ASSERT_EQ(r.kongs.size(), 1u);
+  EXPECT_EQ(r.kongs[0].kind, MeldKind::KongWithDiscard);
+  EXPECT_TRUE(e.Discards(0).empty());  // the claimed tile left the dealer's discards
+}
+
 TEST(HandEngineTest, IllegalActionsChangeNothing) {
   HandEngine e(Rigged(1, kQuietHands, "", One("5b")));
   const auto before = e.Events().size();
