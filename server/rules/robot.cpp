@@ -98,9 +98,12 @@ int ShapeScore(const std::vector<Tile>& concealed, Tile wild, bool wildAware) {
 TurnAction Robot::DecideTurn(const HandEngine& engine, int seat) {
   const Pending& p = engine.Next();
   const SeatHand& h = engine.Hand(seat);
+  if (p.kind != Pending::Turn || p.seat != (seat & 3) || h.concealed.empty())
+    return {};  // not this seat's turn
   if (p.self.win) return {TurnAction::Win, h.lastDrawn};
   if (level_ == RobotLevel::Random) {
     const auto all = AllTurnActions(engine, seat);
+    if (all.empty()) return {};
     return Pick(rng_, all);
   }
   const bool wildAware = level_ == RobotLevel::Wild;
@@ -144,6 +147,7 @@ TurnAction Robot::DecideTurn(const HandEngine& engine, int seat) {
 
 ClaimAction Robot::DecideClaim(const HandEngine& engine, int seat) {
   const Pending& p = engine.Next();
+  if (p.kind != Pending::Claims) return {};
   const auto& o = p.claimants[static_cast<std::size_t>(seat & 3)];
   if (!o) return {};
   if (o->win) return {ClaimAction::Win, {}};

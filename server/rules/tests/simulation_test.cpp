@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 
 #include "server/rules/game.h"
@@ -78,6 +79,25 @@ void PlayGame(std::uint64_t seed, int hands, Outcome& out) {
     const Settlement st = Settle(ev, stakes);
     ASSERT_EQ(std::accumulate(st.change.begin(), st.change.end(), std::int64_t{0}), 0);
     ASSERT_EQ(st.change, st.lineTotal);
+    // With doublings, a cap, short purses and a house share: the coins still add up to the house's take, and
+    // nobody moves past the cap or below his coins.
+    TableStakes rich = stakes;
+    rich.diceMultiple = setup.dice.hand[2] + setup.dice.hand[3];
+    rich.wealthMultiple = 2;
+    rich.cap = 400;
+    rich.coins = {-1, 150, -1, 30};
+    rich.housePercent = 3;
+    const Settlement capped = Settle(ev, rich);
+    ASSERT_EQ(std::accumulate(capped.change.begin(), capped.change.end(), std::int64_t{0}),
+              -capped.houseTake);
+    for (int s = 0; s < 4; ++s) {
+      const std::int64_t c = capped.change[static_cast<std::size_t>(s)];
+      ASSERT_LE(c, 400);
+      ASSERT_GE(c, -400);
+      ASSERT_GE(c, -std::max<std::int64_t>(0, rich.coins[static_cast<std::size_t>(s)] >= 0
+                                                  ? rich.coins[static_cast<std::size_t>(s)]
+                                                  : 400));
+    }
     if (ev.winner < 0 && ev.drawKongRule == DrawKongRule::KongsVoid) {
       ASSERT_EQ(st.change, (std::array<std::int64_t, 4>{}));
     }
