@@ -34,6 +34,18 @@ HandEngine::HandEngine(const HandSetup& setup) : setup_(setup), wall_(setup.tile
   DealAll();
 }
 
+void HandEngine::SetChallenges(const std::array<int, 4>& challenge, bool dealerKick) {
+  setup_.challenge = challenge;
+  setup_.dealerKick = dealerKick;
+  result_.challenge = challenge;
+  result_.dealerKick = dealerKick;
+}
+
+void HandEngine::SetDrawKongRule(DrawKongRule rule) {
+  setup_.drawKongRule = rule;
+  result_.drawKongRule = rule;
+}
+
 void HandEngine::DealAll() {
   // Three rounds of four tiles from the dealer on, then one tile each, then the dealer's fourteenth.
   for (int round = 0; round < 3; ++round) {

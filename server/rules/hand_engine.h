@@ -98,6 +98,10 @@ class HandEngine {
   Tile IndicatorTile() const { return wall_.IndicatorTile(); }
   int Dealer() const { return setup_.dealer; }
   const std::vector<Tile>& Discards(int seat) const { return discards_[static_cast<std::size_t>(seat & 3)]; }
+  // The dealer challenge and the drawn-hand kong vote may end after the engine is made (the votes run between
+  // the wild-tile reveal and play); the settlement uses what was set last.
+  void SetChallenges(const std::array<int, 4>& challenge, bool dealerKick);
+  void SetDrawKongRule(DrawKongRule rule);
   // Valid once Over(): the hand's events for Settle().
   const HandEvents& Result() const { return result_; }
 

@@ -290,6 +290,17 @@ TEST(HandEngineTest, KongWithTheDiscardThenAWinOnTheReplacementIsKongDraw) {
   EXPECT_TRUE(e.Discards(0).empty());  // the claimed tile left the dealer's discards
 }
 
+TEST(HandEngineTest, VotesAgreedAfterTheDealReachTheSettlement) {
+  HandEngine e(Rigged(0, kQuietHands, "", One("5b")));
+  e.SetChallenges({0, 2, 1, 0}, true);
+  e.SetDrawKongRule(DrawKongRule::KongsKept);
+  PassAndThrow(e);
+  ASSERT_TRUE(e.Over());
+  EXPECT_EQ(e.Result().challenge, (std::array<int, 4>{0, 2, 1, 0}));
+  EXPECT_TRUE(e.Result().dealerKick);
+  EXPECT_EQ(e.Result().drawKongRule, DrawKongRule::KongsKept);
+}
+
 TEST(HandEngineTest, IllegalActionsChangeNothing) {
   HandEngine e(Rigged(1, kQuietHands, "", One("5b")));
   const auto before = e.Events().size();
