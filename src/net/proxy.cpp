@@ -158,10 +158,9 @@ std::size_t ConnectReplyArrived(Client& c, std::span<const std::uint8_t> bytes) 
 }  // namespace
 
 void StartProxyHandshake(Client& c) {
+  // The rings are left as they are: a reconnect through the proxy keeps what waits in them, and a fresh
+  // connection has emptied them before it gets here.
   LinkState& link = c.link;
-  link.SendRing.Reset();
-  link.ReceiveRing.Reset();
-  link.readingPaused = false;
   link.mode = LinkMode::ProxyHandshake;
   link.proxyState = 0;
   link.proxyBuffer.clear();

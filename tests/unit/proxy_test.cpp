@@ -4,6 +4,7 @@
 #include <string>
 
 #include "net/proxy.h"
+#include "net/transport.h"
 #include "support/client_fixture.h"
 #include "support/param_names.h"
 
@@ -330,6 +331,58 @@ TEST_F(Proxy, EachStartRunsTheWholeHandshakeAgain) {
   fake.socket.Deliver({1, 1});
   ASSERT_EQ(fake.messageBox.shown.size(), 1u);
   EXPECT_EQ(fake.messageBox.shown[0].second, kAuthFailed);
+}
+
+// A reconnect attempt goes through the proxy too. What the player did while the link was down (frames queued
+// on the send ring) still goes out once the server has taken the reconnect request.
+TEST_F(Proxy, AReconnectThroughTheProxyKeepsTheFramesQueuedWhileTheLinkWasDown) {
+  StartThroughProxy();
+  fake.socket.Deliver({5, 0});
+  fake.socket.Deliver(ConnectReply());
+  ExpectLoggedIn();
+  client->link.reconnectAllowed = true;  // the server had accepted the login
+  client->shell.TableActive = true;
+
+  fake.socket.PeerCloses();
+  net::CommandRecord pass;
+  pass.command = 7;
+  pass.value[0] = 1;
+  net::QueueCommand(*client, pass);
+  for (int i = 0; i < 40 && client->shell.TableActive; ++i) Tick();
+  ASSERT_FALSE(client->shell.TableActive) << "the link watch never noticed the loss";
+  fake.socket.sent.clear();
+  fake.clock.Advance(3010);  // the first attempt: the handshake again
+  ASSERT_EQ(LastSent(), (Bytes{5, 2, 0, 2}));
+  fake.socket.Deliver({5, 0});
+  fake.socket.Deliver(ConnectReply());
+  ASSERT_EQ(fake.socket.SentWithCommand(28).size(), 1u);
+  EXPECT_TRUE(fake.socket.SentWithCommand(7).empty()) << "nothing goes before the reconnect request";
+
+  net::CommandFrame ok = Frame(29);
+  ok[15] = 1;
+  Deliver(ok);
+  Tick(4);
+  ASSERT_EQ(fake.socket.SentWithCommand(7).size(), 1u) << "the pass queued while the link was down was lost";
+  EXPECT_EQ(fake.socket.SentWithCommand(7)[0][9], 1);
+}
+
+// The hall's request for a new connection is a new login: nothing of the old link is sent on the new one.
+TEST_F(Proxy, ANewConnectionFromTheHallStartsWithEmptyRings) {
+  StartThroughProxy();
+  fake.socket.Deliver({5, 0});
+  fake.socket.Deliver(ConnectReply());
+  fake.socket.PeerCloses();
+  net::CommandRecord pass;
+  pass.command = 7;
+  net::QueueCommand(*client, pass);
+  fake.socket.sent.clear();
+  fake.hall.handler(22, 0, 0);
+  ASSERT_EQ(LastSent(), (Bytes{5, 2, 0, 2}));
+  fake.socket.Deliver({5, 0});
+  fake.socket.Deliver(ConnectReply());
+  Tick(10);
+  EXPECT_EQ(fake.socket.SentWithCommand(18).size(), 1u);
+  EXPECT_TRUE(fake.socket.SentWithCommand(7).empty()) << "a frame of the old connection went out";
 }
 
 }  // namespace
