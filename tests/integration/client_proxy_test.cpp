@@ -391,6 +391,11 @@ class DanteProxyTest : public TableFixture {
     return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
   }
 
+  // Dante's log line for a tunnel it opened for our account.
+  static QString TunnelOpened() {
+    return QStringLiteral("tcp/connect [: username%") + QLatin1String(kAccount) + QLatin1Char('@');
+  }
+
   QString Launch(int serverPort, const char* password) const {
     return ProxiedLaunch(serverPort, port_, QLatin1String(kAccount), QLatin1String(password), kTitle);
   }
@@ -415,8 +420,27 @@ TEST_F(DanteProxyTest, TheWholeHandIsPlayedThroughTheProxy) {
   EXPECT_GE(log.count(QStringLiteral("] recv 2 ")), 4) << "jane's four discards did not all come through";
   EXPECT_FALSE(log.contains(QStringLiteral("FAILED")));
   EXPECT_FALSE(hall.Stderr().contains(QStringLiteral("message:"))) << qPrintable(hall.Stderr());
-  // Dante saw the tunnel opened for our account.
-  EXPECT_TRUE(dante_->Stderr().contains(QLatin1String(kAccount))) << qPrintable(dante_->Stderr());
+  EXPECT_EQ(dante_->Stderr().count(TunnelOpened()), 1) << qPrintable(dante_->Stderr());
+}
+
+// The game server drops the link in the middle of the game: the client reconnects on its own, through the
+// proxy again, and the server takes up the session from its reconnect request.
+TEST_F(DanteProxyTest, ALostLinkIsReconnectedThroughTheProxy) {
+  const int serverPort = StartServer(QStringLiteral("expect 18 timeout=%1\n"
+                                                    "send 18 seat=1 values=0,3,0,1\n"  // login accepted
+                                                    "send 16 seat=1 values=0,0,0,2 @268=0d0c0b0a\n"
+                                                    "wait 1000\n"
+                                                    "close\n"
+                                                    "expect 28 @268=0d0c0b0a timeout=20000\n"
+                                                    "send 29 @15=01\n"
+                                                    "wait 60000\n")
+                                         .arg(kStartMs));
+  ASSERT_GT(serverPort, 0);
+  ChildProcess& hall = StartHall({Launch(serverPort, kPassword)});
+  ASSERT_GE(server_->WaitForLine(StepPassed(6), kStartMs + 20000), 0) << "no reconnect request came through";
+  EXPECT_FALSE(hall.Stderr().contains(QStringLiteral("message:"))) << qPrintable(hall.Stderr());
+  EXPECT_EQ(dante_->Stderr().count(TunnelOpened()), 2) << "the second link did not go through Dante";
+  EXPECT_TRUE(hall.Running());
 }
 
 TEST_F(DanteProxyTest, AWrongPasswordIsTheProxysRefusal) {
