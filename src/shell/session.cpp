@@ -125,13 +125,12 @@ void HandleHallRequest(Client& c, std::uint32_t message) {
       net::BuildLoginRequest(c);
       c.link.mode = net::LinkMode::Frame;
       c.link.loginPending = true;
-      if (c.shell.launch.ProxyType == 0) {
-        // A new connection starts with empty rings.
-        c.link.SendRing.Reset();
-        c.link.ReceiveRing.Reset();
-        c.link.readingPaused = false;
-        if (c.platform.socket.State() != platform::kSocketClosed) c.platform.socket.Close();
-      }
+      // A new connection starts with empty rings, directly or through the proxy.
+      c.link.SendRing.Reset();
+      c.link.ReceiveRing.Reset();
+      c.link.readingPaused = false;
+      if (c.shell.launch.ProxyType == 0 && c.platform.socket.State() != platform::kSocketClosed)
+        c.platform.socket.Close();
       if (net::ConnectToServer(c)) StartHeartbeat(c);
       scene::Control& start = c.scene.At("AnNiu", 2);
       c.scene.SetEnabled(start, true);
