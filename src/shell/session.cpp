@@ -7,6 +7,7 @@
 #include "shell/exit_dialogs.h"
 #include "shell/hall.h"
 #include "shell/main_loop.h"
+#include "table/table_reset.h"
 
 namespace qimbo::shell {
 
@@ -238,6 +239,7 @@ void HandleHallRequest(Client& c, std::uint32_t message) {
           LeaveTable(c);
         }
         ResetSession(c);
+        table::LeaveReset(c);
         NotifyHall(c, kHallLeaveNow);
       }
       break;
@@ -247,6 +249,7 @@ void HandleHallRequest(Client& c, std::uint32_t message) {
         LeaveTable(c);
       }
       ResetSession(c);
+      table::LeaveReset(c);
       break;
     case kHallConnect: {
       // A fresh connection from the hall is a new login, whatever an earlier reconnect made of the request,

@@ -209,13 +209,19 @@ TEST_F(LeaveTable, HallLeaveRequestDuringAHandIsRefusedWith1125) {
   EXPECT_EQ(Pos(2).accountName, "dave");
 }
 
+TEST_F(LeaveTable, HallLeaveRequestBetweenHandsLeavesNothingBehind) {
+  c().link.loginPending = false;
+  c().shell.InGame = false;
+  fake.hall.handler(771, 0, 0);
+  EXPECT_EQ(LeaveFrames(), 1);
+  ExpectNothingOfTheOldTable();
+  EXPECT_EQ(fake.hall.posted.back().message, 1024u);
+}
+
 TEST_F(LeaveTable, HallLeaveNowLeavesEvenDuringAHand) {
   fake.hall.handler(1024, 0, 0);
   EXPECT_EQ(LeaveFrames(), 1);
-  // The hall's leave is followed by the table's own leave reset, as every caller of the reset does.
-  EXPECT_TRUE(c().scene.At(scene::kMainForm).minimized);
-  EXPECT_EQ(Pos(1).accountName, "");
-  EXPECT_TRUE(c().scene.At("Sysmsg", 1).lines.empty());
+  ExpectNothingOfTheOldTable();
 }
 
 // ---- The other-exit dialog.
