@@ -26,6 +26,9 @@ struct GameState {
   bool HandStarted = false;
   bool RoundFinished = false;
   bool GameStarting = false;
+  // Raised by every hand start and used up by the first player leaving after it: the item component then
+  // starts the table afresh.
+  bool ItemsReinitPending = false;
   std::array<std::string, 3> OtherAccountNames;
   std::array<bool, 4> MaleVoiceUsed{};
   std::array<bool, 4> FemaleVoiceUsed{};

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "commands/handlers.h"
+#include "commands/leaving.h"
 #include "commands/profile.h"
 #include "commands/seating.h"
 #include "items/item_flow.h"
@@ -331,11 +332,15 @@ void HandleTableStatus(Client& c, net::CommandRecord& info) {
     case 0:
       TableOpening(c, info);
       break;
+    case 1:
+      OnPlayersQuit(c, info);
+      break;
     case 2:
       GameStart(c, info);
       break;
     default:
-      break;  // players quitting and coins running out belong to the end of the game
+      OnCoinsTooLow(c, info);
+      break;
   }
 }
 

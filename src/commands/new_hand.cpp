@@ -156,6 +156,7 @@ void HandleHandStart(Client& c, net::CommandRecord& info) {
   g.resultShown = false;
   g.RandomSeatMode = false;
   g.HandStarted = true;
+  g.ItemsReinitPending = true;
   t.OwnTurnTimer = model::kFalse;
   c.shell.GameOverFlag = false;
   if (c.shell.WatchMode) {

@@ -21,9 +21,12 @@ const QColor kCardEdge(0x8A, 0x6D, 0x3B);
 
 }  // namespace
 
-PopupWindow::PopupWindow(Client& client, ScenePainter& painter, std::string window, QWidget* owner)
+PopupWindow::PopupWindow(Client& client, const CoreEvents& events, const CoreInput& input,
+                         ScenePainter& painter, std::string window, QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
       client_(client),
+      events_(events),
+      input_(input),
       painter_(painter),
       window_(std::move(window)) {
   setObjectName(QString::fromStdString(window_));
@@ -57,7 +60,35 @@ void PopupWindow::paintEvent(QPaintEvent* event) {
   painter_.PaintWindow(p, client_.scene, window_, kTwips);
 }
 
+std::optional<PopupWindow::Target> PopupWindow::ButtonAt(QPointF pixel) const {
+  const QPoint point(static_cast<int>(pixel.x()), static_cast<int>(pixel.y()));
+  const std::vector<const scene::Control*> order = client_.scene.InPaintOrder(window_);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    const scene::Control& c = **it;
+    if (!c.visible || c.kind == scene::ControlKind::Window || !PixelRect(c, kTwips).contains(point)) continue;
+    if (c.kind != scene::ControlKind::Button || !c.enabled) return std::nullopt;
+    return Target{c.name, c.index};
+  }
+  return std::nullopt;
+}
+
+void PopupWindow::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !pressed_ || client_.ended)
+    return QWidget::mouseReleaseEvent(event);
+  const Target pressed = *pressed_;
+  pressed_.reset();
+  const std::optional<Target> now = ButtonAt(event->position());
+  if (!now || now->name != pressed.name || now->index != pressed.index) return;
+  input_.popupClick(client_, window_, pressed.name, pressed.index);
+  events_.Ran();
+}
+
 void PopupWindow::mousePressEvent(QMouseEvent* event) {
+  pressed_.reset();
+  if (event->button() == Qt::LeftButton && window_ != results::kScoreWindow && !client_.ended) {
+    pressed_ = ButtonAt(event->position());
+    return;
+  }
   if (event->button() != Qt::LeftButton || window_ != results::kScoreWindow)
     return QWidget::mousePressEvent(event);
   const scene::Control* close = client_.scene.Find("Image1", 1, window_);
@@ -70,8 +101,9 @@ void PopupWindow::mousePressEvent(QMouseEvent* event) {
   if (QWindow* handle = windowHandle()) handle->startSystemMove();
 }
 
-PopupWindows::PopupWindows(Client& client, ScenePainter& painter, QWidget* owner)
-    : client_(client), painter_(painter), owner_(owner) {}
+PopupWindows::PopupWindows(Client& client, const CoreEvents& events, const CoreInput& input,
+                           ScenePainter& painter, QWidget* owner)
+    : client_(client), events_(events), input_(input), painter_(painter), owner_(owner) {}
 
 void PopupWindows::Sync() {
   for (const scene::Control& c : client_.scene.All()) {
@@ -80,7 +112,8 @@ void PopupWindows::Sync() {
     auto it = windows_.find(c.window);
     if (it == windows_.end()) {
       if (!c.visible) continue;
-      it = windows_.emplace(c.window, new PopupWindow(client_, painter_, c.window, owner_)).first;
+      it = windows_.emplace(c.window, new PopupWindow(client_, events_, input_, painter_, c.window, owner_))
+               .first;
     }
     it->second->Sync(c);
   }

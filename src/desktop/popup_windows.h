@@ -2,8 +2,11 @@
 
 #include <QWidget>
 #include <map>
+#include <optional>
 #include <string>
 
+#include "desktop/core_events.h"
+#include "desktop/core_input.h"
 #include "desktop/scene_painter.h"
 
 namespace qimbo {
@@ -17,7 +20,8 @@ namespace qimbo::desktop {
 // control and painting the controls placed on it.
 class PopupWindow : public QWidget {
  public:
-  PopupWindow(Client& client, ScenePainter& painter, std::string window, QWidget* owner);
+  PopupWindow(Client& client, const CoreEvents& events, const CoreInput& input, ScenePainter& painter,
+              std::string window, QWidget* owner);
 
   const std::string& SceneWindow() const { return window_; }
   // Follows the Window control: place, size and visibility.
@@ -25,11 +29,23 @@ class PopupWindow : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  // The score board: a press on its close picture hides it, a press anywhere else drags it.
+  // The score board: a press on its close picture hides it, a press anywhere else drags it. On the other
+  // windows a left press and release on the same button is a click the core hears of.
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  struct Target {
+    std::string name;
+    int index = -1;
+  };
+  // The enabled button of this window under the pointer.
+  std::optional<Target> ButtonAt(QPointF pixel) const;
+
   Client& client_;
+  const CoreEvents& events_;
+  const CoreInput& input_;
+  std::optional<Target> pressed_;
   ScenePainter& painter_;
   std::string window_;
 };
@@ -37,7 +53,8 @@ class PopupWindow : public QWidget {
 // Every pop-up window of the scene. A window's widget is made the first time the core shows it and kept.
 class PopupWindows {
  public:
-  PopupWindows(Client& client, ScenePainter& painter, QWidget* owner);
+  PopupWindows(Client& client, const CoreEvents& events, const CoreInput& input, ScenePainter& painter,
+               QWidget* owner);
 
   // Brings every pop-up up to date with the scene; the caller calls it only after the scene changed.
   void Sync();
@@ -46,6 +63,8 @@ class PopupWindows {
 
  private:
   Client& client_;
+  const CoreEvents& events_;
+  const CoreInput& input_;
   ScenePainter& painter_;
   QWidget* owner_;
   std::map<std::string, PopupWindow*, std::less<>> windows_;  // owned by `owner_`

@@ -254,6 +254,8 @@ std::string Scene::ToJson() const {
       }
       out += "]";
     }
+    if (c.kind == ControlKind::Window)
+      out += std::string(", \"minimized\": ") + (c.minimized ? "true" : "false");
     out += ", \"z\": " + std::to_string(c.z) + "}";
   }
   out += "\n]}\n";

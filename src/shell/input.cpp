@@ -3,6 +3,8 @@
 #include "actions/claim_buttons.h"
 #include "actions/tile_select.h"
 #include "shell/client.h"
+#include "shell/exit_dialogs.h"
+#include "shell/session.h"
 #include "table/player_panels.h"
 
 namespace qimbo::shell {
@@ -15,6 +17,13 @@ bool IsPlayerPanel(std::string_view name) {
 }
 
 constexpr int kStartButton = 2;
+constexpr int kHideButton = 4;
+constexpr int kExitButton = 8;
+
+// The surfaces of the table itself: the table picture, the small background beside it and the ticker lines.
+bool IsTableSurface(std::string_view name) {
+  return name == "Pic1" || name == "Pic2" || name == "Sysmsg";
+}
 
 }  // namespace
 
@@ -40,6 +49,26 @@ void OnControlClick(Client& c, std::string_view name, int index) {
     actions::OnVoteClick(c, 2);
   } else if (name == "AnNiu" && index == kStartButton) {
     actions::OnStartClick(c);
+  } else if (name == "AnNiu" && index == kHideButton) {
+    HideTable(c);
+  } else if (name == "AnNiu" && index == kExitButton) {
+    ToggleExitDialog(c, ExitOpener::kCloseButton);
+  }
+}
+
+void OnPopupClick(Client& c, std::string_view window, std::string_view name, int) {
+  if (window == kExitDialog) {
+    if (name == "pbCloseMe") {
+      ConfirmExit(c);
+    } else if (name == "pbCancel") {
+      CancelExit(c);
+    }
+  } else if (window == kOtherExitDialog) {
+    if (name == "imgOK") {
+      ConfirmOtherExit(c);
+    } else if (name == "imgCancel") {
+      CancelOtherExit(c);
+    }
   }
 }
 
@@ -72,7 +101,18 @@ void OnControlHover(Client& c, std::string_view name, int index, double x, doubl
   }
 }
 
-void OnKey(Client&, int, std::string_view, int) {}
+void OnKey(Client& c, int key, std::string_view controlName, int) {
+  if (IsTableSurface(controlName)) {
+    if (key == kKeyEscape) {
+      ToggleExitDialog(c, ExitOpener::kEscapeKey);
+    } else if (key == kBossKey) {
+      ApplyBossKey(c, true);
+    }
+    return;
+  }
+  // Everything else reaches the table window's own key handler.
+  OnMainWindowKey(c, key, controlName == "Chat");
+}
 
 bool PointerIsHand(const Client& c) {
   return c.actions.PointerHand;

@@ -34,10 +34,15 @@ void OnControlPress(Client& c, std::string_view name, int index, MouseButton but
 // A left click: press and release on the same control.
 void OnControlClick(Client& c, std::string_view name, int index);
 void OnControlDoubleClick(Client& c, std::string_view name, int index);
+// A left click on a control of a pop-up window (the exit dialogs' buttons). The window comes with it because
+// the pop-ups reuse names of the table's controls.
+void OnPopupClick(Client& c, std::string_view window, std::string_view name, int index);
 // The pointer moved over a control; (x, y) is the pointer's place on the table picture in pixels (the tile
 // rules compare it with sprite rectangles), or on the main window for its own controls.
 void OnControlHover(Client& c, std::string_view name, int index, double x = 0, double y = 0);
-// A key pressed while `controlName` (element `index`) has the keyboard.
+// A key pressed while `controlName` (element `index`) has the keyboard. On the table (Pic1, Pic2, Sysmsg)
+// Escape opens or closes the exit dialog and F1 is the boss key; elsewhere F1-F6 go to the window's own key
+// handler.
 void OnKey(Client& c, int key, std::string_view controlName, int index);
 
 // The pointer shape the window shows: the pointing hand over a tile that may be discarded.

@@ -159,9 +159,11 @@ std::optional<SceneDump> E2eTable::Dump() {
   dump.picture = png;
   for (const QJsonValue& v : doc.object().value(QStringLiteral("controls")).toArray()) {
     const QJsonObject o = v.toObject();
-    if (o.value(QStringLiteral("window")).toString() != QLatin1String("MainForm")) continue;
+    const QString window = o.value(QStringLiteral("window")).toString();
     Shown c;
     c.name = o.value(QStringLiteral("name")).toString().toStdString();
+    if (window != QLatin1String("MainForm")) c.name = window.toStdString() + "/" + c.name;
+    c.minimized = o.value(QStringLiteral("minimized")).toBool();
     c.index = o.value(QStringLiteral("index")).toInt();
     c.x = o.value(QStringLiteral("x")).toDouble();
     c.y = o.value(QStringLiteral("y")).toDouble();

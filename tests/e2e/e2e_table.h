@@ -20,13 +20,14 @@ struct Shown {
   std::string name;
   int index = -1;
   double x = 0, y = 0, w = 0, h = 0;
-  bool visible = false, enabled = false;
+  bool visible = false, enabled = false, minimized = false;
   int picture = -1;  // -1: none
   std::string text;
   int z = 0;
 };
 
-// The main window's controls at one moment, from `<data>/diag/scene-<n>.json`.
+// The main window's controls at one moment, from `<data>/diag/scene-<n>.json`. A pop-up window's controls
+// are named "<window>/<name>" (the window itself "<window>/<window>").
 struct SceneDump {
   int number = 0;
   std::map<std::pair<std::string, int>, Shown> controls;
