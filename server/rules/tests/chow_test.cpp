@@ -108,15 +108,27 @@ TEST(ChowTest, OnlyTheNextSeatIsOfferedAChow) {
   EXPECT_FALSE(e.Answer(1, {ClaimAction::Pung, {}}));
   EXPECT_EQ(e.Events().size(), events);
   EXPECT_EQ(e.Next().kind, Pending::Claims);
+  // The two tiles in either order are the same chow.
+  EXPECT_TRUE(e.Answer(1, {ClaimAction::Chow, {0x26, 0x24}}));
+  EXPECT_EQ(LastOf(e, HandEvent::Claim)->claimTiles, (std::array<Tile, 3>{0x24, 0x26, 0x25}));
 }
 
+// The worked chow example of the rules document: seat 1 may chow 3-4 or 4-6, seat 2 may pung and passes.
 TEST(ChowTest, TheChowerTakesTheTurnWithoutADrawAndMustDiscard) {
-  HandEngine e(Rigged(0, {kDealer, kChower, "", ""}, "", One("8c")));
+  HandEngine e(Rigged(
+      0, {kDealer, "346b 24c 35d 79d SS C P", "55b 13c 68d 2b 9b EEN FF", "1b 7b 2c 8c 1d 4d 8d ESWN PC"}, "",
+      One("8c")));
   ASSERT_TRUE(e.Act(0, {TurnAction::Discard, One("5b")}));
+  ASSERT_TRUE(e.Next().claimants[1]);
+  EXPECT_EQ(e.Next().claimants[1]->chows, (std::vector<std::array<Tile, 2>>{{0x23, 0x24}, {0x24, 0x26}}));
+  EXPECT_EQ(e.Next().claimants[1]->TurnFlags(), 0x05);
+  ASSERT_TRUE(e.Next().claimants[2]);
+  EXPECT_EQ(e.Next().claimants[2]->TurnFlags(), 0x09);
+  EXPECT_FALSE(e.Next().claimants[3]);
   const auto draws = std::count_if(e.Events().begin(), e.Events().end(),
                                    [](const HandEvent& ev) { return ev.kind == HandEvent::Draw; });
-  // The frame's tiles in either order are the same chow.
-  AnswerAll(e, {kPass, {ClaimAction::Chow, {0x26, 0x24}}, kPass, kPass});
+  // Seat 1's claim frame: 4, then its two tiles (marked as claim tiles) and the discard.
+  AnswerAll(e, {kPass, ClaimFromFrame(kClaimChow, 0x2000 | 0x24, 0x2000 | 0x26), kPass, kPass});
   const HandEvent* claim = LastOf(e, HandEvent::Claim);
   ASSERT_NE(claim, nullptr);
   EXPECT_EQ(claim->seat, 1);
@@ -137,7 +149,7 @@ TEST(ChowTest, TheChowerTakesTheTurnWithoutADrawAndMustDiscard) {
   EXPECT_EQ(h.melds[0].fromSeat, 0);
   EXPECT_TRUE(e.Discards(0).empty());
   // The chower discards; then seat 2 draws as usual.
-  ASSERT_TRUE(e.Act(1, {TurnAction::Discard, kWest}));
+  ASSERT_TRUE(e.Act(1, {TurnAction::Discard, kSouth}));
   AnswerAll(e, {kPass, kPass, kPass, kPass});
   ASSERT_EQ(e.Next().kind, Pending::Turn);
   EXPECT_EQ(e.Next().seat, 2);
