@@ -92,8 +92,8 @@ void HandEngine::DealAll() {
 }
 
 bool HandEngine::OpeningTurn(int seat) const {
-  // The dealer may still lay out a set on his second turn; the others before their first discard. A chow
-  // spends one of those turns, as the table counts it: after a chow the sets are closed.
+  // The dealer may still lay out a set on his second turn; the others before their first discard. A chow call
+  // spends one of those turns, as the table counts it: after it the sets are closed.
   if (chowed_[S(seat)]) return false;
   return hands_[S(seat)].discardsMade < (seat == setup_.dealer ? 2 : 1);
 }
@@ -290,6 +290,8 @@ bool HandEngine::Answer(int seat, const ClaimAction& action) {
       break;
     case ClaimAction::Chow:
       if (!IsChowChoice(o->chows, action.chow[0], action.chow[1])) return false;
+      // The table counts the chow call as one of the seat's opening turns, whether or not the chow stands.
+      chowed_[S(seat)] = true;
       break;
   }
   answers_[S(seat)] = action;
@@ -352,7 +354,6 @@ void HandEngine::ResolveClaims() {
     if (!discards_[S(from)].empty()) discards_[S(from)].pop_back();
     anyClaimMade_ = true;
     chanOpen_ = false;
-    chowed_[S(next)] = true;
     // The claim frame carries the two held tiles, lower rank first, and the claimed discard last.
     EmitClaim(next, kClaimChow, low, high, tile);
     h.lastDrawn = kNoTile;

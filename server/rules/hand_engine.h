@@ -142,7 +142,7 @@ class HandEngine {
   int pendingAddedKongSeat_ = -1;  // the robbing window belongs to this seat's added kong
   bool nextDrawFromBack_ = false;  // after the dragon set the table's next draw comes from the back end
   std::array<bool, 4> openingSetMade_{};
-  std::array<bool, 4> chowed_{};  // the seat has chowed this hand: its opening turns are over
+  std::array<bool, 4> chowed_{};  // the seat has called a chow this hand: its opening turns are over
 };
 
 }  // namespace qimbo::rules

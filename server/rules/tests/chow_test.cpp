@@ -81,6 +81,21 @@ void AnswerAll(HandEngine& e, const std::array<ClaimAction, 4>& answers) {
   }
 }
 
+// Discards the drawn tile (or the first tile) and passes every claim until it is `until`'s turn.
+void ThrowUntilTurnOf(HandEngine& e, int until) {
+  for (int i = 0; i < 40 && !e.Over(); ++i) {
+    const Pending& p = e.Next();
+    if (p.kind == Pending::Turn) {
+      if (p.seat == until) return;
+      const SeatHand& h = e.Hand(p.seat);
+      ASSERT_TRUE(e.Act(
+          p.seat, {TurnAction::Discard, h.lastDrawn != kNoTile ? h.lastDrawn : LegalDiscards(h).front()}));
+    } else {
+      AnswerAll(e, {});
+    }
+  }
+}
+
 const ClaimAction kPass{};
 const ClaimAction kChow46{ClaimAction::Chow, {0x24, 0x26}};
 
@@ -182,15 +197,26 @@ TEST(ChowTest, AWinGoesBeforeTheChow) {
   EXPECT_EQ(LastOf(e, HandEvent::Claim), nullptr);
 }
 
-TEST(ChowTest, AChowClosesTheOpeningSets) {
-  // Seat 1 holds the four winds and has not discarded yet; a chow spends its opening turn.
-  HandEngine e(Rigged(0, {kDealer, "46b ESWN 24c 35d 79d C", "", ""}, "", One("8c")));
-  ASSERT_TRUE(e.Act(0, {TurnAction::Discard, One("5b")}));
-  AnswerAll(e, {kPass, kChow46, kPass, kPass});
-  ASSERT_EQ(e.Next().kind, Pending::Turn);
-  ASSERT_EQ(e.Next().seat, 1);
-  EXPECT_FALSE(e.Next().self.windSet);
-  EXPECT_FALSE(e.Next().self.TurnFlags() & kClaimConcealedKong);
+TEST(ChowTest, AChowCallClosesTheOpeningSets) {
+  // Seat 1 holds the four winds and has not discarded yet; a chow call spends its opening turn, whether the
+  // chow stands or seat 2's pung goes before it.
+  for (bool pung : {false, true}) {
+    HandEngine e(
+        Rigged(0, {kDealer, "46b ESWN 24c 35d 79d C", "55b 13c 68d 2b 9b EEN FF", ""}, "", One("8c")));
+    ASSERT_TRUE(e.Act(0, {TurnAction::Discard, One("5b")}));
+    AnswerAll(e, {kPass, kChow46, pung ? ClaimAction{ClaimAction::Pung, {}} : kPass, kPass});
+    if (pung) {
+      ASSERT_EQ(e.Next().seat, 2);
+      ASSERT_TRUE(e.Act(2, {TurnAction::Discard, kGreen}));
+      AnswerAll(e, {kPass, kPass, kPass, kPass});
+      ThrowUntilTurnOf(e, 1);
+    }
+    ASSERT_EQ(e.Next().kind, Pending::Turn);
+    ASSERT_EQ(e.Next().seat, 1);
+    EXPECT_EQ(e.Hand(1).discardsMade, 0);
+    EXPECT_FALSE(e.Next().self.windSet) << pung;
+    EXPECT_FALSE(e.Next().self.TurnFlags() & kClaimConcealedKong) << pung;
+  }
 }
 
 // The robots that weigh their hands chow with a loose partial run and keep a complete one.
