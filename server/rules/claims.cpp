@@ -40,18 +40,35 @@ DiscardOptions OptionsForDiscard(const SeatHand& hand, Tile discard, Tile wild, 
   const int held = CountOf(hand.concealed, discard);
   o.pung = held >= 2 && !hand.locked;
   o.kong = held >= 3;
-  if (chowAllowed && !hand.locked && IsSuited(discard)) {
-    const int r = Rank(discard);
-    const Tile base = static_cast<Tile>(discard & 0xF0);
-    auto has = [&](int rank) { return CountOf(hand.concealed, static_cast<Tile>(base | rank)) > 0; };
-    if (r >= 3 && has(r - 2) && has(r - 1))
-      o.chows.push_back({static_cast<Tile>(base | (r - 2)), static_cast<Tile>(base | (r - 1))});
-    if (r >= 2 && r <= 8 && has(r - 1) && has(r + 1))
-      o.chows.push_back({static_cast<Tile>(base | (r - 1)), static_cast<Tile>(base | (r + 1))});
-    if (r <= 7 && has(r + 1) && has(r + 2))
-      o.chows.push_back({static_cast<Tile>(base | (r + 1)), static_cast<Tile>(base | (r + 2))});
-  }
+  if (chowAllowed) o.chows = ChowChoices(hand, discard, wild, kNoTile);
   return o;
+}
+
+std::vector<std::array<Tile, 2>> ChowChoices(const SeatHand& hand, Tile discard, Tile wild, Tile indicator) {
+  std::vector<std::array<Tile, 2>> out;
+  if (hand.locked || !IsSuited(discard) || !IsValidTile(discard) || discard == wild) return out;
+  const int suit = SuitBits(discard);
+  for (Tile t : hand.concealed) {
+    if (SuitBits(t) != suit) continue;
+    if (t == wild || (indicator != kNoTile && t == indicator)) return out;
+  }
+  const int r = Rank(discard);
+  const auto tile = [&](int rank) { return static_cast<Tile>((suit << 4) | rank); };
+  const auto held = [&](int rank) {
+    return rank >= 1 && rank <= 9 && CountOf(hand.concealed, tile(rank)) > 0;
+  };
+  const auto add = [&](int low, int high) {
+    if (held(low) && held(high)) out.push_back({tile(low), tile(high)});
+  };
+  if (r >= 3) add(r - 2, r - 1);
+  if (r >= 2 && r <= 8) add(r - 1, r + 1);
+  if (r <= 7) add(r + 1, r + 2);
+  return out;
+}
+
+bool IsChowChoice(const std::vector<std::array<Tile, 2>>& choices, Tile a, Tile b) {
+  const std::array<Tile, 2> pair{std::min(a, b), std::max(a, b)};
+  return std::find(choices.begin(), choices.end(), pair) != choices.end();
 }
 
 std::uint8_t SelfOptions::TurnFlags() const {

@@ -25,8 +25,11 @@ enum ClaimCode : std::uint8_t {
 struct DiscardOptions {
   bool win = false;
   bool pung = false;
-  bool kong = false;                       // kong with the discard
-  std::vector<std::array<Tile, 2>> chows;  // never offered by this rule set (chowAllowed false)
+  bool kong = false;  // kong with the discard
+  // The chows the seat may make: the two held tiles of each (lower rank first), in the order the table lists
+  // its chow choices (the discard as the highest, the middle, the lowest tile). Only the seat next in turn
+  // after the discarder is offered any (the hand engine fills them in).
+  std::vector<std::array<Tile, 2>> chows;
   bool Any() const { return win || pung || kong || !chows.empty(); }
   // value[0] of the turn command: 0x01 pass, 0x04 chow, 0x08 pung, 0x10 kong, 0x80 win (pass when anything).
   std::uint8_t TurnFlags() const;
@@ -34,8 +37,20 @@ struct DiscardOptions {
 
 // Options of `hand` (13 - 3 * melds concealed tiles) on a discard by another seat. A locked hand may only win
 // or kong. `robbing`: the tile is being added to another seat's pung (抢胡): only the win counts.
+// `chowAllowed`: the seat is next in turn after the discarder; its chows are ChowChoices() without an
+// indicator tile (the hand engine passes the indicator through ChowChoices itself).
 DiscardOptions OptionsForDiscard(const SeatHand& hand, Tile discard, Tile wild, bool robbing = false,
                                  bool chowAllowed = false);
+
+// The chows `hand` may make with `discard`, the seat being next in turn after the discarder: pairs of held
+// tiles that make a run of three with the discard, in the order the table lists them (ranks r-2 r-1, then
+// r-1 r+1, then r+1 r+2). A chow is made of natural tiles only: never an honour, never a discarded wild tile,
+// and never for a hand holding a wild tile or a copy of the indicator in the discard's suit (the table sorts
+// those to the front of the hand and reads its chow choices from that suit in rank order, which they would
+// break). A locked hand makes no chow. `indicator` kNoTile: no indicator copy is checked.
+std::vector<std::array<Tile, 2>> ChowChoices(const SeatHand& hand, Tile discard, Tile wild, Tile indicator);
+// True when `a` and `b` (in either order) are one of `choices`.
+bool IsChowChoice(const std::vector<std::array<Tile, 2>>& choices, Tile a, Tile b);
 
 struct SelfOptions {
   bool win = false;

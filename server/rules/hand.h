@@ -10,7 +10,7 @@
 namespace qimbo::rules {
 
 enum class MeldKind : std::uint8_t {
-  Chow,             // from a discard (protocol only; this rule set never offers it)
+  Chow,             // a run of three: two held tiles and the discard of the seat before
   Pung,             // three equal tiles, one from a discard
   KongWithDiscard,  // three equal concealed tiles and the same discard (claim code 16)
   ConcealedKong,    // four equal concealed tiles (claim code 32)

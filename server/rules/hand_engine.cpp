@@ -16,6 +16,21 @@ bool Contains(const std::vector<Tile>& v, Tile t) {
 
 }  // namespace
 
+ClaimAction ClaimFromFrame(int code, int tile1, int tile2) {
+  switch (code) {
+    case kClaimChow:
+      return {ClaimAction::Chow, {static_cast<Tile>(tile1 & 0xFF), static_cast<Tile>(tile2 & 0xFF)}};
+    case kClaimPung:
+      return {ClaimAction::Pung, {}};
+    case kClaimKongWithDiscard:
+      return {ClaimAction::Kong, {}};
+    case kClaimWin:
+      return {ClaimAction::Win, {}};
+    default:
+      return {};
+  }
+}
+
 HandSetup MakeHandSetup(int dealer, Rng& rng) {
   HandSetup s;
   s.dealer = dealer & 3;
@@ -77,7 +92,9 @@ void HandEngine::DealAll() {
 }
 
 bool HandEngine::OpeningTurn(int seat) const {
-  // The dealer may still lay out a set on his second turn; the others before their first discard.
+  // The dealer may still lay out a set on his second turn; the others before their first discard. A chow call
+  // spends one of those turns, as the table counts it: after it the sets are closed.
+  if (chowed_[S(seat)]) return false;
   return hands_[S(seat)].discardsMade < (seat == setup_.dealer ? 2 : 1);
 }
 
@@ -245,6 +262,8 @@ void HandEngine::OpenClaims(int discarder, Tile tile, bool robbing) {
     const int s = (discarder + k) & 3;
     DiscardOptions o = OptionsForDiscard(hands_[S(s)], tile, WildTile(), robbing);
     if (!wall_.CanDrawReplacement()) o.kong = false;
+    // Only the seat next in turn may chow, and never an added kong's tile.
+    if (k == 1 && !robbing) o.chows = ChowChoices(hands_[S(s)], tile, WildTile(), IndicatorTile());
     if (o.Any()) {
       pending_.claimants[S(s)] = o;
       any = true;
@@ -270,7 +289,9 @@ bool HandEngine::Answer(int seat, const ClaimAction& action) {
       if (!o->kong) return false;
       break;
     case ClaimAction::Chow:
-      if (std::find(o->chows.begin(), o->chows.end(), action.chow) == o->chows.end()) return false;
+      if (!IsChowChoice(o->chows, action.chow[0], action.chow[1])) return false;
+      // The table counts the chow call as one of the seat's opening turns, whether or not the chow stands.
+      chowed_[S(seat)] = true;
       break;
   }
   answers_[S(seat)] = action;
@@ -320,19 +341,26 @@ void HandEngine::ResolveClaims() {
       OfferSelf(s);
       return;
     }
-    if (a.kind == ClaimAction::Chow) {
-      for (Tile c : a.chow) RemoveTile(h.concealed, c);
-      const Tile low = std::min({tile, a.chow[0], a.chow[1]});
-      h.melds.push_back({MeldKind::Chow, low, from});
-      if (!discards_[S(from)].empty()) discards_[S(from)].pop_back();
-      anyClaimMade_ = true;
-      chanOpen_ = false;
-      EmitClaim(s, kClaimChow, low, static_cast<Tile>(low + 1), static_cast<Tile>(low + 2));
-      h.lastDrawn = kNoTile;
-      turnAfterKong_ = false;
-      OfferSelf(s);
-      return;
-    }
+  }
+  // A chow comes last: it can only be the next seat's, and any pung or kong goes before it.
+  const int next = (from + 1) & 3;
+  if (answers_[S(next)] && answers_[S(next)]->kind == ClaimAction::Chow) {
+    const ClaimAction a = *answers_[S(next)];
+    SeatHand& h = hands_[S(next)];
+    const Tile low = std::min(a.chow[0], a.chow[1]), high = std::max(a.chow[0], a.chow[1]);
+    RemoveTile(h.concealed, low);
+    RemoveTile(h.concealed, high);
+    h.melds.push_back({MeldKind::Chow, std::min(low, tile), from});
+    if (!discards_[S(from)].empty()) discards_[S(from)].pop_back();
+    anyClaimMade_ = true;
+    chanOpen_ = false;
+    // The claim frame carries the two held tiles, lower rank first, and the claimed discard last.
+    EmitClaim(next, kClaimChow, low, high, tile);
+    h.lastDrawn = kNoTile;
+    turnAfterKong_ = false;
+    turnAfterConcealed_ = false;
+    OfferSelf(next);
+    return;
   }
   if (robbing) {
     // Nobody robbed the kong: it stands, and its owner draws the replacement.

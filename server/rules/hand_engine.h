@@ -75,11 +75,15 @@ struct TurnAction {
   } kind = Discard;
   Tile tile = kNoTile;
 };
-// A seat's answer to a claim window.
+// A seat's answer to a claim window. A chow names the two held tiles it uses (either order): the table sends
+// them as value[1] and value[2] of its chow claim (code 4), with the discard in value[3].
 struct ClaimAction {
   enum Kind : std::uint8_t { Pass, Pung, Kong, Win, Chow } kind = Pass;
   std::array<Tile, 2> chow{};
 };
+// The answer a claim frame (command 7 from a seat) stands for: value[0] the claim code, value[1..3] its tiles
+// (only their low byte, the tile code, counts). Codes that are no answer to a claim window are a pass.
+ClaimAction ClaimFromFrame(int code, int tile1, int tile2);
 
 class HandEngine {
  public:
@@ -127,7 +131,7 @@ class HandEngine {
   Pending pending_;
   HandEvents result_;
   // Turn state
-  bool anyClaimMade_ = false;   // a pung or kong has been made this hand (ends first-turn patterns)
+  bool anyClaimMade_ = false;   // a chow, pung or kong has been made this hand (ends first-turn patterns)
   bool turnAfterKong_ = false;  // the current turn's draw is a kong replacement
   bool turnAfterConcealed_ = false;
   int firstDiscardCount_ = 0;  // discards so far while tracking 铲
@@ -138,6 +142,7 @@ class HandEngine {
   int pendingAddedKongSeat_ = -1;  // the robbing window belongs to this seat's added kong
   bool nextDrawFromBack_ = false;  // after the dragon set the table's next draw comes from the back end
   std::array<bool, 4> openingSetMade_{};
+  std::array<bool, 4> chowed_{};  // the seat has called a chow this hand: its opening turns are over
 };
 
 }  // namespace qimbo::rules

@@ -24,7 +24,31 @@ int TilesAccountedFor(const HandEngine& e) {
 
 struct Outcome {
   int wins = 0, drawn = 0, kongs = 0, stages = 0, blasts = 0, chan = 0;
+  std::array<int, 4> chows{};  // by seat: seat 0 plays at random, seat 1 greedy, seats 2 and 3 wild-aware
 };
+
+// Every chow in the events was made by the seat next in turn after the discarder, with the discard just
+// thrown and two held tiles that make a run with it, and the chower took the turn without drawing.
+void CheckChows(const std::vector<HandEvent>& events, Tile wild, std::array<int, 4>& chows) {
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const HandEvent& c = events[i];
+    if (c.kind != HandEvent::Claim || c.code != kClaimChow) continue;
+    ++chows[static_cast<std::size_t>(c.seat & 3)];
+    ASSERT_GT(i, 0u);
+    const HandEvent& d = events[i - 1];
+    ASSERT_EQ(d.kind, HandEvent::Discard);
+    EXPECT_EQ(c.seat, (d.seat + 1) & 3);
+    EXPECT_EQ(c.claimTiles[2], d.tile);
+    std::array<Tile, 3> run = c.claimTiles;
+    std::sort(run.begin(), run.end());
+    EXPECT_TRUE(IsSuited(run[0]) && run[1] == run[0] + 1 && run[2] == run[0] + 2 && run[2] <= (run[0] | 9));
+    EXPECT_LT(c.claimTiles[0], c.claimTiles[1]);
+    for (Tile t : run) EXPECT_NE(t, wild);
+    if (i + 1 < events.size()) {
+      EXPECT_NE(events[i + 1].kind, HandEvent::Draw);
+    }
+  }
+}
 
 // Plays one game of `hands` hands with four robots; checks every action and every settlement on the way.
 void PlayGame(std::uint64_t seed, int hands, Outcome& out) {
@@ -74,6 +98,7 @@ void PlayGame(std::uint64_t seed, int hands, Outcome& out) {
       out.blasts += ev.blast[static_cast<std::size_t>(s)] ? 1 : 0;
     }
     out.chan += ev.chan ? 1 : 0;
+    CheckChows(engine.Events(), engine.WildTile(), out.chows);
     TableStakes stakes;
     stakes.baseStake = 5;
     const Settlement st = Settle(ev, stakes);
@@ -111,12 +136,15 @@ TEST(SimulationTest, RobotsPlayLegalGamesThatSettleToZero) {
     PlayGame(seed, 8, out);
     if (::testing::Test::HasFatalFailure()) return;
   }
-  // The games reach the kongs and the declarations (drawn hands and 铲 are rare among robots: see the engine
-  // tests).
+  // The games reach the chows, the kongs and the declarations (drawn hands and 铲 are rare among robots: see
+  // the engine tests).
   EXPECT_GT(out.wins, 0);
   EXPECT_GT(out.kongs, 0);
   EXPECT_GT(out.stages, 0);
   EXPECT_GT(out.blasts, 0);
+  EXPECT_GT(out.chows[0], 0);
+  EXPECT_GT(out.chows[1], 0);
+  EXPECT_GT(out.chows[2] + out.chows[3], 0);
 }
 
 TEST(SimulationTest, SameSeedSameHand) {
