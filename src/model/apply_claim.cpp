@@ -44,9 +44,14 @@ void CopySlot(PositionRecord& r, int to, int from) {
 bool IsSet(const ClaimTiles& tiles) {
   return RankOf(tiles[0]) != RankOf(tiles[1]);
 }
+
+}  // namespace
+
 bool IsThreeDragons(const ClaimTiles& tiles) {
   return IsSet(tiles) && RankOf(tiles[0]) > 4;
 }
+
+namespace {
 
 bool SetChoicePending(const TableState& t) {
   return t.WindSetChoice != -1 || t.DragonSetChoice != -1;

@@ -126,6 +126,8 @@ void Startup(Client& c, std::string_view launchString) {
   }
   c.shell.launch = launch;
   c.shell.WatchMode = launch.WatchMode;
+  // A watcher looks from the seat of the player with this user number; the snapshot finds the seat by it.
+  if (launch.WatchMode) c.table.profiles[0].userId = static_cast<double>(launch.watchedUserId);
   c.table.custom[0].accountName = net::NameAsSent(launch.PlayerName);
   ShowLocation(c);
 
