@@ -4,6 +4,7 @@
 #include <string>
 
 #include "actions/action_state.h"
+#include "chat/chat_state.h"
 #include "commands/game_state.h"
 #include "items/item_state.h"
 #include "model/table_state.h"
@@ -42,6 +43,7 @@ struct Client {
   commands::GameState game;
   actions::ActionState actions;
   results::ResultState results;
+  chat::ChatState chat;
 
   std::unique_ptr<platform::Timer> TimerBong;         // 50 ms heartbeat
   std::unique_ptr<platform::Timer> TimerKeepAlive;    // 5 s keep-alive while waiting between hands

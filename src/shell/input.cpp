@@ -2,6 +2,9 @@
 
 #include "actions/claim_buttons.h"
 #include "actions/tile_select.h"
+#include "chat/chat_display.h"
+#include "chat/chat_input.h"
+#include "chat/phrases.h"
 #include "shell/client.h"
 #include "table/player_panels.h"
 
@@ -14,6 +17,8 @@ bool IsPlayerPanel(std::string_view name) {
   return name == "Tou" || name == "Nid" || name == "Cash" || name == "Level";
 }
 
+constexpr int kSendButton = 0;
+constexpr int kChatButton = 1;
 constexpr int kStartButton = 2;
 
 }  // namespace
@@ -40,10 +45,46 @@ void OnControlClick(Client& c, std::string_view name, int index) {
     actions::OnVoteClick(c, 2);
   } else if (name == "AnNiu" && index == kStartButton) {
     actions::OnStartClick(c);
+  } else if (name == "AnNiu" && index == kSendButton) {
+    chat::SendChat(c, true);
+  } else if ((name == "AnNiu" && index == kChatButton) || name == "Lbchat") {
+    chat::ToggleChatLog(c);
+  } else if (name == "Tou") {
+    if (c.shell.TableActive) chat::ChooseWhisperTarget(c, index);
+  } else if (name == "imgword1") {
+    chat::OnPhraseTabClick(c, 1);
+  } else if (name == "imgword2") {
+    chat::OnPhraseTabClick(c, 2);
   }
 }
 
 void OnControlDoubleClick(Client&, std::string_view, int) {}
+
+void OnWindowClick(Client& c, std::string_view window, std::string_view name, int line) {
+  if (name == "Label1" && window == "Talk") {
+    chat::HideChatLog(c);
+  } else if (name == "Label1" && window == "huifu") {
+    chat::HidePhraseWindow(c);
+  } else if (window == "huifu" && (name == "List1" || name == "List2")) {
+    c.scene.SelectLine(c.scene.At(name, -1, window), line);
+  }
+}
+
+void OnWindowDoubleClick(Client& c, std::string_view window, std::string_view name, int line) {
+  if (window != "huifu" || (name != "List1" && name != "List2") || line < 0) return;
+  scene::Control& list = c.scene.At(name, -1, window);
+  if (line >= static_cast<int>(list.lines.size())) return;
+  c.scene.SelectLine(list, line);
+  chat::SendPhrase(c, name == "List1" ? 1 : 2);
+}
+
+void OnTextEdited(Client& c, std::string_view name, std::string_view text, std::size_t caret) {
+  if (name == "Chat") chat::OnChatEdited(c, text, caret);
+}
+
+void OnFocusChange(Client& c, std::string_view name, bool hasFocus) {
+  if (name == "Chat") chat::OnChatFocus(c, hasFocus);
+}
 
 void OnControlHover(Client& c, std::string_view name, int index, double x, double y) {
   // Only a tile that may be discarded shows the pointing hand; the tile rule decides that itself.
@@ -69,10 +110,18 @@ void OnControlHover(Client& c, std::string_view name, int index, double x, doubl
     actions::OnVoteHover(c, 2);
   } else if (name == "imgLocation") {
     actions::OnLocationHover(c);
+    chat::RestorePhraseTabs(c);
+  } else if (name == "imgword1") {
+    chat::OnPhraseTabHover(c, 1);
+  } else if (name == "imgword2") {
+    chat::OnPhraseTabHover(c, 2);
   }
 }
 
-void OnKey(Client&, int, std::string_view, int) {}
+void OnKey(Client& c, int key, std::string_view controlName, int) {
+  if (controlName == "Chat") chat::OnChatKey(c, key);
+  chat::OnChatShortcutKey(c, key, controlName);
+}
 
 bool PointerIsHand(const Client& c) {
   return c.actions.PointerHand;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace qimbo {
@@ -39,6 +40,16 @@ void OnControlDoubleClick(Client& c, std::string_view name, int index);
 void OnControlHover(Client& c, std::string_view name, int index, double x = 0, double y = 0);
 // A key pressed while `controlName` (element `index`) has the keyboard.
 void OnKey(Client& c, int key, std::string_view controlName, int index);
+
+// The pointer on a pop-up window's own controls (the chat log, the phrase window); on a list, `line` is the
+// line under the pointer (-1 below the last one), elsewhere -1.
+void OnWindowClick(Client& c, std::string_view window, std::string_view name, int line);
+void OnWindowDoubleClick(Client& c, std::string_view window, std::string_view name, int line);
+
+// A text box changed in the player's hands (typing, pasting, moving the caret); `caret` counts characters.
+void OnTextEdited(Client& c, std::string_view name, std::string_view text, std::size_t caret);
+// A text box took or lost the keyboard.
+void OnFocusChange(Client& c, std::string_view name, bool hasFocus);
 
 // The pointer shape the window shows: the pointing hand over a tile that may be discarded.
 bool PointerIsHand(const Client& c);

@@ -1,5 +1,6 @@
 #include "shell/session.h"
 
+#include "chat/chat_input.h"
 #include "items/item_flow.h"
 #include "net/reconnect.h"
 #include "net/transport.h"
@@ -69,6 +70,7 @@ void ResetSession(Client& c) {
   c.loop.ConsecutiveTimeouts = 0;
   c.shell.bossFlag = false;
   c.actions.FreshStart = true;  // the start button shows "start" again on the next table
+  chat::ResetChat(c);
   items::ShutDownPlugin(c, 0);
 }
 

@@ -2,8 +2,21 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+
+#include "platform/timer.h"
 
 namespace qimbo::table {
+
+// The speech bubble of one table position for quick phrases: a window of its own ("speak" + position), made
+// the first time a phrase is shown there and waiting off-screen between phrases. It fades in to `perc`,
+// stays while its counter runs through `showTime`, and fades out again.
+struct PhraseBubble {
+  bool made = false;
+  int perc = 0, fadeIn = 0, fadeOut = 0, showTime = 0;
+  int counter = 0;
+  std::unique_ptr<platform::Timer> tmrFadeIn;
+};
 
 // What the table picture keeps besides the controls themselves: button locks, the discard pens' bookkeeping
 // and the tiles set aside in a watched hand.
@@ -29,6 +42,8 @@ struct ViewState {
 
   // Wealth multipliers of the four seats shown by the wealth label in the settlement.
   std::array<std::int32_t, 4> WealthMultipliers{};
+
+  std::array<PhraseBubble, 4> phraseBubbles;
 
   bool seatChangeTimerOn = false;  // the random seat change's 300 ms animation runs
 };
