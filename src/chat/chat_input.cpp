@@ -17,7 +17,6 @@ namespace {
 constexpr int kChatCommand = 19;
 constexpr int kChatPauseMs = 800;
 constexpr std::size_t kLogLinesKept = 100;
-constexpr int kKeyAlt = 18;
 constexpr int kKeyC = 'C';
 
 // The robot's two switches, typed into the chat and sent with the send button while the hall runs the table.
@@ -158,7 +157,7 @@ void OnChatFocus(Client& c, bool hasFocus) {
 }
 
 void OnChatShortcutKey(Client& c, int key, std::string_view control) {
-  if (key == kKeyAlt) {
+  if (key == shell::kKeyAlt) {
     c.chat.altPending = true;
     return;
   }

@@ -14,6 +14,7 @@ namespace qimbo::shell {
 inline constexpr int kKeyBackspace = 8;
 inline constexpr int kKeyTab = 9;
 inline constexpr int kKeyReturn = 13;
+inline constexpr int kKeyAlt = 18;
 inline constexpr int kKeyEscape = 27;
 inline constexpr int kKeySpace = 32;
 inline constexpr int kKeyLeft = 37;
