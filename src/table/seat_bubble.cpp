@@ -117,6 +117,7 @@ void PrepareBubble(Client& c, int p) {
   s.Move(label, labelLeft, labelTop, window.w - labelLeft - 14 * kTwipsPerPixel,
          window.h - labelTop - 10 * kTwipsPerPixel);
   s.SetText(label, "  ");
+  s.SetFontSize(label, 10.5);
   s.SetVisible(label, true);
   s.SetOpacity(window, 0);
   s.SetVisible(window, true);

@@ -39,9 +39,16 @@ bool BubbleShows(const SceneDump& d, int p, const std::string& text) {
 
 TEST_F(ChatTest, TypedLineGoesOutAndTheTablesLinesAndPhrasesShow) {
   StartTable(QStringLiteral("chat.txt"));
-  // The table stands once jane's hand is dealt; the chat box is on it from the start.
-  const std::optional<SceneDump> table =
-      WaitForScene([](const SceneDump& d) { return d.Visible("Chat") && d.Visible("Tou", 2); }, "the table");
+  // The table stands once jane's hand is dealt (her seat is known by then); the chat box is on it.
+  const std::optional<SceneDump> table = WaitForScene(
+      [](const SceneDump& d) {
+        if (!d.Visible("Chat")) return false;
+        for (const auto& [key, c] : d.controls) {
+          if (key.first == "MJ_Image" && c.visible && c.picture >= 345 && c.picture <= 380) return true;
+        }
+        return false;
+      },
+      "jane's dealt hand");
   ASSERT_TRUE(table);
   const Shown* box = table->Find("Chat");
   ASSERT_NE(box, nullptr);
@@ -74,6 +81,20 @@ TEST_F(ChatTest, TypedLineGoesOutAndTheTablesLinesAndPhrasesShow) {
   EXPECT_TRUE(LogHolds(*shown, " 你说道： 大家好")) << "the own phrase names her 你";
   EXPECT_EQ(shown->Find("Chat")->text, "") << "the sent line left the box";
   SaveScreenshots(QStringLiteral("chat-bubbles"), *shown);
+
+  // The chat button opens the log over the table, with every line of the table in it.
+  const Shown* chatButton = shown->Find("AnNiu", 1);
+  ASSERT_NE(chatButton, nullptr);
+  PointAt(*chatButton);
+  Click(1);
+  const std::optional<SceneDump> log = WaitForScene(
+      [](const SceneDump& d) {
+        const Shown* talk = d.InWindow("Talk", "Talk");
+        return talk && talk->visible;
+      },
+      "the chat log");
+  ASSERT_TRUE(log);
+  SaveScreenshots(QStringLiteral("chat-log"), *log);
   ExpectScenarioPassed();
 }
 
