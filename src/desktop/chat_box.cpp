@@ -20,8 +20,6 @@ ChatBox::ChatBox(Client& client, const CoreEvents& events, const CoreInput& inpu
     : QLineEdit(parent), client_(client), events_(events), input_(input) {
   setObjectName(QStringLiteral("Chat"));
   setMaxLength(static_cast<int>(chat::kInputChars));
-  // What another player might paste in is typed text, nothing more.
-  setContextMenuPolicy(Qt::DefaultContextMenu);
   connect(this, &QLineEdit::textEdited, this, [this] { ReportEdit(); });
   connect(this, &QLineEdit::cursorPositionChanged, this, [this] { ReportEdit(); });
   hide();
