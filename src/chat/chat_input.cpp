@@ -15,7 +15,6 @@ namespace qimbo::chat {
 namespace {
 
 constexpr int kChatCommand = 19;
-constexpr int kChatPauseMs = 800;
 constexpr std::size_t kLogLinesKept = 100;
 constexpr int kKeyC = 'C';
 
@@ -47,16 +46,9 @@ bool AfterPrefix(const Client& c, std::string_view text, std::string* after) {
   return true;
 }
 
-void OnChatTimer(Client& c) {
-  c.chat.TimerChat->SetEnabled(false);
-  c.shell.chatAllowed = true;
-}
-
 void StartChatPause(Client& c) {
-  if (!c.chat.TimerChat)
-    c.chat.TimerChat = c.platform.clock.CreateTimer(kChatPauseMs, [&c] { OnChatTimer(c); });
   c.shell.chatAllowed = false;
-  c.chat.TimerChat->SetEnabled(true);
+  c.TimerChat->SetEnabled(true);
 }
 
 // The prefix without its first character ("对<name>说 ："), for a whisper that has lost its addressee.
@@ -65,6 +57,11 @@ std::string PrefixWithoutFirstChar(const std::string& prefix) {
 }
 
 }  // namespace
+
+void TimerChatTick(Client& c) {
+  c.TimerChat->SetEnabled(false);
+  c.shell.chatAllowed = true;
+}
 
 void SetChatText(Client& c, std::string_view text) {
   const std::string kept = text::FirstChars(text, kInputChars);

@@ -36,6 +36,9 @@ void OnChatKey(Client& c, int key);
 void OnChatEdited(Client& c, std::string_view text, std::size_t caret);
 void OnChatFocus(Client& c, bool hasFocus);
 
+// The chat pause is over: the Enter key may send again.
+void TimerChatTick(Client& c);
+
 // The text the chat input shows, with the caret put at its end.
 void SetChatText(Client& c, std::string_view text);
 

@@ -2,10 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
-
-#include "platform/timer.h"
 
 namespace qimbo::chat {
 
@@ -29,9 +26,6 @@ struct ChatState {
   bool phrasesLoaded = false;
   // The phrase tabs show their highlighted pictures until the pointer passes over the location strip.
   bool phraseHover1 = false, phraseHover2 = false;
-
-  // 800 ms after an Enter-key line the chat-allowed flag comes back on.
-  std::unique_ptr<platform::Timer> TimerChat;
 };
 
 }  // namespace qimbo::chat

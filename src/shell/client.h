@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -45,10 +46,12 @@ struct Client {
   results::ResultState results;
   chat::ChatState chat;
 
-  std::unique_ptr<platform::Timer> TimerBong;         // 50 ms heartbeat
-  std::unique_ptr<platform::Timer> TimerKeepAlive;    // 5 s keep-alive while waiting between hands
-  std::unique_ptr<platform::Timer> reconnectStart;    // 1 ms, once: hands over to the attempt timer
-  std::unique_ptr<platform::Timer> reconnectAttempt;  // 3 s between reconnect attempts
+  std::unique_ptr<platform::Timer> TimerBong;                 // 50 ms heartbeat
+  std::unique_ptr<platform::Timer> TimerKeepAlive;            // 5 s keep-alive while waiting between hands
+  std::unique_ptr<platform::Timer> reconnectStart;            // 1 ms, once: hands over to the attempt timer
+  std::unique_ptr<platform::Timer> reconnectAttempt;          // 3 s between reconnect attempts
+  std::unique_ptr<platform::Timer> TimerChat;                 // 800 ms, once: the Enter key may send again
+  std::array<std::unique_ptr<platform::Timer>, 4> tmrFadeIn;  // the speech bubbles' fades, by table position
 
   bool ended = false;  // the program has ended; nothing runs any more
 };

@@ -122,7 +122,6 @@ void PrepareBubble(Client& c, int p) {
   s.SetOpacity(window, 0);
   s.SetVisible(window, true);
   s.BringToFront(window);
-  bubble.tmrFadeIn = c.platform.clock.CreateTimer(kFadeTickMs, [&c, p] { BubbleFadeTick(c, p); });
 }
 
 void showMe(Client& c, int seat, std::string_view phrase, int perc, int fadeIn, int fadeOut, int showTime) {
@@ -141,7 +140,7 @@ void showMe(Client& c, int seat, std::string_view phrase, int perc, int fadeIn, 
   // Text from another player: the label shows it as plain text, whatever it holds.
   s.SetText(s.At("labPhrase", -1, name), phrase);
   bubble.counter = 0;
-  bubble.tmrFadeIn->SetEnabled(true);
+  c.tmrFadeIn[static_cast<std::size_t>(seat)]->SetEnabled(true);
 }
 
 void BubbleFadeTick(Client& c, int p) {
@@ -162,7 +161,7 @@ void BubbleFadeTick(Client& c, int p) {
   b.perc -= b.fadeOut;
   applyOpacity(b.perc);
   if (b.perc > 1) return;
-  b.tmrFadeIn->SetEnabled(false);
+  c.tmrFadeIn[static_cast<std::size_t>(p)]->SetEnabled(false);
   s.SetText(s.At("labPhrase", -1, name), "");
   MoveOffScreen(c, p, 2);
 }
@@ -179,7 +178,7 @@ void CloseSpeechBubbles(Client& c) {
   for (int p = 0; p < 4; ++p) {
     PhraseBubble& b = BubbleOf(c, p);
     if (!b.made) continue;
-    b.tmrFadeIn.reset();
+    c.tmrFadeIn[static_cast<std::size_t>(p)]->SetEnabled(false);
     b.made = false;
     const std::string name = BubbleWindow(p);
     scene::Control& window = c.scene.At(name, -1, name);

@@ -2,20 +2,17 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
-
-#include "platform/timer.h"
 
 namespace qimbo::table {
 
 // The speech bubble of one table position for quick phrases: a window of its own ("speak" + position), made
 // the first time a phrase is shown there and waiting off-screen between phrases. It fades in to `perc`,
-// stays while its counter runs through `showTime`, and fades out again.
+// stays while its counter runs through `showTime`, and fades out again, one step a tick of its fade timer
+// (the client's tmrFadeIn of that position).
 struct PhraseBubble {
   bool made = false;
   int perc = 0, fadeIn = 0, fadeOut = 0, showTime = 0;
   int counter = 0;
-  std::unique_ptr<platform::Timer> tmrFadeIn;
 };
 
 // What the table picture keeps besides the controls themselves: button locks, the discard pens' bookkeeping
