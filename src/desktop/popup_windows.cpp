@@ -1,12 +1,17 @@
 #include "desktop/popup_windows.h"
 
+#include <QHelpEvent>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
+#include <QToolTip>
 #include <QWindow>
 
 #include "results/settlement_sheet.h"
 #include "shell/client.h"
+#include "table/seat_bubble.h"
 
 namespace qimbo::desktop {
 
@@ -19,16 +24,27 @@ constexpr double kOpacity = 200.0 / 255.0;
 const QColor kCard(0xFA, 0xF3, 0xDC);
 const QColor kCardEdge(0x8A, 0x6D, 0x3B);
 
+bool IsSpeechBubble(const scene::Control* window) {
+  return window != nullptr && window->text == table::kBubbleCaption;
+}
+
+Qt::WindowFlags FlagsFor(const scene::Control* window) {
+  Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+  // A speech bubble stays above every window, the table's other pop-ups included.
+  if (IsSpeechBubble(window)) flags |= Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput;
+  return flags;
+}
+
 }  // namespace
 
-PopupWindow::PopupWindow(Client& client, const CoreEvents& events, const CoreInput& input,
-                         ScenePainter& painter, std::string window, QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+PopupWindow::PopupWindow(Client& client, ScenePainter& painter, std::string window, QWidget* owner,
+                         const CoreEvents* events, const CoreInput* input)
+    : QWidget(owner, FlagsFor(client.scene.Find(window, -1, window))),
       client_(client),
-      events_(events),
-      input_(input),
       painter_(painter),
-      window_(std::move(window)) {
+      window_(std::move(window)),
+      events_(events),
+      input_(input) {
   setObjectName(QString::fromStdString(window_));
   // A pop-up never takes the keyboard from the table the player is playing on.
   setAttribute(Qt::WA_ShowWithoutActivating);
@@ -39,6 +55,9 @@ PopupWindow::PopupWindow(Client& client, const CoreEvents& events, const CoreInp
 void PopupWindow::Sync(const scene::Control& window) {
   const QRect place = PixelRect(window, kTwips);
   if (!place.isEmpty() && place != geometry()) setGeometry(place);
+  const double opacity = window.opacity >= 0 ? window.opacity / 255.0 : kOpacity;
+  if (windowOpacity() != opacity) setWindowOpacity(opacity);
+  if (IsSpeechBubble(&window) && place.size() != shapedSize_) ShapeToPicture(window);
   if (window.visible != isVisible()) {
     setVisible(window.visible);
     if (window.visible) raise();
@@ -60,33 +79,75 @@ void PopupWindow::paintEvent(QPaintEvent* event) {
   painter_.PaintWindow(p, client_.scene, window_, kTwips);
 }
 
-std::optional<PopupWindow::Target> PopupWindow::ButtonAt(QPointF pixel) const {
-  const QPoint point(static_cast<int>(pixel.x()), static_cast<int>(pixel.y()));
+void PopupWindow::ShapeToPicture(const scene::Control& window) {
+  shapedSize_ = PixelRect(window, kTwips).size();
+  if (window.picture < 0 || shapedSize_.isEmpty()) return;
+  QImage picture(shapedSize_, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  {
+    QPainter p(&picture);
+    painter_.PaintPicture(p, window.picture, picture.rect());
+  }
+  const QRgb clear = picture.pixel(0, 0);
+  QRegion shape;
+  for (int y = 0; y < picture.height(); ++y) {
+    int x = 0;
+    while (x < picture.width()) {
+      while (x < picture.width() && picture.pixel(x, y) == clear) ++x;
+      const int start = x;
+      while (x < picture.width() && picture.pixel(x, y) != clear) ++x;
+      if (x > start) shape += QRect(start, y, x - start, 1);
+    }
+  }
+  if (!shape.isEmpty()) setMask(shape);
+}
+
+const scene::Control* PopupWindow::ControlAt(QPoint at, int* line) const {
+  *line = -1;
   const std::vector<const scene::Control*> order = client_.scene.InPaintOrder(window_);
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     const scene::Control& c = **it;
-    if (!c.visible || c.kind == scene::ControlKind::Window || !PixelRect(c, kTwips).contains(point)) continue;
-    if (c.kind != scene::ControlKind::Button || !c.enabled) return std::nullopt;
-    return Target{c.name, c.index};
+    if (!c.visible || c.parent != window_ || c.kind == scene::ControlKind::Window) continue;
+    const QRect r = PixelRect(c, kTwips);
+    if (!r.contains(at)) continue;
+    if (c.kind == scene::ControlKind::List) *line = ScenePainter::LineAt(c, r, at);
+    return &c;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
-void PopupWindow::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || !pressed_ || client_.ended)
-    return QWidget::mouseReleaseEvent(event);
-  const Target pressed = *pressed_;
-  pressed_.reset();
-  const std::optional<Target> now = ButtonAt(event->position());
-  if (!now || now->name != pressed.name || now->index != pressed.index) return;
-  input_.popupClick(client_, window_, pressed.name, pressed.index);
-  events_.Ran();
+bool PopupWindow::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    int line = -1;
+    const scene::Control* c = ControlAt(help->pos(), &line);
+    if (c && !c->tip.empty()) {
+      QToolTip::showText(help->globalPos(), QString::fromStdString(c->tip).toHtmlEscaped(), this);
+    } else {
+      QToolTip::hideText();
+    }
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void PopupWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !input_ || client_.ended)
+    return QWidget::mouseDoubleClickEvent(event);
+  int line = -1;
+  const scene::Control* c = ControlAt(event->position().toPoint(), &line);
+  if (!c) return;
+  input_->windowDoubleClick(client_, window_, c->name, line);
+  if (events_) events_->Ran();
 }
 
 void PopupWindow::mousePressEvent(QMouseEvent* event) {
-  pressed_.reset();
-  if (event->button() == Qt::LeftButton && window_ != results::kScoreWindow && !client_.ended) {
-    pressed_ = ButtonAt(event->position());
+  if (event->button() == Qt::LeftButton && window_ != results::kScoreWindow && input_ && !client_.ended) {
+    int line = -1;
+    if (const scene::Control* c = ControlAt(event->position().toPoint(), &line)) {
+      input_->windowClick(client_, window_, c->name, line);
+      if (events_) events_->Ran();
+    }
     return;
   }
   if (event->button() != Qt::LeftButton || window_ != results::kScoreWindow)
@@ -101,9 +162,9 @@ void PopupWindow::mousePressEvent(QMouseEvent* event) {
   if (QWindow* handle = windowHandle()) handle->startSystemMove();
 }
 
-PopupWindows::PopupWindows(Client& client, const CoreEvents& events, const CoreInput& input,
-                           ScenePainter& painter, QWidget* owner)
-    : client_(client), events_(events), input_(input), painter_(painter), owner_(owner) {}
+PopupWindows::PopupWindows(Client& client, ScenePainter& painter, QWidget* owner, const CoreEvents* events,
+                           const CoreInput* input)
+    : client_(client), painter_(painter), owner_(owner), events_(events), input_(input) {}
 
 void PopupWindows::Sync() {
   for (const scene::Control& c : client_.scene.All()) {
@@ -112,7 +173,7 @@ void PopupWindows::Sync() {
     auto it = windows_.find(c.window);
     if (it == windows_.end()) {
       if (!c.visible) continue;
-      it = windows_.emplace(c.window, new PopupWindow(client_, events_, input_, painter_, c.window, owner_))
+      it = windows_.emplace(c.window, new PopupWindow(client_, painter_, c.window, owner_, events_, input_))
                .first;
     }
     it->second->Sync(c);

@@ -2,7 +2,6 @@
 
 #include <QWidget>
 #include <map>
-#include <optional>
 #include <string>
 
 #include "desktop/core_events.h"
@@ -20,8 +19,8 @@ namespace qimbo::desktop {
 // control and painting the controls placed on it.
 class PopupWindow : public QWidget {
  public:
-  PopupWindow(Client& client, const CoreEvents& events, const CoreInput& input, ScenePainter& painter,
-              std::string window, QWidget* owner);
+  PopupWindow(Client& client, ScenePainter& painter, std::string window, QWidget* owner,
+              const CoreEvents* events = nullptr, const CoreInput* input = nullptr);
 
   const std::string& SceneWindow() const { return window_; }
   // Follows the Window control: place, size and visibility.
@@ -29,32 +28,33 @@ class PopupWindow : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  // The score board: a press on its close picture hides it, a press anywhere else drags it. On the other
-  // windows a left press and release on the same button is a click the core hears of.
+  // The score board: a press on its close picture hides it, a press anywhere else drags it. The chat's
+  // windows: a click on the caption strip closes them, a click on a list's line selects it and a double
+  // click acts on it.
   void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
-  struct Target {
-    std::string name;
-    int index = -1;
-  };
-  // The enabled button of this window under the pointer.
-  std::optional<Target> ButtonAt(QPointF pixel) const;
+  // The control of this window under a point of it, and for a list the line there.
+  const scene::Control* ControlAt(QPoint at, int* line) const;
+  // A speech bubble takes the outline of its picture: every pixel of another colour than the picture's
+  // top-left one belongs to the window.
+  void ShapeToPicture(const scene::Control& window);
 
   Client& client_;
-  const CoreEvents& events_;
-  const CoreInput& input_;
-  std::optional<Target> pressed_;
   ScenePainter& painter_;
   std::string window_;
+  const CoreEvents* events_;
+  const CoreInput* input_;
+  QSize shapedSize_;
 };
 
 // Every pop-up window of the scene. A window's widget is made the first time the core shows it and kept.
 class PopupWindows {
  public:
-  PopupWindows(Client& client, const CoreEvents& events, const CoreInput& input, ScenePainter& painter,
-               QWidget* owner);
+  PopupWindows(Client& client, ScenePainter& painter, QWidget* owner, const CoreEvents* events = nullptr,
+               const CoreInput* input = nullptr);
 
   // Brings every pop-up up to date with the scene; the caller calls it only after the scene changed.
   void Sync();
@@ -63,10 +63,10 @@ class PopupWindows {
 
  private:
   Client& client_;
-  const CoreEvents& events_;
-  const CoreInput& input_;
   ScenePainter& painter_;
   QWidget* owner_;
+  const CoreEvents* events_;
+  const CoreInput* input_;
   std::map<std::string, PopupWindow*, std::less<>> windows_;  // owned by `owner_`
 };
 

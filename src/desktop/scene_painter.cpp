@@ -133,25 +133,58 @@ void ScenePainter::PaintText(QPainter& p, const scene::Control& c, const QRect& 
   p.restore();
 }
 
+namespace {
+
+QRect ListInside(const QRect& r) {
+  return r.adjusted(2, 1, -2, -1);
+}
+
+QFont ListFont(const scene::Control& c, const QRect& inside) {
+  QFont font = ScenePainter::TableFont(c.fontSize);
+  font.setBold(c.bold);
+  if (c.fitLines) font = FittingFont(font, c.lines, inside.size());
+  return font;
+}
+
+// The first line a list shows: its top, or for a list scrolled to its end the line that brings the last one
+// into view.
+int FirstShownLine(const scene::Control& c, const QRect& inside, int lineHeight) {
+  if (!c.showsEnd || lineHeight <= 0) return 0;
+  const int fit = std::max(1, inside.height() / lineHeight);
+  return std::max(0, static_cast<int>(c.lines.size()) - fit);
+}
+
+}  // namespace
+
+int ScenePainter::LineAt(const scene::Control& c, const QRect& r, QPoint point) {
+  const QRect inside = ListInside(r);
+  if (!inside.contains(point)) return -1;
+  const int lineHeight = QFontMetrics(ListFont(c, inside)).height();
+  if (lineHeight <= 0) return -1;
+  const int line = FirstShownLine(c, inside, lineHeight) + (point.y() - inside.top()) / lineHeight;
+  return line < static_cast<int>(c.lines.size()) ? line : -1;
+}
+
 void ScenePainter::PaintLines(QPainter& p, const scene::Control& c, const QRect& r) {
   if (r.isEmpty()) return;
   p.save();
   p.fillRect(r, ColorOf(c.backColor));
   p.setPen(QColor(0x80, 0x80, 0x80));
   p.drawRect(r.adjusted(0, 0, -1, -1));
-  QFont font = TableFont(c.fontSize);
-  font.setBold(c.bold);
-  const QRect inside = r.adjusted(2, 1, -2, -1);
-  if (c.fitLines) font = FittingFont(font, c.lines, inside.size());
+  const QRect inside = ListInside(r);
+  const QFont font = ListFont(c, inside);
   p.setFont(font);
-  p.setPen(ColorOf(c.color));
   p.setClipRect(inside);
   const int lineHeight = QFontMetrics(font).height();
   int y = inside.top();
-  for (const std::string& line : c.lines) {
+  for (std::size_t i = static_cast<std::size_t>(FirstShownLine(c, inside, lineHeight)); i < c.lines.size();
+       ++i) {
     if (y >= inside.bottom()) break;
-    p.drawText(QRect(inside.left(), y, inside.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-               QString::fromStdString(line));
+    const QRect box(inside.left(), y, inside.width(), lineHeight);
+    const bool selected = static_cast<int>(i) == c.listIndex;
+    if (selected) p.fillRect(box, QColor(0x31, 0x6A, 0xC5));
+    p.setPen(selected ? QColor(Qt::white) : ColorOf(c.color));
+    p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(c.lines[i]));
     y += lineHeight;
   }
   p.restore();

@@ -33,6 +33,10 @@ class ScenePainter {
   // One picture filling `r` (nothing for an id without a picture).
   void PaintPicture(QPainter& p, int picture, const QRect& r);
 
+  // The line of a list under `point` (the list drawn at `r`), counting the lines scrolled out of view; -1
+  // below its last line.
+  static int LineAt(const scene::Control& c, const QRect& r, QPoint point);
+
   // The table font at a size in points, in pixels as the table was designed (96 dots per inch), so text keeps
   // its place among the pictures whatever the screen's own setting.
   static QFont TableFont(double points);

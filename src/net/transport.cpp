@@ -61,7 +61,7 @@ void DecodeFrame(Client& c) {
       if (IsItemMessage(link.Msg)) {
         if (c.items.Loaded()) c.items.plugin->Rec_MSG(link.Msg);
       } else {
-        chat::ShowChatLine(c, link.info.Seat, DecodeChatText(link.Msg));
+        chat::ShowChatLine(c, link.info, DecodeChatText(link.Msg));
       }
       break;
     default:

@@ -36,6 +36,10 @@ struct Control {
   std::uint32_t backColor = 0xFFFFFF;  // under a list's lines
   bool fitLines = false;               // a list that shows every line whole, in a smaller font if need be
   bool minimized = false;              // windows only
+  int opacity = -1;                    // windows: 0-255 as the window is blended, -1 the pop-ups' usual look
+  bool showsEnd = false;               // a list scrolled so that its last line is in view
+  int listIndex = -1;                  // a list's selected line, -1 none
+  std::string tip;                     // shown while the pointer rests on the control
   long long z = 0;                     // stacking rank, larger is in front
 };
 

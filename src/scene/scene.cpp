@@ -150,9 +150,26 @@ void Scene::SetMinimized(Control& c, bool minimized) {
   Touch();
 }
 
+void Scene::SetOpacity(Control& c, int opacity) {
+  if (c.opacity != opacity) Touch();
+  c.opacity = opacity;
+}
+
 void Scene::ClearLines(Control& c) {
   c.lines.clear();
+  c.listIndex = -1;
   Touch();
+}
+
+void Scene::ScrollToEnd(Control& c, bool toEnd) {
+  if (c.showsEnd != toEnd) Touch();
+  c.showsEnd = toEnd;
+}
+
+void Scene::SelectLine(Control& c, int line) {
+  const int selected = line >= 0 && line < static_cast<int>(c.lines.size()) ? line : -1;
+  if (c.listIndex != selected) Touch();
+  c.listIndex = selected;
 }
 
 void Scene::AddLine(Control& c, std::string_view line) {
@@ -255,7 +272,8 @@ std::string Scene::ToJson() const {
       out += "]";
     }
     if (c.kind == ControlKind::Window)
-      out += std::string(", \"minimized\": ") + (c.minimized ? "true" : "false");
+      out += ", \"minimized\": " + std::string(c.minimized ? "true" : "false");
+    if (c.opacity >= 0) out += ", \"opacity\": " + std::to_string(c.opacity);
     out += ", \"z\": " + std::to_string(c.z) + "}";
   }
   out += "\n]}\n";

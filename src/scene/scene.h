@@ -43,8 +43,12 @@ class Scene {
   void SetFontSize(Control& c, double size);
   void SetStretch(Control& c, bool stretch);
   void SetMinimized(Control& c, bool minimized);
+  void SetOpacity(Control& c, int opacity);
   void ClearLines(Control& c);
   void AddLine(Control& c, std::string_view line);
+  // A list scrolled to its end keeps its last line in view; one scrolled back shows its lines from the top.
+  void ScrollToEnd(Control& c, bool toEnd = true);
+  void SelectLine(Control& c, int line);
   void BringToFront(Control& c);
   void SendToBack(Control& c);
 

@@ -2,6 +2,9 @@
 
 #include "actions/claim_buttons.h"
 #include "actions/tile_select.h"
+#include "chat/chat_display.h"
+#include "chat/chat_input.h"
+#include "chat/phrases.h"
 #include "shell/client.h"
 #include "shell/exit_dialogs.h"
 #include "shell/session.h"
@@ -16,6 +19,8 @@ bool IsPlayerPanel(std::string_view name) {
   return name == "Tou" || name == "Nid" || name == "Cash" || name == "Level";
 }
 
+constexpr int kSendButton = 0;
+constexpr int kChatButton = 1;
 constexpr int kStartButton = 2;
 constexpr int kHideButton = 4;
 constexpr int kExitButton = 8;
@@ -53,10 +58,25 @@ void OnControlClick(Client& c, std::string_view name, int index) {
     HideTable(c);
   } else if (name == "AnNiu" && index == kExitButton) {
     ToggleExitDialog(c, ExitOpener::kCloseButton);
+  } else if (name == "AnNiu" && index == kSendButton) {
+    chat::SendChat(c, true);
+  } else if ((name == "AnNiu" && index == kChatButton) || name == "Lbchat") {
+    chat::ToggleChatLog(c);
+  } else if (name == "Tou") {
+    if (c.shell.TableActive) chat::ChooseWhisperTarget(c, index);
+  } else if (name == "imgword1") {
+    chat::OnPhraseTabClick(c, 1);
+  } else if (name == "imgword2") {
+    chat::OnPhraseTabClick(c, 2);
   }
 }
 
-void OnPopupClick(Client& c, std::string_view window, std::string_view name, int) {
+void OnControlDoubleClick(Client&, std::string_view, int) {}
+
+void OnWindowClick(Client& c, std::string_view window, std::string_view name, int line) {
+  // A greyed-out button does nothing.
+  const scene::Control* control = c.scene.Find(name, -1, window);
+  if (control != nullptr && control->kind == scene::ControlKind::Button && !control->enabled) return;
   if (window == kExitDialog) {
     if (name == "pbCloseMe") {
       ConfirmExit(c);
@@ -69,10 +89,30 @@ void OnPopupClick(Client& c, std::string_view window, std::string_view name, int
     } else if (name == "imgCancel") {
       CancelOtherExit(c);
     }
+  } else if (name == "Label1" && window == "Talk") {
+    chat::HideChatLog(c);
+  } else if (name == "Label1" && window == "huifu") {
+    chat::HidePhraseWindow(c);
+  } else if (window == "huifu" && (name == "List1" || name == "List2")) {
+    c.scene.SelectLine(c.scene.At(name, -1, window), line);
   }
 }
 
-void OnControlDoubleClick(Client&, std::string_view, int) {}
+void OnWindowDoubleClick(Client& c, std::string_view window, std::string_view name, int line) {
+  if (window != "huifu" || (name != "List1" && name != "List2") || line < 0) return;
+  scene::Control& list = c.scene.At(name, -1, window);
+  if (line >= static_cast<int>(list.lines.size())) return;
+  c.scene.SelectLine(list, line);
+  chat::SendPhrase(c, name == "List1" ? 1 : 2);
+}
+
+void OnTextEdited(Client& c, std::string_view name, std::string_view text, std::size_t caret) {
+  if (name == "Chat") chat::OnChatEdited(c, text, caret);
+}
+
+void OnFocusChange(Client& c, std::string_view name, bool hasFocus) {
+  if (name == "Chat") chat::OnChatFocus(c, hasFocus);
+}
 
 void OnControlHover(Client& c, std::string_view name, int index, double x, double y) {
   // Only a tile that may be discarded shows the pointing hand; the tile rule decides that itself.
@@ -98,6 +138,11 @@ void OnControlHover(Client& c, std::string_view name, int index, double x, doubl
     actions::OnVoteHover(c, 2);
   } else if (name == "imgLocation") {
     actions::OnLocationHover(c);
+    chat::RestorePhraseTabs(c);
+  } else if (name == "imgword1") {
+    chat::OnPhraseTabHover(c, 1);
+  } else if (name == "imgword2") {
+    chat::OnPhraseTabHover(c, 2);
   }
 }
 
@@ -105,13 +150,17 @@ void OnKey(Client& c, int key, std::string_view controlName, int) {
   if (IsTableSurface(controlName)) {
     if (key == kKeyEscape) {
       ToggleExitDialog(c, ExitOpener::kEscapeKey);
-    } else if (key == kBossKey) {
-      ApplyBossKey(c, true);
+      return;
     }
-    return;
+    if (key == kBossKey) {
+      ApplyBossKey(c, true);
+      return;
+    }
   }
-  // Everything else reaches the table window's own key handler.
-  OnMainWindowKey(c, key, controlName == "Chat");
+  if (controlName == "Chat") chat::OnChatKey(c, key);
+  chat::OnChatShortcutKey(c, key, controlName);
+  // Everything else also reaches the table window's own key handler (the item component's keys).
+  if (!IsTableSurface(controlName)) OnMainWindowKey(c, key, controlName == "Chat");
 }
 
 bool PointerIsHand(const Client& c) {

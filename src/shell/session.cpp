@@ -1,5 +1,6 @@
 #include "shell/session.h"
 
+#include "chat/chat_input.h"
 #include "items/item_flow.h"
 #include "net/reconnect.h"
 #include "net/transport.h"
@@ -7,6 +8,7 @@
 #include "shell/exit_dialogs.h"
 #include "shell/hall.h"
 #include "shell/main_loop.h"
+#include "table/seat_bubble.h"
 #include "table/table_reset.h"
 
 namespace qimbo::shell {
@@ -21,8 +23,6 @@ bool SocketConnected(const Client& c) {
 // table.
 constexpr double kCloseWaitStep = 0.05;
 constexpr int kCloseWaitSteps = 100;
-
-constexpr std::string_view kSpeechBubbleCaption = "speakbox";
 
 void HideWindow(Client& c, std::string_view window) {
   if (scene::Control* w = c.scene.Find(window, -1, window)) c.scene.SetVisible(*w, false);
@@ -56,13 +56,6 @@ void HideTableWindows(Client& c, bool boards) {
 }
 
 }  // namespace
-
-void HideSpeechBubbleWindows(Client& c) {
-  for (const scene::Control& w : c.scene.All()) {
-    if (w.kind != scene::ControlKind::Window || w.text != kSpeechBubbleCaption || !w.visible) continue;
-    c.scene.SetVisible(*c.scene.Find(w.name, w.index, w.window), false);
-  }
-}
 
 void StopAllStages(Client& c) {
   for (Stage* s : {&c.loop.send, &c.loop.receive, &c.loop.connect, &c.loop.blink, &c.loop.linkWatch,
@@ -138,11 +131,8 @@ void ResetSession(Client& c) {
     Hide(c, "operZ", i);
     s.SetEnabled(s.At("operZ", i), false);
   }
-  for (int i = 0; i < 6; ++i) Hide(c, "Speak", i);
-  Hide(c, "Words");
   c.loop.claimWordShown = false;
   c.game.BubbleShown = false;
-  EmptyWindow(c, "Talk");
   for (const char* indicator : {"HunFrame", "Hun_Image", "HunPi_Image"}) Hide(c, indicator);
   s.SetMinimized(s.At(scene::kMainForm), true);
   c.loop.ConsecutiveTimeouts = 0;
@@ -151,8 +141,8 @@ void ResetSession(Client& c) {
   c.game.HandNumber = 0;
   c.actions.FreshStart = true;  // the start button shows "start" again on the next table
   s.SetPicture(start, c.pictures.ButtonPictures[4]);
-  HideSpeechBubbleWindows(c);
-  s.SetText(s.At("Chat"), "");
+  chat::ResetChat(c);                               // the log, the input, the phrase window and every bubble
+  for (int i = 3; i < 6; ++i) Hide(c, "Speak", i);  // the announcement bubbles
 
   // 6. The item component's game ends with the table.
   items::ShutDownPlugin(c, 0);
@@ -207,7 +197,7 @@ void OnMainWindowResized(Client& c, bool minimized) {
   scene::Control& form = s.At(scene::kMainForm);
   if (form.minimized != minimized) s.SetMinimized(form, minimized);
   if (minimized) {
-    HideSpeechBubbleWindows(c);
+    table::CloseSpeechBubbles(c);
     return;
   }
   // The player is back at the table: turns get their full time again, or the robot's at once.
@@ -219,7 +209,7 @@ void OnMainWindowResized(Client& c, bool minimized) {
   if (c.ended) return;
   c.loop.ConsecutiveTimeouts = 0;
   if (c.items.Loaded()) c.items.plugin->FixBuffPos();
-  if (c.game.HandNumber > 0) HideSpeechBubbleWindows(c);
+  if (c.game.HandNumber > 0) table::CloseSpeechBubbles(c);
 }
 
 void HandleHallRequest(Client& c, std::uint32_t message) {

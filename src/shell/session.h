@@ -50,7 +50,4 @@ void HideTable(Client& c);
 // the background.
 void OnMainWindowResized(Client& c, bool minimized);
 
-// Every speech bubble window (caption "speakbox") hidden.
-void HideSpeechBubbleWindows(Client& c);
-
 }  // namespace qimbo::shell

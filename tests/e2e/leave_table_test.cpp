@@ -50,20 +50,25 @@ TEST_F(LeaveTableTest, EscapeOpensTheExitDialogAndConfirmingLeaves) {
   StartTable(QStringLiteral("leave.txt"));
   ASSERT_TRUE(WaitForTable());
   PressKey("Escape");
-  std::optional<SceneDump> d =
-      WaitForScene([](const SceneDump& s) { return s.Visible("frmExit/frmExit"); }, "the exit dialog");
+  std::optional<SceneDump> d = WaitForScene(
+      [](const SceneDump& s) {
+        const Shown* w = s.InWindow("frmExit", "frmExit");
+        return w != nullptr && w->visible;
+      },
+      "the exit dialog");
   ASSERT_TRUE(d);
-  EXPECT_EQ(d->Find("frmExit/lblWarn")->text, "游戏正在进行，逃跑会扣分！");
+  EXPECT_EQ(d->InWindow("frmExit", "lblWarn")->text, "游戏正在进行，逃跑会扣分！");
   SaveScreenshots(QStringLiteral("exit-dialog"), *d);
 
-  ClickPopup(*d->Find("frmExit/frmExit"), *d->Find("frmExit/pbCloseMe"));
+  ClickPopup(*d->InWindow("frmExit", "frmExit"), *d->InWindow("frmExit", "pbCloseMe"));
   // The scenario server has checked the leave frame and seen the link closed.
   ASSERT_TRUE(server_->WaitForExit(kStepMs + 30000)) << "the client never left";
   EXPECT_EQ(server_->ExitCode(), 0) << qPrintable(server_->Stderr());
 
   d = Dump();
   ASSERT_TRUE(d);
-  EXPECT_FALSE(d->Visible("frmExit/frmExit"));
+  const Shown* gone = d->InWindow("frmExit", "frmExit");
+  EXPECT_TRUE(gone == nullptr || !gone->visible);
   EXPECT_TRUE(d->Find("MainForm")->minimized);
   for (int p = 0; p < 4; ++p) EXPECT_EQ(d->Find("Nid", p)->text, "") << p;
   EXPECT_FALSE(d->Visible("Hun_Image"));

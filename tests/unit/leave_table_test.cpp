@@ -11,6 +11,7 @@
 #include "shell/session.h"
 #include "support/param_names.h"
 #include "table/player_panels.h"
+#include "table/seat_bubble.h"
 #include "unit/table_fixture.h"
 
 namespace qimbo::testing {
@@ -54,7 +55,7 @@ class LeaveTable : public TableFixture {
   }
   void Key(int key, const char* control = "Pic1") { shell::OnKey(c(), key, control, -1); }
   void PopupClick(std::string_view window, const char* button) {
-    shell::OnPopupClick(c(), window, button, -1);
+    shell::OnWindowClick(c(), window, button, -1);
   }
 
   // Everything a later table must not find of this one.
@@ -318,11 +319,11 @@ TEST_F(LeaveTable, RestoringTheWindowLowersTheBossFlag) {
 }
 
 TEST_F(LeaveTable, MinimisingTheWindowKeepsTheBossFlagAndHidesSpeechBubbles) {
-  scene::Control& bubble = c().scene.Add("speakbox1", -1, scene::ControlKind::Window, "", "speakbox1");
-  bubble.text = "speakbox";
-  bubble.visible = true;
+  table::ShowPhraseBubble(c(), 1, "hello");
+  const std::string window = table::BubbleWindow(1);
+  ASSERT_TRUE(c().scene.At(window, -1, window).visible);
   shell::OnMainWindowResized(c(), true);
-  EXPECT_FALSE(bubble.visible);
+  EXPECT_FALSE(c().scene.At(window, -1, window).visible);
   EXPECT_TRUE(c().scene.At(scene::kMainForm).minimized);
 }
 
