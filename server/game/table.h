@@ -1,0 +1,162 @@
+#pragma once
+
+// One table of the game server, without sockets or clocks: the network side hands it what happened (a player
+// sat down, a frame arrived, a link dropped, time passed) and sends the frames it produces to their seats.
+// Every wait (a robot thinking, a player's turn time, the pause before robots fill the table, the ready wait
+// between hands) is an explicit deadline, so a test can play a whole game by advancing a number.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "net/command_frame.h"
+#include "server/game/interim_rules.h"
+
+namespace qimbo::game {
+
+struct TableOptions {
+  std::uint64_t seed = 1;
+  int hands = 16;           // hands of one game
+  int turnSeconds = 10;     // the countdown shown to a player for a decision
+  int graceMs = 4000;       // after the countdown the table plays for a silent player
+  int seatWaitMs = 3000;    // after the first player sits, robots fill the empty seats
+  int robotMs = 400;        // a robot's thinking time
+  int readyWaitMs = 30000;  // between hands, the longest wait for players to press Start
+  std::int64_t startCoins = 10000;
+  std::int64_t baseStake = 100;
+};
+
+// A frame for one seat; `close` asks the network side to drop that seat's link after sending what came
+// before it.
+struct Outgoing {
+  int seat = 0;
+  net::CommandFrame frame{};
+  bool close = false;
+};
+
+// What one hand moved, for the console and the tests.
+struct HandRecord {
+  int number = 0;
+  int dealer = 0;
+  int winner = -1;     // -1: a drawn hand
+  int discarder = -1;  // -1: won on the own draw, or drawn
+  std::array<std::int64_t, 4> change{};
+  std::array<std::int64_t, 4> coins{};  // after the hand
+};
+
+class Table {
+ public:
+  Table(int id, TableOptions options);
+
+  int Id() const { return id_; }
+  // A seat for a newcomer, or -1 when the table is full or already playing.
+  int FreeSeat() const;
+  // Seats a player who logged in with `account` (UTF-8); returns the seat or -1.
+  int Sit(const std::string& account, std::int64_t now);
+  // A frame from the player at `seat`.
+  void Receive(int seat, const net::CommandFrame& frame, std::int64_t now);
+  // The link of `seat` is gone. Before the game the seat is given up; during it a robot plays it.
+  void Drop(int seat, std::int64_t now);
+  // A reconnect request with `ticket`: the seat taken back, or -1 when the ticket names no dropped seat here.
+  int Resume(std::uint32_t ticket, std::int64_t now);
+  // Seats a watcher behind the player at `seat` (or the first seat) of a running hand; the watcher's id.
+  int Watch(std::int64_t now);
+
+  void Advance(std::int64_t now);
+  std::optional<std::int64_t> NextDeadline() const;
+  std::vector<Outgoing> TakeOutput();
+
+  bool Started() const { return phase_ != Phase::kSeating; }
+  bool Over() const { return phase_ == Phase::kOver; }
+  const std::vector<HandRecord>& Hands() const { return history_; }
+  std::array<std::int64_t, 4> Coins() const;
+  int Refused() const { return refused_; }  // frames turned down as illegal moves
+  bool Human(int seat) const;
+  std::string SeatName(int seat) const;
+
+  // Watchers get seat numbers from here on.
+  static constexpr int kFirstWatcher = 4;
+
+ private:
+  enum class Phase { kSeating, kTurn, kClaims, kReady, kOver };
+
+  struct SeatState {
+    bool taken = false;
+    bool human = false;
+    bool connected = false;
+    std::string account;
+    std::string nickname;
+    std::int64_t coins = 0;
+    std::uint32_t ticket = 0;
+    bool ready = false;
+    std::deque<net::CommandFrame> missed;  // what the seat's player did not see while away
+    std::vector<Tile> hand;
+    std::vector<Meld> melds;
+    std::vector<Tile> discards;
+  };
+
+  struct ClaimAnswer {
+    int options = 0;
+    bool answered = false;
+    int code = 1;
+  };
+
+  // Frames out.
+  void Send(int seat, const net::CommandFrame& f);
+  void Broadcast(const net::CommandFrame& f);
+  void SendToWatchers(const net::CommandFrame& f);
+  net::CommandFrame ProfileFrame(int about, int seatField) const;
+
+  void StartGame(std::int64_t now);
+  void StartHand(std::int64_t now);
+  void PromptTurn(int seat, int options, std::int64_t now);
+  void DrawFor(int seat, bool fromBack, std::int64_t now);
+  void Discard(int seat, Tile tile, int kind, std::int64_t now);
+  void OpenClaims(int discarder, Tile tile, std::int64_t now);
+  void ResolveClaims(std::int64_t now);
+  void SelfKong(int seat, int code, Tile tile, std::int64_t now);
+  void EndHand(int winner, int discarder, std::int64_t now);
+  void BeginReady(std::int64_t now);
+  void NextHandOrOver(std::int64_t now);
+  void GameOver();
+
+  void OnTurnFrame(int seat, const net::CommandFrame& f, std::int64_t now);
+  void OnClaimFrame(int seat, const net::CommandFrame& f, std::int64_t now);
+  void OnReady(int seat, std::int64_t now);
+  void PlayForTurnSeat(std::int64_t now);  // a robot, or the table for a silent player
+  void AnswerForClaimants();
+  bool PlayedByRobot(int seat) const;
+  std::int64_t DecisionDeadline(int seat, std::int64_t now) const;
+  void Refuse();
+
+  int id_;
+  TableOptions o_;
+  std::mt19937_64 rng_;
+  std::array<SeatState, 4> seats_{};
+  std::vector<int> watchers_;  // watcher ids (kFirstWatcher and up)
+  int nextWatcher_ = kFirstWatcher;
+  Phase phase_ = Phase::kSeating;
+  std::optional<std::int64_t> deadline_;
+  std::vector<Outgoing> out_;
+
+  // The hand in play.
+  std::optional<Wall> wall_;
+  int handNumber_ = 0;
+  int dealer_ = 0;
+  Tile wild_ = 0, indicator_ = 0;
+  std::array<int, 6> dice_{};
+  int turn_ = 0;
+  bool turnAfterKong_ = false;
+  Tile lastDiscard_ = 0;
+  int discarder_ = -1;
+  std::array<ClaimAnswer, 4> claims_{};
+  int kongs_ = 0;
+  std::vector<HandRecord> history_;
+  int refused_ = 0;
+};
+
+}  // namespace qimbo::game

@@ -1,0 +1,309 @@
+// The server's table played without sockets: robots to the end of a game, a scripted player at one seat that
+// checks every frame it is sent, dropped links and the reconnect ticket.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <set>
+
+#include "net/command_frame.h"
+#include "server/game/interim_rules.h"
+#include "server/game/table.h"
+
+namespace qimbo::game {
+namespace {
+
+TableOptions FastOptions(std::uint64_t seed, int hands) {
+  TableOptions o;
+  o.seed = seed;
+  o.hands = hands;
+  o.robotMs = 0;
+  o.seatWaitMs = 100;
+  o.turnSeconds = 2;
+  o.graceMs = 500;
+  o.readyWaitMs = 1000;
+  return o;
+}
+
+std::string Account(const char* name) {
+  return std::string(name);
+}
+
+// Runs the table's clock from deadline to deadline until the game is over (or gives up).
+void RunToEnd(Table& t, std::int64_t& now) {
+  for (int guard = 0; guard < 100000 && !t.Over(); ++guard) {
+    const auto next = t.NextDeadline();
+    ASSERT_TRUE(next.has_value()) << "the table stopped waiting for nothing";
+    now = std::max(now, *next);
+    t.Advance(now);
+    t.TakeOutput();
+  }
+}
+
+TEST(GameTable, RobotsPlayAWholeGameAndTheCoinsAddUp) {
+  Table t(0, FastOptions(7, 8));
+  std::int64_t now = 0;
+  const int seat = t.Sit(Account("jane"), now);
+  ASSERT_EQ(seat, 0);
+  now = 100;
+  t.Advance(now);
+  ASSERT_TRUE(t.Started());
+  t.Drop(seat, now);  // from here the whole table is robots
+  RunToEnd(t, now);
+  ASSERT_TRUE(t.Over());
+  ASSERT_EQ(t.Hands().size(), 8u);
+  std::array<std::int64_t, 4> coins{10000, 10000, 10000, 10000};
+  int wins = 0;
+  for (const HandRecord& h : t.Hands()) {
+    EXPECT_EQ(std::accumulate(h.change.begin(), h.change.end(), std::int64_t{0}), 0) << "hand " << h.number;
+    for (std::size_t s = 0; s < 4; ++s) {
+      coins[s] += h.change[s];
+      EXPECT_EQ(coins[s], h.coins[s]);
+      EXPECT_GE(h.coins[s], 0);
+    }
+    wins += h.winner >= 0 ? 1 : 0;
+  }
+  EXPECT_EQ(coins, t.Coins());
+  EXPECT_GT(wins, 0) << "eight hands and nobody ever won";
+  EXPECT_EQ(t.Refused(), 0);
+}
+
+TEST(GameTable, TheSameSeedPlaysTheSameGame) {
+  const auto play = [](std::uint64_t seed) {
+    Table t(0, FastOptions(seed, 3));
+    std::int64_t now = 0;
+    t.Drop(t.Sit("p", now), 0);  // before the start the seat is given up again
+    t.Sit("p", now);
+    t.Advance(now = 100);
+    t.Drop(0, now);
+    RunToEnd(t, now);
+    std::vector<std::int64_t> result;
+    for (const HandRecord& h : t.Hands()) {
+      result.push_back(h.winner);
+      result.insert(result.end(), h.change.begin(), h.change.end());
+    }
+    return result;
+  };
+  EXPECT_EQ(play(11), play(11));
+  EXPECT_NE(play(11), play(12));
+}
+
+// A player at seat 0 who reads the frames as the client does: own tiles from the deal and the draws, the
+// echoes of the own discards and melds; throws the newest tile, passes every claim, presses Start after each
+// settlement.
+class ScriptedPlayer {
+ public:
+  explicit ScriptedPlayer(int seat) : seat_(seat) {}
+
+  // Handles one frame; answers go to `replies`.
+  void Read(const net::CommandFrame& f, std::vector<net::CommandFrame>& replies) {
+    const net::CommandRecord r = net::DecodeHeader(f);
+    commands.insert(r.command);
+    const int seatBits = r.Seat;
+    if (r.command != 1 && r.command != 14 && r.command != 22 && r.command != 29) {
+      // 15 and 0 only in profiles: the player's own first one, and a newcomer whose seat is not told yet.
+      const bool profile = r.command == 20 && (seatBits == 0 || seatBits == 15);
+      EXPECT_TRUE(profile || seatBits == 1 || seatBits == 2 || seatBits == 4 || seatBits == 8)
+          << "command " << r.command << " seat " << seatBits;
+    }
+    const bool own = seatBits == (1 << seat_);
+    switch (r.command) {
+      case 4:
+        hand.clear();
+        EXPECT_GE(r.value[0], 1);
+        EXPECT_LE(r.value[3], 6);
+        break;
+      case 14:
+        EXPECT_EQ(r.value[2], NextInCycle(r.value[3]));
+        break;
+      case 1:
+        EXPECT_EQ(r.value[1], 4);
+        for (int i = 0; i < 4; ++i) {
+          const int tile = f[17 + 2 * static_cast<std::size_t>(i)];
+          EXPECT_GE(KindOf(tile), 0);
+          hand.push_back(tile);
+        }
+        break;
+      case 5:
+        if (own) {
+          EXPECT_GE(KindOf(r.value[3]), 0);
+          hand.push_back(r.value[3]);
+        } else {
+          EXPECT_EQ(r.value[3], 0) << "another seat's draw must stay hidden";
+        }
+        break;
+      case 2:
+        if (own) {
+          const auto it = std::find(hand.begin(), hand.end(), r.value[3]);
+          ASSERT_NE(it, hand.end());
+          hand.erase(it);
+        }
+        break;
+      case 6:
+        if (!own) break;
+        EXPECT_EQ(f[100], 2);
+        if (hand.size() % 3 == 2) {
+          replies.push_back(Frame(7, {1, 0, 0, 0}));
+          replies.push_back(Frame(2, {0, 0, 0, hand.back() | 0x4000}));
+        } else {
+          replies.push_back(Frame(7, {1, 0, 0, 0}));
+        }
+        break;
+      case 9: {
+        std::int64_t v = 0;
+        for (int i = 7; i >= 0; --i) v = v * 256 + f[16 + static_cast<std::size_t>(i)];
+        results.push_back(v);
+        break;
+      }
+      case 17: {
+        double change = 0;
+        for (int i = 7; i >= 0; --i) change = change * 256 + f[36 + static_cast<std::size_t>(i)];
+        if (f[44] == 2) change = -change;
+        const int s = __builtin_ctz(static_cast<unsigned>(seatBits));
+        shownCoins[static_cast<std::size_t>(s)] =
+            std::max(0.0, shownCoins[static_cast<std::size_t>(s)] + change);
+        if (++details % 4 == 0) replies.push_back(Frame(16, {0, 0, 0, 1}));
+        break;
+      }
+      case 22:
+        gameOver = true;
+        break;
+      default:
+        break;
+    }
+  }
+
+  net::CommandFrame Frame(int command, std::array<int, 4> v) const {
+    net::CommandRecord r;
+    r.command = static_cast<std::int16_t>(command);
+    r.Seat = static_cast<std::uint8_t>(1 << seat_);
+    for (std::size_t i = 0; i < 4; ++i) r.value[i] = static_cast<std::int16_t>(v[i]);
+    net::CommandFrame f{};
+    net::EncodeHeader(r, f);
+    return f;
+  }
+
+  std::vector<int> hand;
+  std::set<int> commands;
+  std::vector<std::int64_t> results;
+  std::array<double, 4> shownCoins{10000, 10000, 10000, 10000};
+  int details = 0;
+  bool gameOver = false;
+
+ private:
+  int seat_;
+};
+
+TEST(GameTable, APlayerSeesEveryHandAndTheSameCoinsAsTheTable) {
+  TableOptions o = FastOptions(3, 4);
+  Table t(0, o);
+  ScriptedPlayer player(0);
+  std::int64_t now = 0;
+  ASSERT_EQ(t.Sit("jane", now), 0);
+  bool closed = false;
+  for (int guard = 0; guard < 200000 && !closed; ++guard) {
+    std::vector<net::CommandFrame> replies;
+    for (const Outgoing& o2 : t.TakeOutput()) {
+      ASSERT_EQ(o2.seat, 0);
+      if (o2.close) {
+        closed = true;
+        continue;
+      }
+      player.Read(o2.frame, replies);
+    }
+    for (const net::CommandFrame& r : replies) t.Receive(0, r, now);
+    if (!replies.empty()) continue;
+    const auto next = t.NextDeadline();
+    if (!next) break;
+    now = std::max(now, *next);
+    t.Advance(now);
+  }
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(player.gameOver);
+  EXPECT_EQ(t.Hands().size(), 4u);
+  EXPECT_EQ(player.details, 16);
+  EXPECT_EQ(t.Refused(), 0);
+  for (std::size_t s = 0; s < 4; ++s) EXPECT_EQ(player.shownCoins[s], static_cast<double>(t.Coins()[s])) << s;
+  for (int c : {18, 20, 3, 23, 16, 4, 14, 1, 5, 6, 2, 9, 17, 22}) EXPECT_TRUE(player.commands.count(c)) << c;
+}
+
+TEST(GameTable, ADroppedPlayerComesBackWithTheTicket) {
+  TableOptions o = FastOptions(5, 2);
+  o.robotMs = 10;  // robots that take time, so the hand is still running when the player comes back
+  Table t(2, o);
+  std::int64_t now = 0;
+  ASSERT_EQ(t.Sit("jane", now), 0);
+  t.Advance(now = 100);
+  std::uint32_t ticket = 0;
+  for (const Outgoing& o : t.TakeOutput()) {
+    const net::CommandRecord r = net::DecodeHeader(o.frame);
+    if (r.command == 16 && r.value[3] == 2) {
+      for (int i = 3; i >= 0; --i) ticket = ticket * 256 + o.frame[268 + static_cast<std::size_t>(i)];
+    }
+  }
+  ASSERT_NE(ticket, 0u);
+  EXPECT_EQ(t.Resume(ticket, now), -1) << "the seat is still connected";
+  t.Drop(0, now);
+  // The robot plays on for a while.
+  for (int i = 0; i < 5; ++i) {
+    now = *t.NextDeadline();
+    t.Advance(now);
+  }
+  EXPECT_TRUE(t.TakeOutput().empty()) << "nothing goes to a dropped seat";
+  EXPECT_EQ(t.Resume(ticket + 1, now), -1);
+  ASSERT_EQ(t.Resume(ticket, now), 0);
+  const std::vector<Outgoing> back = t.TakeOutput();
+  ASSERT_GE(back.size(), 2u);
+  const net::CommandRecord first = net::DecodeHeader(back[0].frame);
+  EXPECT_EQ(first.command, 29);
+  EXPECT_EQ(back[0].frame[15], 1);
+  EXPECT_EQ(t.Refused(), 0);
+}
+
+struct WinCase {
+  const char* name;
+  std::vector<Tile> hand;
+  Tile wild;
+  bool wins;
+};
+
+class WinningHands : public ::testing::TestWithParam<WinCase> {};
+
+TEST_P(WinningHands, AreRecognised) {
+  EXPECT_EQ(IsWinningHand(GetParam().hand, GetParam().wild), GetParam().wins);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InterimRules, WinningHands,
+    ::testing::Values(
+        WinCase{"RunsPungsAndPair",
+                {0x21, 0x22, 0x23, 0x45, 0x46, 0x47, 0x81, 0x81, 0x81, 0x11, 0x11, 0x11, 0x15, 0x15},
+                0x16,
+                true},
+        WinCase{"OneTileShort",
+                {0x21, 0x22, 0x23, 0x45, 0x46, 0x47, 0x81, 0x81, 0x81, 0x11, 0x11, 0x11, 0x15, 0x17},
+                0x16,
+                false},
+        WinCase{"WildFillsTheGapOfARun",
+                {0x21, 0x16, 0x23, 0x45, 0x46, 0x47, 0x81, 0x81, 0x81, 0x11, 0x11, 0x11, 0x15, 0x15},
+                0x16,
+                true},
+        WinCase{"WildBelowTheLowestTile",
+                {0x16, 0x28, 0x29, 0x45, 0x46, 0x47, 0x81, 0x81, 0x81, 0x11, 0x11, 0x11, 0x15, 0x15},
+                0x16,
+                true},
+        WinCase{"TwoWildsMakeThePair", {0x21, 0x22, 0x23, 0x16, 0x16}, 0x16, true},
+        WinCase{"HonoursMakeNoRun", {0x11, 0x12, 0x13, 0x15, 0x15}, 0x16, false},
+        WinCase{"RunsDoNotWrapPastNine", {0x28, 0x29, 0x21, 0x15, 0x15}, 0x16, false}),
+    [](const ::testing::TestParamInfo<WinCase>& info) { return std::string(info.param.name); });
+
+TEST(InterimRules, TheWildTileFollowsTheTurnedUpTileInItsCycle) {
+  EXPECT_EQ(NextInCycle(0x29), 0x21);  // 9 bamboo -> 1 bamboo
+  EXPECT_EQ(NextInCycle(0x14), 0x11);  // north -> east
+  EXPECT_EQ(NextInCycle(0x17), 0x15);  // white -> red
+  EXPECT_EQ(NextInCycle(0x15), 0x16);
+}
+
+}  // namespace
+}  // namespace qimbo::game
