@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "server/rules/hand.h"
+
 namespace qimbo::game {
 
 namespace {
@@ -20,68 +22,6 @@ int SuitIndex(Tile t) {
 
 bool Numbered(int kind) {
   return kind >= 7;
-}
-
-// Sets and one pair from `c` (kinds from `from` on), with `wilds` standing in for missing tiles.
-bool Complete(Counts& c, int wilds, bool pairTaken, int from) {
-  int k = from;
-  while (k < kKinds && c[static_cast<std::size_t>(k)] == 0) ++k;
-  if (k == kKinds) {
-    // Leftover wilds make sets of their own (three) or the pair (two).
-    return pairTaken ? wilds % 3 == 0 : wilds >= 2 && (wilds - 2) % 3 == 0;
-  }
-  auto& n = c[static_cast<std::size_t>(k)];
-  // A triplet, with wilds filling what is missing.
-  for (int real = std::min(n, 3); real >= 1; --real) {
-    const int need = 3 - real;
-    if (need > wilds) continue;
-    n -= real;
-    const bool ok = Complete(c, wilds - need, pairTaken, k);
-    n += real;
-    if (ok) return true;
-  }
-  // The pair.
-  if (!pairTaken) {
-    for (int real = std::min(n, 2); real >= 1; --real) {
-      const int need = 2 - real;
-      if (need > wilds) continue;
-      n -= real;
-      const bool ok = Complete(c, wilds - need, true, k);
-      n += real;
-      if (ok) return true;
-    }
-  }
-  // A run holding this tile: the places below it (none of them left in the hand, this being the lowest
-  // tile) and any missing place above it are filled by wilds.
-  if (Numbered(k)) {
-    const int suit = k < 16 ? 1 : (k < 25 ? 2 : 3);
-    const int rank = k - kSuitFirstKind[static_cast<std::size_t>(suit)] + 1;
-    for (int start = rank; start >= rank - 2; --start) {
-      if (start < 1 || start + 2 > 9) continue;
-      int need = rank - start;
-      std::array<bool, 3> took{};
-      for (int r = rank + 1; r <= start + 2; ++r) {
-        auto& m = c[static_cast<std::size_t>(k + r - rank)];
-        if (m > 0) {
-          --m;
-          took[static_cast<std::size_t>(r - start)] = true;
-        } else {
-          ++need;
-        }
-      }
-      bool ok = false;
-      if (need <= wilds) {
-        --n;
-        ok = Complete(c, wilds - need, pairTaken, k);
-        ++n;
-      }
-      for (int r = rank + 1; r <= start + 2; ++r) {
-        if (took[static_cast<std::size_t>(r - start)]) ++c[static_cast<std::size_t>(k + r - rank)];
-      }
-      if (ok) return true;
-    }
-  }
-  return false;
 }
 
 std::uint64_t SplitMix(std::uint64_t& x) {
@@ -154,18 +94,11 @@ Counts CountHand(const std::vector<Tile>& hand) {
 }
 
 bool IsWinningHand(const std::vector<Tile>& concealed, Tile wild) {
-  if (concealed.size() % 3 != 2) return false;
-  int wilds = 0;
-  std::vector<Tile> rest;
-  for (Tile t : concealed) {
-    if (t == wild) {
-      ++wilds;
-    } else {
-      rest.push_back(t);
-    }
-  }
-  Counts c = CountHand(rest);
-  return Complete(c, wilds, false, 0);
+  if (concealed.size() % 3 != 2 || concealed.size() > 14) return false;
+  std::vector<rules::Tile> tiles;
+  for (Tile t : concealed) tiles.push_back(static_cast<rules::Tile>(t));
+  const int laid = 4 - static_cast<int>((concealed.size() - 2) / 3);
+  return rules::IsWinningHand(tiles, laid, static_cast<rules::Tile>(wild));
 }
 
 int DiscardOptions(const std::vector<Tile>& hand, Tile discard, Tile wild) {
@@ -204,25 +137,6 @@ int SelfOptions(const std::vector<Tile>& hand, const std::vector<Meld>& melds, T
   if (AddedKongTile(hand, melds)) flags |= 0x40;
   if (IsWinningHand(hand, wild)) flags |= 0x80;
   return flags;
-}
-
-Settlement Settle(int winner, int discarder, int dealer, int kongs, std::int64_t baseStake) {
-  Settlement s;
-  s.winner = winner;
-  if (winner < 0) return s;
-  s.points = 1 + kongs;
-  const bool selfDrawn = discarder < 0 || discarder == winner;
-  s.payer = selfDrawn ? -1 : discarder;
-  for (int seat = 0; seat < 4; ++seat) {
-    if (seat == winner) continue;
-    if (!selfDrawn && seat != discarder) continue;
-    // The dealer pays and is paid double; a self-drawn win doubles again.
-    std::int64_t amount = baseStake * s.points * (selfDrawn ? 2 : 1);
-    if (seat == dealer || winner == dealer) amount *= 2;
-    s.change[static_cast<std::size_t>(seat)] -= amount;
-    s.change[static_cast<std::size_t>(winner)] += amount;
-  }
-  return s;
 }
 
 Tile RobotDiscard(const std::vector<Tile>& hand, Tile wild) {

@@ -40,8 +40,8 @@ class Wall {
 using Counts = std::array<int, kKinds>;
 Counts CountHand(const std::vector<Tile>& hand);
 
-// A complete hand: the concealed tiles (melds already laid out not counted) form sets of three and one
-// pair, each wild tile standing for any tile.
+// A complete hand by the rules library: the concealed tiles (melds already laid out not counted) form sets
+// of three and one pair, or seven pairs, each wild tile standing for any tile.
 bool IsWinningHand(const std::vector<Tile>& concealed, Tile wild);
 
 struct Meld {
@@ -58,16 +58,6 @@ int SelfOptions(const std::vector<Tile>& hand, const std::vector<Meld>& melds, T
 std::optional<Tile> ConcealedKongTile(const std::vector<Tile>& hand, Tile wanted = 0);
 std::optional<Tile> AddedKongTile(const std::vector<Tile>& hand, const std::vector<Meld>& melds,
                                   Tile wanted = 0);
-
-// The coin result of one hand, by seat. Winners on their own draw are paid by all three others; on a discard
-// by the discarder alone. A drawn hand moves no coins.
-struct Settlement {
-  std::array<std::int64_t, 4> change{};
-  int winner = -1;
-  int payer = -1;  // -1: paid by all (self-drawn), or nobody in a drawn hand
-  int points = 0;
-};
-Settlement Settle(int winner, int discarder, int dealer, int kongs, std::int64_t baseStake);
 
 // The robot's choices.
 Tile RobotDiscard(const std::vector<Tile>& hand, Tile wild);

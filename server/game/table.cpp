@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "server/rules/patterns.h"
 #include "text/gbk.h"
 
 namespace qimbo::game {
@@ -42,6 +43,19 @@ void PutLe64(net::CommandFrame& f, std::size_t at, std::int64_t v) {
   for (std::size_t i = 0; i < 8; ++i) {
     f[at + i] = static_cast<std::uint8_t>(u & 0xFF);
     u >>= 8;
+  }
+}
+
+rules::MeldKind KindOfMeld(int code) {
+  switch (code) {
+    case kKongWithDiscard:
+      return rules::MeldKind::KongWithDiscard;
+    case kConcealedKong:
+      return rules::MeldKind::ConcealedKong;
+    case kAddedKong:
+      return rules::MeldKind::AddedKong;
+    default:
+      return rules::MeldKind::Pung;
   }
 }
 
@@ -204,6 +218,10 @@ void Table::StartGame(std::int64_t now) {
 void Table::StartHand(std::int64_t now) {
   ++handNumber_;
   kongs_ = 0;
+  kongEvents_.clear();
+  claimed_ = false;
+  afterKong_ = 0;
+  lastDrawn_ = 0;
   lastDiscard_ = 0;
   discarder_ = -1;
   wall_.emplace(o_.seed * 1000003ULL + static_cast<std::uint64_t>(id_) * 1009ULL +
@@ -275,6 +293,8 @@ void Table::DrawFor(int seat, bool fromBack, std::int64_t now) {
   const Tile t = fromBack ? wall_->DrawBack() : wall_->DrawFront();
   SeatState& s = seats_[static_cast<std::size_t>(seat)];
   s.hand.push_back(t);
+  lastDrawn_ = t;
+  if (!fromBack) afterKong_ = 0;
   for (int to = 0; to < 4; ++to) Send(to, Make(5, Bit(seat), {0, 0, 0, to == seat ? t : 0}));
   SendToWatchers(Make(5, Bit(seat)));
   PromptTurn(seat, SelfOptions(s.hand, s.melds, wild_), now);
@@ -350,10 +370,13 @@ void Table::ResolveClaims(std::int64_t now) {
     seats_[static_cast<std::size_t>(discarder_)].discards.pop_back();
     Remove(s.hand, lastDiscard_, code == kPung ? 2 : 3);
     s.melds.push_back({code, lastDiscard_});
+    claimed_ = true;
     const int v = lastDiscard_ | kMeldFlag;
     Broadcast(Make(7, Bit(seat), {code, v, v, v}));
     if (code == kKongWithDiscard) {
       ++kongs_;
+      kongEvents_.push_back({seat, rules::MeldKind::KongWithDiscard, static_cast<rules::Tile>(lastDiscard_)});
+      afterKong_ = 1;
       DrawFor(seat, true, now);
     } else {
       PromptTurn(seat, SelfOptions(s.hand, s.melds, wild_) & ~0x80, now);
@@ -381,39 +404,61 @@ void Table::SelfKong(int seat, int code, Tile tile, std::int64_t now) {
     Broadcast(Make(7, Bit(seat), {kAddedKong, 0, 0, v}));
   }
   ++kongs_;
+  kongEvents_.push_back({seat, KindOfMeld(code), static_cast<rules::Tile>(tile)});
+  claimed_ = true;
+  afterKong_ = code == kConcealedKong ? kConcealedKong : 1;
   DrawFor(seat, true, now);
 }
 
 void Table::EndHand(int winner, int discarder, std::int64_t now) {
-  Settlement st = Settle(winner, discarder, dealer_, kongs_, o_.baseStake);
-  // Nobody pays more than the coins on the table: a short loser's payment is cut, and the winner gets what
-  // the losers actually paid.
-  std::array<std::int64_t, 4> change{};
-  std::int64_t paid = 0;
-  for (std::size_t s = 0; s < 4; ++s) {
-    if (static_cast<int>(s) == winner || st.change[s] >= 0) continue;
-    change[s] = -std::min(-st.change[s], seats_[s].coins);
-    paid -= change[s];
+  rules::HandEvents ev;
+  ev.dealer = dealer_;
+  ev.winner = winner;
+  ev.selfDrawn = winner >= 0 && discarder < 0;
+  ev.payer = discarder;
+  ev.kongs = kongEvents_;
+  ev.wildTile = static_cast<rules::Tile>(wild_);
+  if (winner >= 0) {
+    const SeatState& w = seats_[static_cast<std::size_t>(winner)];
+    rules::WinContext ctx;
+    for (Tile t : w.hand) ctx.hand.concealed.push_back(static_cast<rules::Tile>(t));
+    for (const Meld& m : w.melds)
+      ctx.hand.melds.push_back({KindOfMeld(m.kind), static_cast<rules::Tile>(m.tile), -1});
+    ctx.winningTile = static_cast<rules::Tile>(ev.selfDrawn ? lastDrawn_ : lastDiscard_);
+    ctx.wild = static_cast<rules::Tile>(wild_);
+    ctx.selfDrawn = ev.selfDrawn;
+    ctx.isDealer = winner == dealer_;
+    ctx.firstTurn = !claimed_ && w.discards.empty();
+    ctx.afterKong = ev.selfDrawn && afterKong_ != 0;
+    ctx.afterConcealedKong = ev.selfDrawn && afterKong_ == kConcealedKong;
+    ctx.lastTile = wall_->Left() == 0;
+    ev.patterns = rules::EvaluateWin(ctx);
   }
-  if (winner >= 0) change[static_cast<std::size_t>(winner)] = paid;
+  rules::TableStakes stakes;
+  stakes.baseStake = static_cast<int>(o_.baseStake);
+  for (std::size_t s = 0; s < 4; ++s) stakes.coins[s] = seats_[s].coins;
+  const rules::Settlement st = rules::Settle(ev, stakes);
 
   HandRecord rec;
   rec.number = handNumber_;
   rec.dealer = dealer_;
   rec.winner = winner;
   rec.discarder = discarder;
-  rec.change = change;
+  rec.change = st.change;
   for (std::size_t s = 0; s < 4; ++s) {
-    seats_[s].coins += change[s];
+    // The client keeps coins at 0 at the least; so does the table.
+    seats_[s].coins = std::max<std::int64_t>(0, seats_[s].coins + st.change[s]);
     rec.coins[s] = seats_[s].coins;
   }
   history_.push_back(rec);
 
   for (int seat = 0; seat < 4; ++seat) {
-    const std::int64_t c = change[static_cast<std::size_t>(seat)];
-    net::CommandFrame f = Make(9, Bit(seat), {0, seat == winner ? 1 : 2, 0, 0});
-    PutLe64(f, 16, c);
-    if (seat == winner) PutBytes(f, 27, 20, Gbk(discarder < 0 ? "自摸" : "点炮"));
+    const rules::HandResultFields& r = st.handResult[static_cast<std::size_t>(seat)];
+    net::CommandFrame f = Make(9, Bit(seat), {0, r.kind, 0, 0});
+    PutLe64(f, 16, r.amount);
+    f[25] = r.capReached;
+    f[26] = r.percent;
+    PutBytes(f, 27, 20, Gbk(r.note));
     Broadcast(f);
   }
   for (int seat = 0; seat < 4; ++seat) {
@@ -429,12 +474,10 @@ void Table::EndHand(int winner, int discarder, std::int64_t now) {
     }
   }
   for (int seat = 0; seat < 4; ++seat) {
-    const std::int64_t c = change[static_cast<std::size_t>(seat)];
-    const auto stake = static_cast<int>(o_.baseStake);
-    net::CommandFrame f = Make(17, Bit(seat), {stake >> 8, stake & 0xFF, 0, 1});
-    PutLe64(f, 36, c < 0 ? -c : c);
-    f[44] = static_cast<std::uint8_t>(c < 0 ? 2 : 1);
-    PutBytes(f, 45, 16, Gbk(seats_[static_cast<std::size_t>(seat)].human ? "雀士" : "雀圣"));
+    const rules::ScoreDetailFields& d = st.scoreDetail[static_cast<std::size_t>(seat)];
+    net::CommandFrame f = Make(17, Bit(seat), {d.Value0(), d.Value1(), 0, d.currency});
+    const std::array<std::uint8_t, 51> payload = d.Payload();
+    std::copy(payload.begin(), payload.end(), f.begin() + 16);
     Broadcast(f);
   }
   BeginReady(now);

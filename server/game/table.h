@@ -15,6 +15,7 @@
 
 #include "net/command_frame.h"
 #include "server/game/interim_rules.h"
+#include "server/rules/settlement.h"
 
 namespace qimbo::game {
 
@@ -155,6 +156,10 @@ class Table {
   int discarder_ = -1;
   std::array<ClaimAnswer, 4> claims_{};
   int kongs_ = 0;
+  std::vector<rules::KongEvent> kongEvents_;  // in the order they were made
+  bool claimed_ = false;                      // a claim was made this hand (no more first-turn wins)
+  int afterKong_ = 0;                         // the turn's draw replaced a kong: 32 concealed, 1 other
+  Tile lastDrawn_ = 0;
   std::vector<HandRecord> history_;
   int refused_ = 0;
 };
