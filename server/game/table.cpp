@@ -241,7 +241,109 @@ void Table::StartHand(std::int64_t now) {
   for (int i = 0; i < trimmed; ++i) indicator_ = wall_->DrawBack();
   wild_ = NextInCycle(indicator_);
   Broadcast(Make(14, 0, {dice_[4], dice_[5], wild_, indicator_}));
+  challenge_ = {};
+  dealerKick_ = false;
+  if (o_.preHandVotes) {
+    OpenChallenges(now);
+  } else {
+    Deal(now);
+  }
+}
 
+// ---- The votes before the deal ----
+
+std::int64_t Table::VoteDeadline(std::int64_t now) const {
+  bool human = false;
+  for (int s = 0; s < 4; ++s) human = human || !PlayedByRobot(s);
+  // A player's client answers an unanswered vote itself after eight seconds; the table waits a little longer.
+  return now + (human ? std::max<std::int64_t>(o_.turnSeconds * 1000LL + o_.graceMs, 10000) : o_.robotMs);
+}
+
+void Table::OpenChallenges(std::int64_t now) {
+  phase_ = Phase::kChallenges;
+  answered_ = {};
+  answered_[static_cast<std::size_t>(dealer_)] = true;
+  for (int seat = 0; seat < 4; ++seat) {
+    if (seat == dealer_) continue;
+    Send(seat, Make(26, Bit(seat), {0, 1, 0, 0}));
+  }
+  deadline_ = VoteDeadline(now);
+}
+
+void Table::OnChallengeFrame(int seat, const net::CommandFrame& frame, std::int64_t now) {
+  const net::CommandRecord r = net::DecodeHeader(frame);
+  const bool accept = r.value[3] == 1;
+  if (phase_ == Phase::kChallenges && r.value[1] == 2 && seat != dealer_ &&
+      !answered_[static_cast<std::size_t>(seat)]) {
+    answered_[static_cast<std::size_t>(seat)] = true;
+    challenge_[static_cast<std::size_t>(seat)] = accept ? 1 : 0;
+    Broadcast(Make(26, Bit(seat), {0, 0, 0, accept ? 1 : 0}));
+    for (int s = 0; s < 4; ++s) {
+      if (!answered_[static_cast<std::size_t>(s)] && !PlayedByRobot(s)) return;
+    }
+    CloseChallenges(now);
+  } else if (phase_ == Phase::kDealerAnswer && r.value[1] == 6 && seat == dealer_) {
+    dealerKick_ = accept;
+    Broadcast(Make(26, Bit(seat), {0, 7, 0, accept ? 1 : 0}));
+    CloseDealerAnswer(now);
+  }
+  // Anything else is an answer the table no longer waits for.
+}
+
+void Table::CloseChallenges(std::int64_t now) {
+  // Robots challenge a dealer now and then; silent players do not.
+  for (int seat = 0; seat < 4; ++seat) {
+    if (answered_[static_cast<std::size_t>(seat)]) continue;
+    const bool accept = PlayedByRobot(seat) && rng_() % 4 == 0;
+    challenge_[static_cast<std::size_t>(seat)] = accept ? 1 : 0;
+    Broadcast(Make(26, Bit(seat), {0, 0, 0, accept ? 1 : 0}));
+  }
+  bool any = false;
+  for (int c : challenge_) any = any || c != 0;
+  if (!any) return CloseDealerAnswer(now);
+  phase_ = Phase::kDealerAnswer;
+  Send(dealer_, Make(26, Bit(dealer_), {0, 5, 0, 0}));
+  deadline_ = PlayedByRobot(dealer_) ? now + o_.robotMs : VoteDeadline(now);
+}
+
+void Table::CloseDealerAnswer(std::int64_t now) {
+  if (phase_ == Phase::kDealerAnswer && PlayedByRobot(dealer_)) {
+    dealerKick_ = rng_() % 3 == 0;
+    Broadcast(Make(26, Bit(dealer_), {0, 7, 0, dealerKick_ ? 1 : 0}));
+  }
+  if (handNumber_ != 1) return Deal(now);
+  // Before the first deal the table settles whether kongs are paid in a drawn hand.
+  phase_ = Phase::kKongVote;
+  answered_ = {};
+  votes_ = {};
+  for (int seat = 0; seat < 4; ++seat) Send(seat, Make(27, 0, {0, 0, 0, 0}));
+  deadline_ = VoteDeadline(now);
+}
+
+void Table::OnKongVoteFrame(int seat, const net::CommandFrame& frame, std::int64_t now) {
+  const net::CommandRecord r = net::DecodeHeader(frame);
+  if (phase_ != Phase::kKongVote || answered_[static_cast<std::size_t>(seat)]) return;
+  answered_[static_cast<std::size_t>(seat)] = true;
+  votes_[static_cast<std::size_t>(seat)] = r.value[3] == 2 ? 2 : 1;
+  for (int s = 0; s < 4; ++s) {
+    if (!answered_[static_cast<std::size_t>(s)] && !PlayedByRobot(s)) return;
+  }
+  CloseKongVote(now);
+}
+
+void Table::CloseKongVote(std::int64_t now) {
+  int kept = 0;
+  for (int s = 0; s < 4; ++s) {
+    // Robots and silent players keep the kong payments, as a client that lets the vote run out does.
+    const int v = answered_[static_cast<std::size_t>(s)] ? votes_[static_cast<std::size_t>(s)] : 2;
+    kept += v == 2 ? 1 : 0;
+  }
+  drawKongRule_ = kept >= 3 ? rules::DrawKongRule::KongsKept : rules::DrawKongRule::KongsVoid;
+  Broadcast(Make(27, 0, {0, 0, 0, static_cast<int>(drawKongRule_)}));
+  Deal(now);
+}
+
+void Table::Deal(std::int64_t now) {
   for (int round = 0; round < 3; ++round) {
     for (int k = 0; k < 4; ++k) {
       SeatState& s = seats_[static_cast<std::size_t>((dealer_ + k) % 4)];
@@ -418,6 +520,9 @@ void Table::EndHand(int winner, int discarder, std::int64_t now) {
   ev.payer = discarder;
   ev.kongs = kongEvents_;
   ev.wildTile = static_cast<rules::Tile>(wild_);
+  ev.challenge = challenge_;
+  ev.dealerKick = dealerKick_;
+  ev.drawKongRule = drawKongRule_;
   if (winner >= 0) {
     const SeatState& w = seats_[static_cast<std::size_t>(winner)];
     rules::WinContext ctx;
@@ -556,6 +661,12 @@ void Table::Receive(int seat, const net::CommandFrame& frame, std::int64_t now) 
     case 16:
       if (r.value[3] == 1) OnReady(seat, now);
       break;
+    case 26:
+      OnChallengeFrame(seat, frame, now);
+      break;
+    case 27:
+      OnKongVoteFrame(seat, frame, now);
+      break;
     case 19: {
       // Chat goes to the whole table, or to the whispered seat and back to the speaker.
       net::CommandFrame f = frame;
@@ -679,6 +790,15 @@ void Table::Advance(std::int64_t now) {
         break;
       case Phase::kReady:
         NextHandOrOver(now);
+        break;
+      case Phase::kChallenges:
+        CloseChallenges(now);
+        break;
+      case Phase::kDealerAnswer:
+        CloseDealerAnswer(now);
+        break;
+      case Phase::kKongVote:
+        CloseKongVote(now);
         break;
       case Phase::kOver:
         break;

@@ -29,6 +29,8 @@ struct TableOptions {
   int readyWaitMs = 30000;  // between hands, the longest wait for players to press Start
   std::int64_t startCoins = 10000;
   std::int64_t baseStake = 100;
+  bool preHandVotes =
+      true;  // the dealer challenge before every deal, the drawn-hand kong vote before the first
 };
 
 // A frame for one seat; `close` asks the network side to drop that seat's link after sending what came
@@ -83,7 +85,7 @@ class Table {
   static constexpr int kFirstWatcher = 4;
 
  private:
-  enum class Phase { kSeating, kTurn, kClaims, kReady, kOver };
+  enum class Phase { kSeating, kChallenges, kDealerAnswer, kKongVote, kTurn, kClaims, kReady, kOver };
 
   struct SeatState {
     bool taken = false;
@@ -114,6 +116,14 @@ class Table {
 
   void StartGame(std::int64_t now);
   void StartHand(std::int64_t now);
+  void OpenChallenges(std::int64_t now);
+  void OnChallengeFrame(int seat, const net::CommandFrame& f, std::int64_t now);
+  void OnKongVoteFrame(int seat, const net::CommandFrame& f, std::int64_t now);
+  void CloseChallenges(std::int64_t now);  // answers for the silent, then the dealer's turn to answer
+  void CloseDealerAnswer(std::int64_t now);
+  void CloseKongVote(std::int64_t now);
+  void Deal(std::int64_t now);
+  std::int64_t VoteDeadline(std::int64_t now) const;
   void PromptTurn(int seat, int options, std::int64_t now);
   void DrawFor(int seat, bool fromBack, std::int64_t now);
   void Discard(int seat, Tile tile, int kind, std::int64_t now);
@@ -156,9 +166,14 @@ class Table {
   int discarder_ = -1;
   std::array<ClaimAnswer, 4> claims_{};
   int kongs_ = 0;
-  std::vector<rules::KongEvent> kongEvents_;  // in the order they were made
-  bool claimed_ = false;                      // a claim was made this hand (no more first-turn wins)
-  int afterKong_ = 0;                         // the turn's draw replaced a kong: 32 concealed, 1 other
+  std::vector<rules::KongEvent> kongEvents_;
+  std::array<int, 4> challenge_{};  // per seat: 1 a challenge of the dealer this hand
+  std::array<bool, 4> answered_{};  // the open vote's answers
+  std::array<int, 4> votes_{};      // kong vote: 1 kongs void, 2 kept
+  bool dealerKick_ = false;         // the dealer answered 庄踹
+  rules::DrawKongRule drawKongRule_ = rules::DrawKongRule::KongsVoid;  // in the order they were made
+  bool claimed_ = false;  // a claim was made this hand (no more first-turn wins)
+  int afterKong_ = 0;     // the turn's draw replaced a kong: 32 concealed, 1 other
   Tile lastDrawn_ = 0;
   std::vector<HandRecord> history_;
   int refused_ = 0;

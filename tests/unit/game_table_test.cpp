@@ -101,7 +101,7 @@ class ScriptedPlayer {
     const net::CommandRecord r = net::DecodeHeader(f);
     commands.insert(r.command);
     const int seatBits = r.Seat;
-    if (r.command != 1 && r.command != 14 && r.command != 22 && r.command != 29) {
+    if (r.command != 1 && r.command != 14 && r.command != 22 && r.command != 27 && r.command != 29) {
       // 15 and 0 only in profiles: the player's own first one, and a newcomer whose seat is not told yet.
       const bool profile = r.command == 20 && (seatBits == 0 || seatBits == 15);
       EXPECT_TRUE(profile || seatBits == 1 || seatBits == 2 || seatBits == 4 || seatBits == 8)
@@ -169,6 +169,19 @@ class ScriptedPlayer {
       case 22:
         gameOver = true;
         break;
+      case 26:
+        // Challenges the dealer whenever asked, and as dealer answers every challenge.
+        if (own && r.value[1] == 1) replies.push_back(Frame(26, {0, 2, 0, 1}));
+        if (own && r.value[1] == 5) replies.push_back(Frame(26, {0, 6, 0, 1}));
+        if (r.value[1] == 0 && r.value[3] == 1) ++challenges;
+        break;
+      case 27:
+        if (r.value[3] == 0) {
+          replies.push_back(Frame(27, {0, 0, 0, 1}));
+        } else {
+          voteResult = r.value[3];
+        }
+        break;
       default:
         break;
     }
@@ -189,6 +202,8 @@ class ScriptedPlayer {
   std::vector<std::int64_t> results;
   std::array<double, 4> shownCoins{10000, 10000, 10000, 10000};
   int details = 0;
+  int challenges = 0;
+  int voteResult = 0;
   bool gameOver = false;
 
  private:
@@ -225,7 +240,10 @@ TEST(GameTable, APlayerSeesEveryHandAndTheSameCoinsAsTheTable) {
   EXPECT_EQ(player.details, 16);
   EXPECT_EQ(t.Refused(), 0);
   for (std::size_t s = 0; s < 4; ++s) EXPECT_EQ(player.shownCoins[s], static_cast<double>(t.Coins()[s])) << s;
-  for (int c : {18, 20, 3, 23, 16, 4, 14, 1, 5, 6, 2, 9, 17, 22}) EXPECT_TRUE(player.commands.count(c)) << c;
+  for (int c : {18, 20, 3, 23, 16, 4, 14, 26, 27, 1, 5, 6, 2, 9, 17, 22})
+    EXPECT_TRUE(player.commands.count(c)) << c;
+  EXPECT_GE(player.challenges, 3) << "the player's own challenge counts in every hand it does not deal";
+  EXPECT_EQ(player.voteResult, 2) << "three robots keep the kong payments against the player's one vote";
 }
 
 TEST(GameTable, ADroppedPlayerComesBackWithTheTicket) {
