@@ -659,7 +659,10 @@ void Table::Receive(int seat, const net::CommandFrame& frame, std::int64_t now) 
       }
       break;
     case 16:
-      if (r.value[3] == 1) OnReady(seat, now);
+      if (r.value[3] != 1) break;
+      if (phase_ == Phase::kReady && !seats_[static_cast<std::size_t>(seat)].ready)
+        ++readies_[static_cast<std::size_t>(seat)];
+      OnReady(seat, now);
       break;
     case 26:
       OnChallengeFrame(seat, frame, now);

@@ -78,6 +78,8 @@ class Table {
   const std::vector<HandRecord>& Hands() const { return history_; }
   std::array<std::int64_t, 4> Coins() const;
   int Refused() const { return refused_; }  // frames turned down as illegal moves
+  // How many times the player at `seat` pressed Start after a settlement (robots never do).
+  int Readies(int seat) const { return seat >= 0 && seat < 4 ? readies_[static_cast<std::size_t>(seat)] : 0; }
   bool Human(int seat) const;
   std::string SeatName(int seat) const;
 
@@ -177,6 +179,7 @@ class Table {
   Tile lastDrawn_ = 0;
   std::vector<HandRecord> history_;
   int refused_ = 0;
+  std::array<int, 4> readies_{};
 };
 
 }  // namespace qimbo::game

@@ -238,6 +238,7 @@ TEST(GameTable, APlayerSeesEveryHandAndTheSameCoinsAsTheTable) {
   EXPECT_TRUE(player.gameOver);
   EXPECT_EQ(t.Hands().size(), 4u);
   EXPECT_EQ(player.details, 16);
+  EXPECT_EQ(t.Readies(0), 4);
   EXPECT_EQ(t.Refused(), 0);
   for (std::size_t s = 0; s < 4; ++s) EXPECT_EQ(player.shownCoins[s], static_cast<double>(t.Coins()[s])) << s;
   for (int c : {18, 20, 3, 23, 16, 4, 14, 26, 27, 1, 5, 6, 2, 9, 17, 22})
