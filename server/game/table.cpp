@@ -12,7 +12,23 @@ namespace {
 constexpr int kMeldFlag = 0x2000;
 constexpr int kPassBit = 0x01;
 constexpr int kPung = 8, kKongWithDiscard = 16, kConcealedKong = 32, kAddedKong = 64, kWin = 128, kPass = 1;
-constexpr std::size_t kMaxMissed = 100;  // more than a client's receive ring takes at once
+
+// What a player away from the table, or back in the middle of a hand, is still told: the results of hands,
+// ready marks, chat and the end of the game. The moves of a hand it did not see from its deal on would not
+// fit its table.
+bool KeptForAbsent(const net::CommandFrame& f) {
+  switch (f[3]) {
+    case 9:
+    case 15:
+    case 17:
+    case 19:
+    case 22:
+    case 23:
+      return true;
+    default:
+      return false;
+  }
+}
 
 int Bit(int seat) {
   return 1 << seat;
@@ -108,10 +124,11 @@ void Table::Send(int seat, const net::CommandFrame& f) {
   }
   SeatState& s = seats_[static_cast<std::size_t>(seat)];
   if (!s.human) return;
-  if (s.connected) {
+  if (s.rejoining && f[3] == 4) s.rejoining = false;  // a new deal: the player plays again
+  if (!s.connected) {
+    if (KeptForAbsent(f)) s.missed.push_back(f);
+  } else if (!s.rejoining || KeptForAbsent(f)) {
     out_.push_back({seat, f, false});
-  } else {
-    s.missed.push_back(f);
   }
 }
 
@@ -647,6 +664,10 @@ void Table::GameOver() {
 void Table::Receive(int seat, const net::CommandFrame& frame, std::int64_t now) {
   if (seat < 0 || seat >= 4 || phase_ == Phase::kOver) return;
   const net::CommandRecord r = net::DecodeHeader(frame);
+  // A player back in the middle of a hand may still send what it decided before the link went: the robot
+  // plays that hand.
+  const bool moves = r.command == 2 || r.command == 7 || r.command == 26 || r.command == 27;
+  if (moves && seats_[static_cast<std::size_t>(seat)].rejoining) return;
   switch (r.command) {
     case 2:
     case 7:
@@ -750,7 +771,7 @@ void Table::Refuse() {
 
 bool Table::PlayedByRobot(int seat) const {
   const SeatState& s = seats_[static_cast<std::size_t>(seat)];
-  return !s.human || !s.connected;
+  return !s.human || !s.connected || s.rejoining;
 }
 
 std::int64_t Table::DecisionDeadline(int seat, std::int64_t now) const {
@@ -854,11 +875,10 @@ int Table::Resume(std::uint32_t ticket, std::int64_t now) {
   for (int seat = 0; seat < 4; ++seat) {
     SeatState& s = seats_[static_cast<std::size_t>(seat)];
     if (!s.human || s.connected || s.ticket != ticket || phase_ == Phase::kOver) continue;
-    if (s.missed.size() > kMaxMissed) return -1;
     s.connected = true;
+    s.rejoining = phase_ != Phase::kReady;
     net::CommandFrame ok = Make(29, Bit(seat), {0, 0, 0, 1});
     out_.push_back({seat, ok, false});
-    // Everything the table did meanwhile, in order, brings the player's table up to the running hand.
     for (const net::CommandFrame& f : s.missed) out_.push_back({seat, f, false});
     s.missed.clear();
     return seat;

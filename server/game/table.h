@@ -65,6 +65,7 @@ class Table {
   // The link of `seat` is gone. Before the game the seat is given up; during it a robot plays it.
   void Drop(int seat, std::int64_t now);
   // A reconnect request with `ticket`: the seat taken back, or -1 when the ticket names no dropped seat here.
+  // The player gets the results of the hands that ended meanwhile and takes over the seat at the next deal.
   int Resume(std::uint32_t ticket, std::int64_t now);
   // Seats a watcher behind the player at `seat` (or the first seat) of a running hand; the watcher's id.
   int Watch(std::int64_t now);
@@ -98,7 +99,10 @@ class Table {
     std::int64_t coins = 0;
     std::uint32_t ticket = 0;
     bool ready = false;
-    std::deque<net::CommandFrame> missed;  // what the seat's player did not see while away
+    // Back on a new link in the middle of a hand: the robot finishes the hand, the player sees its result and
+    // plays again from the next deal.
+    bool rejoining = false;
+    std::deque<net::CommandFrame> missed;  // the hand results the seat's player did not see while away
     std::vector<Tile> hand;
     std::vector<Meld> melds;
     std::vector<Tile> discards;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <set>
 
@@ -169,6 +170,11 @@ class ScriptedPlayer {
       case 22:
         gameOver = true;
         break;
+      case 16:
+        if (r.value[3] == 2) {
+          for (int i = 3; i >= 0; --i) ticket = ticket * 256 + f[268 + static_cast<std::size_t>(i)];
+        }
+        break;
       case 26:
         // Challenges the dealer whenever asked, and as dealer answers every challenge.
         if (own && r.value[1] == 1) replies.push_back(Frame(26, {0, 2, 0, 1}));
@@ -202,6 +208,7 @@ class ScriptedPlayer {
   std::vector<std::int64_t> results;
   std::array<double, 4> shownCoins{10000, 10000, 10000, 10000};
   int details = 0;
+  std::uint32_t ticket = 0;
   int challenges = 0;
   int voteResult = 0;
   bool gameOver = false;
@@ -210,74 +217,95 @@ class ScriptedPlayer {
   int seat_;
 };
 
-TEST(GameTable, APlayerSeesEveryHandAndTheSameCoinsAsTheTable) {
-  TableOptions o = FastOptions(3, 4);
-  Table t(0, o);
-  ScriptedPlayer player(0);
-  std::int64_t now = 0;
-  ASSERT_EQ(t.Sit("jane", now), 0);
-  bool closed = false;
-  for (int guard = 0; guard < 200000 && !closed; ++guard) {
+// Passes the table's frames to the player and its answers back, advancing the clock when nobody has anything
+// to say, until `stop` holds or the player's link is closed. Answers whether the link was closed.
+bool Play(Table& t, ScriptedPlayer& player, std::int64_t& now, const std::function<bool()>& stop = {}) {
+  for (int guard = 0; guard < 200000; ++guard) {
+    if (stop && stop()) return false;
     std::vector<net::CommandFrame> replies;
-    for (const Outgoing& o2 : t.TakeOutput()) {
-      ASSERT_EQ(o2.seat, 0);
-      if (o2.close) {
-        closed = true;
-        continue;
-      }
-      player.Read(o2.frame, replies);
+    for (const Outgoing& o : t.TakeOutput()) {
+      EXPECT_EQ(o.seat, 0);
+      if (o.close) return true;
+      player.Read(o.frame, replies);
     }
     for (const net::CommandFrame& r : replies) t.Receive(0, r, now);
     if (!replies.empty()) continue;
     const auto next = t.NextDeadline();
-    if (!next) break;
+    if (!next) return false;
     now = std::max(now, *next);
     t.Advance(now);
   }
-  EXPECT_TRUE(closed);
+  return false;
+}
+
+void ExpectSameCoins(const ScriptedPlayer& player, const Table& t) {
+  for (std::size_t s = 0; s < 4; ++s) EXPECT_EQ(player.shownCoins[s], static_cast<double>(t.Coins()[s])) << s;
+}
+
+TEST(GameTable, APlayerSeesEveryHandAndTheSameCoinsAsTheTable) {
+  Table t(0, FastOptions(3, 4));
+  ScriptedPlayer player(0);
+  std::int64_t now = 0;
+  ASSERT_EQ(t.Sit("jane", now), 0);
+  EXPECT_TRUE(Play(t, player, now));
   EXPECT_TRUE(player.gameOver);
   EXPECT_EQ(t.Hands().size(), 4u);
   EXPECT_EQ(player.details, 16);
   EXPECT_EQ(t.Readies(0), 4);
   EXPECT_EQ(t.Refused(), 0);
-  for (std::size_t s = 0; s < 4; ++s) EXPECT_EQ(player.shownCoins[s], static_cast<double>(t.Coins()[s])) << s;
+  ExpectSameCoins(player, t);
   for (int c : {18, 20, 3, 23, 16, 4, 14, 26, 27, 1, 5, 6, 2, 9, 17, 22})
     EXPECT_TRUE(player.commands.count(c)) << c;
   EXPECT_GE(player.challenges, 3) << "the player's own challenge counts in every hand it does not deal";
   EXPECT_EQ(player.voteResult, 2) << "three robots keep the kong payments against the player's one vote";
 }
 
-TEST(GameTable, ADroppedPlayerComesBackWithTheTicket) {
-  TableOptions o = FastOptions(5, 2);
+TEST(GameTable, ADroppedPlayerComesBackWithTheTicketAndPlaysFromTheNextDeal) {
+  TableOptions o = FastOptions(5, 3);
   o.robotMs = 10;  // robots that take time, so the hand is still running when the player comes back
   Table t(2, o);
+  ScriptedPlayer player(0);
   std::int64_t now = 0;
   ASSERT_EQ(t.Sit("jane", now), 0);
-  t.Advance(now = 100);
-  std::uint32_t ticket = 0;
-  for (const Outgoing& o : t.TakeOutput()) {
-    const net::CommandRecord r = net::DecodeHeader(o.frame);
-    if (r.command == 16 && r.value[3] == 2) {
-      for (int i = 3; i >= 0; --i) ticket = ticket * 256 + o.frame[268 + static_cast<std::size_t>(i)];
-    }
-  }
-  ASSERT_NE(ticket, 0u);
-  EXPECT_EQ(t.Resume(ticket, now), -1) << "the seat is still connected";
+  // Into the first hand: the player has its tiles and has been asked to play.
+  ASSERT_FALSE(Play(t, player, now, [&] { return player.commands.count(6) > 0; }));
+  ASSERT_TRUE(player.commands.count(16));
+  EXPECT_EQ(t.Resume(12345, now), -1) << "the seat is still connected";
+
+  std::vector<net::CommandFrame> unsent;  // its link is gone before it answers
+  for (const Outgoing& out : t.TakeOutput()) player.Read(out.frame, unsent);
   t.Drop(0, now);
-  // The robot plays on for a while.
-  for (int i = 0; i < 5; ++i) {
+  // The robot plays on, past the end of the first hand.
+  while (t.Hands().empty()) {
     now = *t.NextDeadline();
     t.Advance(now);
   }
-  EXPECT_TRUE(t.TakeOutput().empty()) << "nothing goes to a dropped seat";
-  EXPECT_EQ(t.Resume(ticket + 1, now), -1);
-  ASSERT_EQ(t.Resume(ticket, now), 0);
+  for (const Outgoing& out : t.TakeOutput())
+    ADD_FAILURE() << "a frame went to a dropped seat: " << int(out.frame[3]);
+  ASSERT_TRUE(player.ticket != 0);
+  EXPECT_EQ(t.Resume(player.ticket + 1, now), -1);
+  ASSERT_EQ(t.Resume(player.ticket, now), 0);
   const std::vector<Outgoing> back = t.TakeOutput();
-  ASSERT_GE(back.size(), 2u);
-  const net::CommandRecord first = net::DecodeHeader(back[0].frame);
-  EXPECT_EQ(first.command, 29);
+  ASSERT_GE(back.size(), 9u);
+  EXPECT_EQ(back[0].frame[3], 29);
   EXPECT_EQ(back[0].frame[15], 1);
+  // Then what it missed: the first hand's results only, which it reads like any others.
+  std::vector<net::CommandFrame> replies;
+  for (std::size_t i = 1; i < back.size(); ++i) {
+    const int command = back[i].frame[3];
+    EXPECT_TRUE(command == 9 || command == 15 || command == 17 || command == 23 || command == 26 ||
+                command == 27)
+        << command;
+    player.Read(back[i].frame, replies);
+  }
+  for (const net::CommandFrame& r : replies) t.Receive(0, r, now);
+  // From the next deal on it plays again, to the end of the game, and sees the table's coins.
+  player.hand.clear();
+  EXPECT_TRUE(Play(t, player, now));
+  EXPECT_TRUE(player.gameOver);
+  EXPECT_EQ(player.details, 12);
   EXPECT_EQ(t.Refused(), 0);
+  ExpectSameCoins(player, t);
 }
 
 struct WinCase {
