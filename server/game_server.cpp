@@ -126,6 +126,18 @@ void GameServer::Login(Link& link, const net::CommandFrame& frame) {
   std::string account;
   for (std::size_t i = 16; i < 32 && frame[i] != 0; ++i) account.push_back(static_cast<char>(frame[i]));
   game::Table* table = TableWithSeat();
+  if (table == nullptr && !account.empty()) {
+    // Every table is playing and no new one may open: the newcomer watches the first running game.
+    for (auto& t : tables_) {
+      if (!t->Started() || t->Over()) continue;
+      const int id = t->Watch(Now());
+      if (id < 0) continue;
+      link.table = t.get();
+      link.seat = id;
+      out_(QStringLiteral("table %1: %2 watches").arg(t->Id()).arg(QString::fromLatin1(account.c_str())));
+      return;
+    }
+  }
   if (table == nullptr || account.empty()) {
     out_(QStringLiteral("refused a login: %1")
              .arg(table ? QStringLiteral("no name") : QStringLiteral("all tables busy")));

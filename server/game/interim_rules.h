@@ -30,6 +30,8 @@ class Wall {
   Tile DrawFront();
   Tile DrawBack();
   Tile Peek(int fromBack) const;  // the tile `fromBack` places from the back end (0 = last)
+  int FrontTaken() const { return static_cast<int>(front_); }
+  int BackTaken() const { return static_cast<int>(tiles_.size() - back_); }
 
  private:
   std::vector<Tile> tiles_;

@@ -888,9 +888,31 @@ int Table::Resume(std::uint32_t ticket, std::int64_t now) {
 
 int Table::Watch(std::int64_t now) {
   (void)now;
-  if (phase_ == Phase::kSeating || phase_ == Phase::kOver) return -1;
+  if (phase_ == Phase::kSeating || phase_ == Phase::kOver || !wall_) return -1;
   const int id = nextWatcher_++;
   watchers_.push_back(id);
+  const auto send = [&](const net::CommandFrame& f) { out_.push_back({id, f, false}); };
+  send(Make(18, 0, {0, std::clamp(o_.turnSeconds / 2, 1, 15), 0, 1}));
+  send(Make(41, Bit(dealer_), {dice_[0] + dice_[1], dice_[2] + dice_[3], wild_, indicator_}));
+  for (int s = 0; s < 4; ++s) send(ProfileFrame(s, Bit(s)));
+  for (int seat = 0; seat < 4; ++seat) {
+    const SeatState& s = seats_[static_cast<std::size_t>(seat)];
+    net::CommandFrame f = Make(40, Bit(seat), {0, wall_->FrontTaken(), 0, wall_->BackTaken()});
+    f[7] = static_cast<std::uint8_t>(std::min<std::size_t>(s.discards.size(), 255));
+    // 24 (kind, tile) pairs: the meld tiles (a kong's four), then the concealed tiles.
+    std::size_t pair = 0;
+    const auto add = [&](int kind, Tile t) {
+      if (pair >= 24) return;
+      f[16 + 2 * pair] = static_cast<std::uint8_t>(kind);
+      f[17 + 2 * pair] = static_cast<std::uint8_t>(t);
+      ++pair;
+    };
+    for (const Meld& m : s.melds) {
+      for (int i = 0; i < (m.kind == kPung ? 3 : 4); ++i) add(0x20, m.tile);
+    }
+    for (Tile t : s.hand) add(0x10, t);
+    send(f);
+  }
   return id;
 }
 

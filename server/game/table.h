@@ -67,7 +67,9 @@ class Table {
   // A reconnect request with `ticket`: the seat taken back, or -1 when the ticket names no dropped seat here.
   // The player gets the results of the hands that ended meanwhile and takes over the seat at the next deal.
   int Resume(std::uint32_t ticket, std::int64_t now);
-  // Seats a watcher behind the player at `seat` (or the first seat) of a running hand; the watcher's id.
+  // Lets a watcher follow the running game: the table as it stands (dealer and dice, the four profiles, each
+  // seat's melds, concealed tiles and discard count), then every frame the table shows. The watcher's id
+  // (kFirstWatcher and up), or -1 before the game or after it.
   int Watch(std::int64_t now);
 
   void Advance(std::int64_t now);

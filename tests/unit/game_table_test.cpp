@@ -308,6 +308,48 @@ TEST(GameTable, ADroppedPlayerComesBackWithTheTicketAndPlaysFromTheNextDeal) {
   ExpectSameCoins(player, t);
 }
 
+TEST(GameTable, AWatcherGetsTheTableAsItStandsAndThenEveryMove) {
+  TableOptions o = FastOptions(9, 1);
+  o.robotMs = 10;
+  Table t(0, o);
+  std::int64_t now = 0;
+  EXPECT_EQ(t.Watch(now), -1) << "nothing to watch before the game";
+  t.Sit("jane", now);
+  t.Advance(now = 100);
+  t.Drop(0, now);
+  for (int i = 0; i < 30; ++i) t.Advance(now = *t.NextDeadline());
+  t.TakeOutput();
+  const int watcher = t.Watch(now);
+  ASSERT_GE(watcher, Table::kFirstWatcher);
+  std::vector<int> commands;
+  int tilesShown = 0;
+  for (const Outgoing& out : t.TakeOutput()) {
+    EXPECT_EQ(out.seat, watcher);
+    commands.push_back(out.frame[3]);
+    if (out.frame[3] != 40) continue;
+    for (std::size_t k = 0; k < 24; ++k) {
+      const int kind = out.frame[16 + 2 * k] & 0xF0;
+      if (kind == 0x10 || kind == 0x20) {
+        EXPECT_GE(KindOf(out.frame[17 + 2 * k]), 0);
+        ++tilesShown;
+      }
+    }
+  }
+  EXPECT_EQ(commands, (std::vector<int>{18, 41, 20, 20, 20, 20, 40, 40, 40, 40}));
+  EXPECT_GE(tilesShown, 4 * 13);
+  // The game goes on in front of the watcher, with nobody's drawn tile shown.
+  bool sawDraw = false;
+  for (int i = 0; i < 10 && !t.Over(); ++i) {
+    t.Advance(now = *t.NextDeadline());
+    for (const Outgoing& out : t.TakeOutput()) {
+      if (out.frame[3] != 5) continue;
+      sawDraw = true;
+      EXPECT_EQ(out.frame[15], 0);
+    }
+  }
+  EXPECT_TRUE(sawDraw);
+}
+
 struct WinCase {
   const char* name;
   std::vector<Tile> hand;
