@@ -24,6 +24,8 @@ bool KeptForAbsent(const net::CommandFrame& f) {
     case 19:
     case 22:
     case 23:
+    case 91:
+    case 92:
       return true;
     default:
       return false;
@@ -643,7 +645,25 @@ void Table::NextHandOrOver(std::int64_t now) {
   }
   const HandRecord& last = history_.back();
   if (last.winner != dealer_) dealer_ = (dealer_ + 1) % 4;
+  GrantRelief();
   StartHand(now);
+}
+
+void Table::GrantRelief() {
+  if (o_.reliefBelow <= 0 || o_.reliefAmount <= 0) return;
+  for (int seat = 0; seat < 4; ++seat) {
+    SeatState& s = seats_[static_cast<std::size_t>(seat)];
+    if (s.coins >= o_.reliefBelow) continue;
+    s.coins += o_.reliefAmount;
+    // The player's own coins move by command 91, the others see them move by 92 with the account name.
+    for (int to = 0; to < 4; ++to) {
+      net::CommandFrame f = Make(to == seat ? 91 : 92, Bit(seat));
+      f[16] = 0;
+      PutLe64(f, 17, o_.reliefAmount);
+      if (to != seat) PutBytes(f, 25, 16, s.account);
+      Send(to, f);
+    }
+  }
 }
 
 void Table::GameOver() {

@@ -29,8 +29,12 @@ struct TableOptions {
   int readyWaitMs = 30000;  // between hands, the longest wait for players to press Start
   std::int64_t startCoins = 10000;
   std::int64_t baseStake = 100;
-  bool preHandVotes =
-      true;  // the dealer challenge before every deal, the drawn-hand kong vote before the first
+  // Between hands a seat whose coins fell below `reliefBelow` is granted `reliefAmount` (低保), so the game
+  // can go on; 0 turns it off.
+  std::int64_t reliefBelow = 1000;
+  std::int64_t reliefAmount = 5000;
+  // The dealer challenge before every deal, the drawn-hand kong vote before the first.
+  bool preHandVotes = true;
 };
 
 // A frame for one seat; `close` asks the network side to drop that seat's link after sending what came
@@ -141,6 +145,7 @@ class Table {
   void EndHand(int winner, int discarder, std::int64_t now);
   void BeginReady(std::int64_t now);
   void NextHandOrOver(std::int64_t now);
+  void GrantRelief();
   void GameOver();
 
   void OnTurnFrame(int seat, const net::CommandFrame& f, std::int64_t now);

@@ -157,6 +157,21 @@ class ScriptedPlayer {
         results.push_back(v);
         break;
       }
+      case 91:
+      case 92: {
+        double amount = 0;
+        for (int i = 7; i >= 0; --i) amount = amount * 256 + f[17 + static_cast<std::size_t>(i)];
+        if (f[16] != 0) amount = -amount;
+        int s = seat_;
+        if (r.command == 92) {
+          const std::string name(reinterpret_cast<const char*>(&f[25]));
+          s = name.size() == 7 && name.rfind("robot", 0) == 0 ? name[6] - '0' : -1;
+        }
+        EXPECT_GE(s, 0);
+        if (s >= 0) shownCoins[static_cast<std::size_t>(s)] += amount;
+        ++reliefs;
+        break;
+      }
       case 17: {
         double change = 0;
         for (int i = 7; i >= 0; --i) change = change * 256 + f[36 + static_cast<std::size_t>(i)];
@@ -207,7 +222,9 @@ class ScriptedPlayer {
   std::set<int> commands;
   std::vector<std::int64_t> results;
   std::array<double, 4> shownCoins{10000, 10000, 10000, 10000};
+  void StartWith(double coins) { shownCoins.fill(coins); }
   int details = 0;
+  int reliefs = 0;
   std::uint32_t ticket = 0;
   int challenges = 0;
   int voteResult = 0;
@@ -258,6 +275,22 @@ TEST(GameTable, APlayerSeesEveryHandAndTheSameCoinsAsTheTable) {
     EXPECT_TRUE(player.commands.count(c)) << c;
   EXPECT_GE(player.challenges, 3) << "the player's own challenge counts in every hand it does not deal";
   EXPECT_EQ(player.voteResult, 2) << "three robots keep the kong payments against the player's one vote";
+}
+
+TEST(GameTable, SeatsShortOfCoinsGetReliefBetweenHands) {
+  TableOptions o = FastOptions(3, 6);
+  o.startCoins = 400;  // a lost hand or two leaves a seat below the relief line
+  o.reliefBelow = 300;
+  o.reliefAmount = 1000;
+  Table t(0, o);
+  ScriptedPlayer player(0);
+  player.StartWith(400);
+  std::int64_t now = 0;
+  ASSERT_EQ(t.Sit("jane", now), 0);
+  EXPECT_TRUE(Play(t, player, now));
+  EXPECT_GT(player.reliefs, 0);
+  EXPECT_EQ(t.Refused(), 0);
+  ExpectSameCoins(player, t);
 }
 
 TEST(GameTable, ADroppedPlayerComesBackWithTheTicketAndPlaysFromTheNextDeal) {
