@@ -5,7 +5,7 @@
 #include <QTcpSocket>
 #include <algorithm>
 
-#include "text/gbk.h"
+#include "server/frame_log.h"
 
 namespace qimbo::server {
 
@@ -96,6 +96,12 @@ void GameServer::OnReadyRead(QTcpSocket* socket) {
 
 void GameServer::OnFrame(Link& link, const net::CommandFrame& frame) {
   if (link.closing) return;
+  if (verbose_) {
+    out_(QStringLiteral("[%1 ms] seat %2 sent %3")
+             .arg(Now())
+             .arg(link.seat)
+             .arg(QString::fromStdString(DescribeFrame(frame, FrameDirection::kFromClient))));
+  }
   const int command = frame[3];
   if (link.table == nullptr) {
     if (command == kLogin) {
@@ -240,6 +246,12 @@ void GameServer::Pump() {
           link.closing = true;
           CloseLater(link.socket);
         } else if (!link.closing) {
+          if (verbose_) {
+            out_(QStringLiteral("[%1 ms] to seat %2: %3")
+                     .arg(Now())
+                     .arg(o.seat)
+                     .arg(QString::fromStdString(DescribeFrame(o.frame, FrameDirection::kToClient))));
+          }
           link.socket->write(reinterpret_cast<const char*>(o.frame.data()),
                              static_cast<qint64>(o.frame.size()));
         }

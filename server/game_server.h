@@ -28,6 +28,8 @@ class GameServer : public QObject {
   using LineSink = std::function<void(const QString&)>;
   // `maxTables` tables play at once; `games` > 0 ends the server (Finished) after that many games.
   GameServer(game::TableOptions options, int maxTables, int games, LineSink out, QObject* parent = nullptr);
+  // Logs every frame in and out (for finding out what a client and the table said to each other).
+  void SetVerbose(bool on) { verbose_ = on; }
   ~GameServer() override;
 
   bool Listen(quint16 port, QString* error);
@@ -61,6 +63,7 @@ class GameServer : public QObject {
   int maxTables_;
   int games_;
   int gamesOver_ = 0;
+  bool verbose_ = false;
   int nextTableId_ = 0;
   LineSink out_;
   QTcpServer* listener_;

@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: qimbo-server [--port N] [--seed S] [--hands H] [--tables T] [--turn-seconds S]\n"
-    "                    [--seat-wait MS] [--robot-ms MS] [--games G]\n"
+    "                    [--seat-wait MS] [--robot-ms MS] [--wall-reserve N] [--games G] [--verbose]\n"
     "       qimbo-server --script FILE --port N\n"
     "\n"
     "Game mode listens on 127.0.0.1 port N (0 picks a free port) and prints \"listening on port N\". A "
@@ -29,7 +29,9 @@ constexpr const char* kUsage =
     "and\n"
     "dice repeatable. Each hand's settlement is printed as it ends. With --games G the server ends (exit "
     "code 0)\n"
-    "after G games.\n"
+    "after G games. A hand is drawn once only N tiles are left in the wall (default 0: played out). "
+    "--verbose\n"
+    "logs every frame in and out.\n"
     "\n"
     "Script mode listens on 127.0.0.1 port N (0 picks a free port) and plays the scenario FILE against the "
     "table\n"
@@ -60,8 +62,13 @@ int RunGame(QCoreApplication& app, const QStringList& args) {
   options.robotMs = 600;
   uint port = 0;
   int tables = 4, games = 0;
+  bool verbose = false;
   for (qsizetype i = 1; i < args.size(); ++i) {
     const QString& arg = args[i];
+    if (arg == QLatin1String("--verbose")) {
+      verbose = true;
+      continue;
+    }
     if (i + 1 >= args.size()) return Usage(qPrintable(QStringLiteral("'%1' needs a value").arg(arg)));
     bool ok = false;
     const qulonglong v = args[++i].toULongLong(&ok);
@@ -81,6 +88,8 @@ int RunGame(QCoreApplication& app, const QStringList& args) {
       options.seatWaitMs = static_cast<int>(v);
     } else if (arg == QLatin1String("--robot-ms") && small(0, 60000)) {
       options.robotMs = static_cast<int>(v);
+    } else if (arg == QLatin1String("--wall-reserve") && small(0, 120)) {
+      options.wallReserve = static_cast<int>(v);
     } else if (arg == QLatin1String("--games") && small(0, 1000000)) {
       games = static_cast<int>(v);
     } else {
@@ -89,6 +98,7 @@ int RunGame(QCoreApplication& app, const QStringList& args) {
   }
   qimbo::server::GameServer server(options, tables, games,
                                    [](const QString& line) { PrintLine(stdout, line); });
+  server.SetVerbose(verbose);
   QString error;
   if (!server.Listen(static_cast<quint16>(port), &error)) {
     PrintLine(stderr, QStringLiteral("qimbo-server: cannot listen on port %1: %2").arg(port).arg(error));

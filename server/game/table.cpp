@@ -407,7 +407,7 @@ void Table::PromptTurn(int seat, int options, std::int64_t now) {
 }
 
 void Table::DrawFor(int seat, bool fromBack, std::int64_t now) {
-  if (wall_->Left() == 0) {
+  if (wall_->Left() <= std::max(0, o_.wallReserve)) {
     EndHand(-1, -1, now);
     return;
   }
@@ -555,7 +555,7 @@ void Table::EndHand(int winner, int discarder, std::int64_t now) {
     ctx.firstTurn = !claimed_ && w.discards.empty();
     ctx.afterKong = ev.selfDrawn && afterKong_ != 0;
     ctx.afterConcealedKong = ev.selfDrawn && afterKong_ == kConcealedKong;
-    ctx.lastTile = wall_->Left() == 0;
+    ctx.lastTile = wall_->Left() <= std::max(0, o_.wallReserve);
     ev.patterns = rules::EvaluateWin(ctx);
   }
   rules::TableStakes stakes;

@@ -33,6 +33,9 @@ struct TableOptions {
   // can go on; 0 turns it off.
   std::int64_t reliefBelow = 1000;
   std::int64_t reliefAmount = 5000;
+  // The hand is drawn when no more than this many tiles are left in the wall (short hands for quick games and
+  // tests; 0 plays the wall out).
+  int wallReserve = 0;
   // The dealer challenge before every deal, the drawn-hand kong vote before the first.
   bool preHandVotes = true;
 };
