@@ -57,7 +57,7 @@ struct Pending {
   int seat = -1;
   SelfOptions self;
   Tile tile = kNoTile;
-  bool robbing = false;  // the claim window of an added kong: only wins
+  bool robbing = false;  // the claim window of an added kong by `seat` (not yet shown): only wins, 抢胡
   std::array<std::optional<DiscardOptions>, 4> claimants;
 };
 
@@ -98,6 +98,10 @@ class HandEngine {
   Tile IndicatorTile() const { return wall_.IndicatorTile(); }
   int Dealer() const { return setup_.dealer; }
   const std::vector<Tile>& Discards(int seat) const { return discards_[static_cast<std::size_t>(seat & 3)]; }
+  // The dealer challenge and the drawn-hand kong vote may end after the engine is made (the votes run between
+  // the wild-tile reveal and play); the settlement uses what was set last.
+  void SetChallenges(const std::array<int, 4>& challenge, bool dealerKick);
+  void SetDrawKongRule(DrawKongRule rule);
   // Valid once Over(): the hand's events for Settle().
   const HandEvents& Result() const { return result_; }
 
@@ -111,6 +115,9 @@ class HandEngine {
   void FinishDrawn();
   bool DoDiscard(int seat, Tile tile, int kind);
   void RecordKong(int seat, MeldKind kind, Tile tile);
+  void Emit(HandEvent e) { events_.push_back(e); }
+  void EmitClaim(int seat, std::uint8_t code, Tile a, Tile b, Tile c);
+  bool OpeningTurn(int seat) const;
 
   HandSetup setup_;
   Wall wall_;
@@ -129,7 +136,8 @@ class HandEngine {
   std::array<std::optional<ClaimAction>, 4> answers_{};
   int claimDiscarder_ = -1;
   int pendingAddedKongSeat_ = -1;  // the robbing window belongs to this seat's added kong
-  bool lastDrawWasFinal_ = false;
+  bool nextDrawFromBack_ = false;  // after the dragon set the table's next draw comes from the back end
+  std::array<bool, 4> openingSetMade_{};
 };
 
 }  // namespace qimbo::rules

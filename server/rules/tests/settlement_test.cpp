@@ -184,7 +184,7 @@ TEST(SettleFramesTest, DoublingsCapAndHouseShare) {
   // Lines x 6: seat 2 would gain 840, the cap holds it at 500 and the payers pay less in proportion.
   EXPECT_EQ(st.handScore, (std::array<std::int64_t, 4>{-720, 240, 840, -360}));
   EXPECT_TRUE(st.capReached[2]);
-  EXPECT_LE(st.change[2], 500 - 500 * 5 / 100);
+  EXPECT_EQ(st.change[2], 500 - 25);
   EXPECT_EQ(std::accumulate(st.change.begin(), st.change.end(), std::int64_t{0}), -st.houseTake);
   EXPECT_GT(st.houseTake, 0);
   // Frames: the winner is kind 1 with the note, a loser kind 0 with the magnitude.
