@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "server/rules/game.h"
 #include "server/rules/patterns.h"
 #include "text/gbk.h"
 
@@ -10,8 +11,8 @@ namespace qimbo::game {
 namespace {
 
 constexpr int kMeldFlag = 0x2000;
-constexpr int kPassBit = 0x01;
-constexpr int kPung = 8, kKongWithDiscard = 16, kConcealedKong = 32, kAddedKong = 64, kWin = 128, kPass = 1;
+constexpr int kChow = 4, kPung = 8, kKongWithDiscard = 16, kConcealedKong = 32, kAddedKong = 64, kWin = 128,
+              kPass = 1;
 
 // What a player away from the table, or back in the middle of a hand, is still told: the results of hands,
 // ready marks, chat and the end of the game. The moves of a hand it did not see from its deal on would not
@@ -64,33 +65,12 @@ void PutLe64(net::CommandFrame& f, std::size_t at, std::int64_t v) {
   }
 }
 
-rules::MeldKind KindOfMeld(int code) {
-  switch (code) {
-    case kKongWithDiscard:
-      return rules::MeldKind::KongWithDiscard;
-    case kConcealedKong:
-      return rules::MeldKind::ConcealedKong;
-    case kAddedKong:
-      return rules::MeldKind::AddedKong;
-    default:
-      return rules::MeldKind::Pung;
-  }
-}
-
-void Remove(std::vector<Tile>& hand, Tile t, int count) {
-  for (int i = 0; i < count; ++i) {
-    const auto it = std::find(hand.begin(), hand.end(), t);
-    if (it != hand.end()) hand.erase(it);
-  }
-}
-
-bool Holds(const std::vector<Tile>& hand, Tile t) {
-  return std::find(hand.begin(), hand.end(), t) != hand.end();
-}
-
 }  // namespace
 
-Table::Table(int id, TableOptions options) : id_(id), o_(options), rng_(options.seed * 7919 + id) {}
+Table::Table(int id, TableOptions options) : id_(id), o_(options), rng_(options.seed * 7919 + id) {
+  for (int seat = 0; seat < 4; ++seat)
+    robots_.emplace_back(rules::RobotLevel::Wild, o_.seed * 31 + static_cast<std::uint64_t>(id * 4 + seat));
+}
 
 int Table::FreeSeat() const {
   if (phase_ != Phase::kSeating) return -1;
@@ -236,29 +216,20 @@ void Table::StartGame(std::int64_t now) {
 
 void Table::StartHand(std::int64_t now) {
   ++handNumber_;
-  kongs_ = 0;
-  kongEvents_.clear();
-  claimed_ = false;
-  afterKong_ = 0;
-  lastDrawn_ = 0;
-  lastDiscard_ = 0;
-  discarder_ = -1;
-  wall_.emplace(o_.seed * 1000003ULL + static_cast<std::uint64_t>(id_) * 1009ULL +
-                static_cast<std::uint64_t>(handNumber_));
-  for (SeatState& s : seats_) {
-    s.hand.clear();
-    s.melds.clear();
-    s.discards.clear();
-    s.ready = false;
-  }
-  std::uniform_int_distribution<int> die(1, 6);
-  for (int& d : dice_) d = die(rng_);
+  for (SeatState& s : seats_) s.ready = false;
+  rules::Rng rng(o_.seed * 1000003ULL + static_cast<std::uint64_t>(id_) * 1009ULL +
+                 static_cast<std::uint64_t>(handNumber_));
+  const rules::HandSetup setup = rules::MakeHandSetup(dealer_, rng);
+  engine_.emplace(setup);
+  eventsSent_ = 0;
+  reserveDrawn_ = false;
+  wild_ = engine_->WildTile();
+  indicator_ = engine_->IndicatorTile();
+  const auto& d = setup.dice;
+  dice_ = {d.hand[0], d.hand[1], d.hand[2], d.hand[3], d.wild[0], d.wild[1]};
   Broadcast(Make(4, Bit(dealer_), {dice_[0], dice_[1], dice_[2], dice_[3]}));
-  // The third throw counts tiles off the back end of the wall; the last of them is turned up, and the
-  // tile after it in its cycle is the wild tile of the hand.
-  const int trimmed = 2 * (dice_[4] + dice_[5]);
-  for (int i = 0; i < trimmed; ++i) indicator_ = wall_->DrawBack();
-  wild_ = NextInCycle(indicator_);
+  // The third throw counts back from the wall's back end to the tile turned up; the tile after it in its
+  // cycle is the wild tile of the hand.
   Broadcast(Make(14, 0, {dice_[4], dice_[5], wild_, indicator_}));
   challenge_ = {};
   dealerKick_ = false;
@@ -363,201 +334,143 @@ void Table::CloseKongVote(std::int64_t now) {
 }
 
 void Table::Deal(std::int64_t now) {
-  for (int round = 0; round < 3; ++round) {
-    for (int k = 0; k < 4; ++k) {
-      SeatState& s = seats_[static_cast<std::size_t>((dealer_ + k) % 4)];
-      for (int i = 0; i < 4; ++i) s.hand.push_back(wall_->DrawFront());
-    }
-    for (int seat = 0; seat < 4; ++seat) {
-      net::CommandFrame f = Make(1, 0, {0, 4, 0, 0});
-      const std::vector<Tile>& h = seats_[static_cast<std::size_t>(seat)].hand;
-      for (std::size_t i = 0; i < 4; ++i) {
-        const auto t = static_cast<std::size_t>(round) * 4 + i;
-        f[16 + 2 * i] = 0;
-        f[17 + 2 * i] = static_cast<std::uint8_t>(h[t]);
-      }
-      Send(seat, f);
-    }
-    SendToWatchers(Make(1, 0, {0, 4, 0, 0}));
-  }
-  // The thirteenth tile for everybody from the dealer on, then the dealer's fourteenth.
-  for (int k = 0; k <= 4; ++k) {
-    const int seat = (dealer_ + k) % 4;
-    const Tile t = wall_->DrawFront();
-    seats_[static_cast<std::size_t>(seat)].hand.push_back(t);
-    for (int to = 0; to < 4; ++to) Send(to, Make(5, Bit(seat), {0, 0, 0, to == seat ? t : 0}));
-    SendToWatchers(Make(5, Bit(seat)));
-  }
-  const SeatState& d = seats_[static_cast<std::size_t>(dealer_)];
-  PromptTurn(dealer_, SelfOptions(d.hand, d.melds, wild_), now);
+  engine_->SetChallenges(challenge_, dealerKick_);
+  engine_->SetDrawKongRule(drawKongRule_);
+  Flush(now);
 }
 
-void Table::PromptTurn(int seat, int options, std::int64_t now) {
+// The hand engine's events since the last call become frames; then the table asks for the next decision.
+void Table::Flush(std::int64_t now) {
+  const std::vector<rules::HandEvent>& events = engine_->Events();
+  for (; eventsSent_ < events.size(); ++eventsSent_) Show(events[eventsSent_]);
+  if (engine_->Over()) return EndHand(now);
+  const rules::Pending& next = engine_->Next();
+  if (next.kind == rules::Pending::Turn) {
+    // A short wall: the hand is drawn once the reserve is reached, before the seat that drew plays.
+    const rules::SeatHand& h = engine_->Hand(next.seat);
+    if (o_.wallReserve > 0 && engine_->GetWall().Remaining() <= o_.wallReserve &&
+        h.lastDrawn != rules::kNoTile) {
+      reserveDrawn_ = true;
+      return EndHand(now);
+    }
+    PromptTurn(next.seat, now);
+  } else if (next.kind == rules::Pending::Claims) {
+    OpenClaims(now);
+  }
+}
+
+void Table::Show(const rules::HandEvent& e) {
+  const int bit = Bit(e.seat);
+  switch (e.kind) {
+    case rules::HandEvent::Deal: {
+      // Every seat is dealt four tiles a frame; each player's frame carries its own four.
+      net::CommandFrame f = Make(1, 0, {0, 4, 0, 0});
+      for (std::size_t i = 0; i < 4; ++i) f[17 + 2 * i] = e.tiles[i];
+      Send(e.seat, f);
+      if (e.seat == dealer_) SendToWatchers(Make(1, 0, {0, 4, 0, 0}));
+      break;
+    }
+    case rules::HandEvent::Draw:
+      for (int to = 0; to < 4; ++to) Send(to, Make(5, bit, {0, 0, 0, to == e.seat ? e.tile : 0}));
+      SendToWatchers(Make(5, bit));
+      break;
+    case rules::HandEvent::Discard:
+      Broadcast(Make(2, bit, {e.chan ? 3 : 0, e.discardKind, 0, e.tile}));
+      break;
+    case rules::HandEvent::Claim: {
+      const auto meld = [](rules::Tile t) { return t == rules::kNoTile ? 0 : t | kMeldFlag; };
+      Broadcast(Make(7, bit, {e.code, meld(e.claimTiles[0]), meld(e.claimTiles[1]), meld(e.claimTiles[2])}));
+      if (e.code == kPung || e.code == kKongWithDiscard) claimed_ = true;
+      break;
+    }
+    case rules::HandEvent::Win: {
+      // The winner's call (its words follow the pattern bytes), then the win itself.
+      const rules::PatternBytes& b = engine_->Result().patterns.bytes;
+      net::CommandFrame call = Make(7, bit, {2, 0, 0, 0});
+      call[16] = b.a;
+      call[17] = b.b;
+      call[18] = b.cb;
+      call[19] = b.d;
+      Broadcast(call);
+      Broadcast(Make(7, bit, {kWin, 0, 0, 0}));
+      break;
+    }
+    case rules::HandEvent::DrawnHand:
+      break;
+  }
+}
+
+void Table::PromptTurn(int seat, std::int64_t now) {
   phase_ = Phase::kTurn;
   turn_ = seat;
+  const rules::SelfOptions& self = engine_->Next().self;
+  const std::uint8_t turnSeconds = static_cast<std::uint8_t>(std::clamp(o_.turnSeconds, 2, 255));
   for (int to = 0; to < 4; ++to) {
-    net::CommandFrame f = Make(6, Bit(seat), {to == seat && options != 0 ? options | kPassBit : 0, 0, 0, 0});
-    f[100] = static_cast<std::uint8_t>(std::clamp(o_.turnSeconds, 2, 255));
+    net::CommandFrame f = Make(6, Bit(seat));
+    if (to == seat) {
+      f = Make(6, Bit(seat), {self.TurnFlags(), 0, self.stage ? 1 : 0, self.blastTiles.empty() ? 0 : 1});
+      const std::array<std::uint8_t, 15> blast = self.BlastBytes();
+      if (!self.blastTiles.empty()) std::copy(blast.begin(), blast.end(), f.begin() + 16);
+    }
+    f[100] = turnSeconds;
     Send(to, f);
   }
   net::CommandFrame w = Make(6, Bit(seat));
-  w[100] = static_cast<std::uint8_t>(std::clamp(o_.turnSeconds, 2, 255));
+  w[100] = turnSeconds;
   SendToWatchers(w);
   deadline_ = DecisionDeadline(seat, now);
 }
 
-void Table::DrawFor(int seat, bool fromBack, std::int64_t now) {
-  if (wall_->Left() <= std::max(0, o_.wallReserve)) {
-    EndHand(-1, -1, now);
-    return;
-  }
-  const Tile t = fromBack ? wall_->DrawBack() : wall_->DrawFront();
-  SeatState& s = seats_[static_cast<std::size_t>(seat)];
-  s.hand.push_back(t);
-  lastDrawn_ = t;
-  if (!fromBack) afterKong_ = 0;
-  for (int to = 0; to < 4; ++to) Send(to, Make(5, Bit(seat), {0, 0, 0, to == seat ? t : 0}));
-  SendToWatchers(Make(5, Bit(seat)));
-  PromptTurn(seat, SelfOptions(s.hand, s.melds, wild_), now);
-}
-
-void Table::Discard(int seat, Tile tile, int kind, std::int64_t now) {
-  SeatState& s = seats_[static_cast<std::size_t>(seat)];
-  Remove(s.hand, tile, 1);
-  s.discards.push_back(tile);
-  Broadcast(Make(2, Bit(seat), {0, kind == 1 || kind == 2 ? kind : 0, 0, tile}));
-  OpenClaims(seat, tile, now);
-}
-
-void Table::OpenClaims(int discarder, Tile tile, std::int64_t now) {
-  lastDiscard_ = tile;
-  discarder_ = discarder;
-  claims_ = {};
-  bool any = false, humanWaits = false;
-  for (int k = 1; k < 4; ++k) {
-    const int seat = (discarder + k) % 4;
-    const int options = DiscardOptions(seats_[static_cast<std::size_t>(seat)].hand, tile, wild_);
-    if (options == 0) continue;
-    any = true;
-    claims_[static_cast<std::size_t>(seat)].options = options;
-    net::CommandFrame f = Make(6, Bit(seat), {options | kPassBit, 0, 0, 0});
+void Table::OpenClaims(std::int64_t now) {
+  phase_ = Phase::kClaims;
+  const rules::Pending& next = engine_->Next();
+  bool humanWaits = false;
+  for (int seat = 0; seat < 4; ++seat) {
+    const auto& options = next.claimants[static_cast<std::size_t>(seat)];
+    if (!options) continue;
+    net::CommandFrame f = Make(6, Bit(seat), {options->TurnFlags(), 0, 0, 0});
     f[100] = static_cast<std::uint8_t>(std::clamp(o_.turnSeconds, 2, 255));
     Send(seat, f);
     if (!PlayedByRobot(seat)) humanWaits = true;
   }
-  if (!any) {
-    DrawFor((discarder + 1) % 4, false, now);
-    return;
-  }
-  phase_ = Phase::kClaims;
+  claimAnswered_ = {};
   deadline_ = humanWaits ? now + o_.turnSeconds * 1000LL + o_.graceMs : now + o_.robotMs;
 }
 
+// Robots, and players who let the time run out, answer the open claim window: a silent player passes.
 void Table::AnswerForClaimants() {
-  for (int seat = 0; seat < 4; ++seat) {
-    ClaimAnswer& a = claims_[static_cast<std::size_t>(seat)];
-    if (a.options == 0 || a.answered) continue;
-    a.answered = true;
-    a.code = kPass;
-    // A player who stays silent passes; a robot takes what helps it.
-    if (!PlayedByRobot(seat)) continue;
-    const std::vector<Tile>& hand = seats_[static_cast<std::size_t>(seat)].hand;
-    if (a.options & 0x80) {
-      a.code = kWin;
-    } else if (a.options & 0x10) {
-      a.code = kKongWithDiscard;
-    } else if ((a.options & 0x08) && RobotWantsPung(hand, lastDiscard_, wild_)) {
-      a.code = kPung;
-    }
+  for (int seat = 0; seat < 4 && engine_->Next().kind == rules::Pending::Claims; ++seat) {
+    if (!engine_->Next().claimants[static_cast<std::size_t>(seat)] || Answered(seat)) continue;
+    claimAnswered_[static_cast<std::size_t>(seat)] = true;
+    rules::ClaimAction a;
+    if (PlayedByRobot(seat)) a = robots_[static_cast<std::size_t>(seat)].DecideClaim(*engine_, seat);
+    if (!engine_->Answer(seat, a)) engine_->Answer(seat, rules::ClaimAction{});
   }
 }
 
-void Table::ResolveClaims(std::int64_t now) {
-  deadline_.reset();
-  for (int k = 1; k < 4; ++k) {
-    const int seat = (discarder_ + k) % 4;
-    if (claims_[static_cast<std::size_t>(seat)].code != kWin) continue;
-    Broadcast(Make(7, Bit(seat), {kWin, 0, 0, 0}));
-    seats_[static_cast<std::size_t>(seat)].hand.push_back(lastDiscard_);
-    seats_[static_cast<std::size_t>(discarder_)].discards.pop_back();
-    EndHand(seat, discarder_, now);
-    return;
-  }
-  for (int k = 1; k < 4; ++k) {
-    const int seat = (discarder_ + k) % 4;
-    const int code = claims_[static_cast<std::size_t>(seat)].code;
-    if (code != kPung && code != kKongWithDiscard) continue;
-    SeatState& s = seats_[static_cast<std::size_t>(seat)];
-    seats_[static_cast<std::size_t>(discarder_)].discards.pop_back();
-    Remove(s.hand, lastDiscard_, code == kPung ? 2 : 3);
-    s.melds.push_back({code, lastDiscard_});
-    claimed_ = true;
-    const int v = lastDiscard_ | kMeldFlag;
-    Broadcast(Make(7, Bit(seat), {code, v, v, v}));
-    if (code == kKongWithDiscard) {
-      ++kongs_;
-      kongEvents_.push_back({seat, rules::MeldKind::KongWithDiscard, static_cast<rules::Tile>(lastDiscard_)});
-      afterKong_ = 1;
-      DrawFor(seat, true, now);
-    } else {
-      PromptTurn(seat, SelfOptions(s.hand, s.melds, wild_) & ~0x80, now);
-    }
-    return;
-  }
-  DrawFor((discarder_ + 1) % 4, false, now);
-}
-
-void Table::SelfKong(int seat, int code, Tile tile, std::int64_t now) {
-  SeatState& s = seats_[static_cast<std::size_t>(seat)];
-  const int v = tile | kMeldFlag;
-  if (code == kConcealedKong) {
-    Remove(s.hand, tile, 4);
-    s.melds.push_back({kConcealedKong, tile});
-    Broadcast(Make(7, Bit(seat), {kConcealedKong, v, v, v}));
-  } else {
-    Remove(s.hand, tile, 1);
-    for (Meld& m : s.melds) {
-      if (m.kind == kPung && m.tile == tile) {
-        m.kind = kAddedKong;
-        break;
-      }
-    }
-    Broadcast(Make(7, Bit(seat), {kAddedKong, 0, 0, v}));
-  }
-  ++kongs_;
-  kongEvents_.push_back({seat, KindOfMeld(code), static_cast<rules::Tile>(tile)});
-  claimed_ = true;
-  afterKong_ = code == kConcealedKong ? kConcealedKong : 1;
-  DrawFor(seat, true, now);
-}
-
-void Table::EndHand(int winner, int discarder, std::int64_t now) {
+// The events of a hand the short wall ended: nobody wins, kongs and declarations as they stand.
+rules::HandEvents Table::ReserveDrawnEvents() const {
   rules::HandEvents ev;
   ev.dealer = dealer_;
-  ev.winner = winner;
-  ev.selfDrawn = winner >= 0 && discarder < 0;
-  ev.payer = discarder;
-  ev.kongs = kongEvents_;
-  ev.wildTile = static_cast<rules::Tile>(wild_);
   ev.challenge = challenge_;
   ev.dealerKick = dealerKick_;
   ev.drawKongRule = drawKongRule_;
-  if (winner >= 0) {
-    const SeatState& w = seats_[static_cast<std::size_t>(winner)];
-    rules::WinContext ctx;
-    for (Tile t : w.hand) ctx.hand.concealed.push_back(static_cast<rules::Tile>(t));
-    for (const Meld& m : w.melds)
-      ctx.hand.melds.push_back({KindOfMeld(m.kind), static_cast<rules::Tile>(m.tile), -1});
-    ctx.winningTile = static_cast<rules::Tile>(ev.selfDrawn ? lastDrawn_ : lastDiscard_);
-    ctx.wild = static_cast<rules::Tile>(wild_);
-    ctx.selfDrawn = ev.selfDrawn;
-    ctx.isDealer = winner == dealer_;
-    ctx.firstTurn = !claimed_ && w.discards.empty();
-    ctx.afterKong = ev.selfDrawn && afterKong_ != 0;
-    ctx.afterConcealedKong = ev.selfDrawn && afterKong_ == kConcealedKong;
-    ctx.lastTile = wall_->Left() <= std::max(0, o_.wallReserve);
-    ev.patterns = rules::EvaluateWin(ctx);
+  ev.wildTile = static_cast<rules::Tile>(wild_);
+  for (int seat = 0; seat < 4; ++seat) {
+    const rules::SeatHand& h = engine_->Hand(seat);
+    ev.stageCount[static_cast<std::size_t>(seat)] = h.stageCount;
+    ev.blast[static_cast<std::size_t>(seat)] = h.blast;
+    for (const rules::Meld& m : h.melds) {
+      if (rules::IsKong(m.kind)) ev.kongs.push_back({seat, m.kind, m.tile});
+    }
   }
+  return ev;
+}
+
+void Table::EndHand(std::int64_t now) {
+  const rules::HandEvents ev = reserveDrawn_ ? ReserveDrawnEvents() : engine_->Result();
+  const int winner = ev.winner;
+  const int discarder = ev.winner >= 0 && !ev.selfDrawn ? ev.payer : -1;
   rules::TableStakes stakes;
   stakes.baseStake = static_cast<int>(o_.baseStake);
   for (std::size_t s = 0; s < 4; ++s) stakes.coins[s] = seats_[s].coins;
@@ -586,7 +499,7 @@ void Table::EndHand(int winner, int discarder, std::int64_t now) {
     Broadcast(f);
   }
   for (int seat = 0; seat < 4; ++seat) {
-    const std::vector<Tile>& h = seats_[static_cast<std::size_t>(seat)].hand;
+    const std::vector<rules::Tile>& h = engine_->Hand(seat).concealed;
     for (std::size_t i = 0; i < h.size(); i += 4) {
       std::array<int, 4> v{};
       for (std::size_t j = 0; j < 4 && i + j < h.size(); ++j) v[j] = h[i + j];
@@ -643,8 +556,7 @@ void Table::NextHandOrOver(std::int64_t now) {
     GameOver();
     return;
   }
-  const HandRecord& last = history_.back();
-  if (last.winner != dealer_) dealer_ = (dealer_ + 1) % 4;
+  dealer_ = rules::NextDealer(dealer_, history_.back().winner);
   GrantRelief();
   StartHand(now);
 }
@@ -733,54 +645,79 @@ void Table::Receive(int seat, const net::CommandFrame& frame, std::int64_t now) 
 
 void Table::OnTurnFrame(int seat, const net::CommandFrame& frame, std::int64_t now) {
   const net::CommandRecord r = net::DecodeHeader(frame);
-  SeatState& s = seats_[static_cast<std::size_t>(seat)];
-  const bool mustDiscard = s.hand.size() % 3 == 2;
+  rules::TurnAction a;
   if (r.command == 2) {
-    const Tile tile = r.value[3];
-    if (!mustDiscard || !Holds(s.hand, tile)) return Refuse();
-    Discard(seat, tile, r.value[1], now);
-    return;
+    a.kind = r.value[1] == 1   ? rules::TurnAction::Stage
+             : r.value[1] == 2 ? rules::TurnAction::Blast
+                               : rules::TurnAction::Discard;
+    a.tile = static_cast<rules::Tile>(r.value[3]);
+  } else {
+    switch (r.value[0]) {
+      case kPass:
+        return;  // the client passes its own offers before it discards
+      case kWin:
+        a.kind = rules::TurnAction::Win;
+        break;
+      case kConcealedKong:
+        // Three different tiles lay out an opening set: the winds (east, south, west) or the dragons.
+        if (r.value[1] != r.value[2]) {
+          a.kind = (r.value[1] & 0x0F) >= 5 ? rules::TurnAction::DragonSet : rules::TurnAction::WindSet;
+        } else {
+          a.kind = rules::TurnAction::ConcealedKong;
+          a.tile = static_cast<rules::Tile>(r.value[1]);
+        }
+        break;
+      case kAddedKong:
+        a.kind = rules::TurnAction::AddedKong;
+        a.tile = static_cast<rules::Tile>(r.value[3]);
+        break;
+      default:
+        return Refuse();
+    }
   }
-  switch (r.value[0]) {
-    case kPass:
-      return;
-    case kWin:
-      if (!mustDiscard || !IsWinningHand(s.hand, wild_)) return Refuse();
-      Broadcast(Make(7, Bit(seat), {kWin, 0, 0, 0}));
-      EndHand(seat, -1, now);
-      return;
-    case kConcealedKong:
-      if (!mustDiscard || !ConcealedKongTile(s.hand, r.value[1])) return Refuse();
-      SelfKong(seat, kConcealedKong, r.value[1], now);
-      return;
-    case kAddedKong:
-      if (!mustDiscard || !AddedKongTile(s.hand, s.melds, r.value[3])) return Refuse();
-      SelfKong(seat, kAddedKong, r.value[3], now);
-      return;
-    default:
-      Refuse();
-  }
+  if (!engine_->Act(seat, a)) return Refuse();
+  Flush(now);
 }
 
 void Table::OnClaimFrame(int seat, const net::CommandFrame& frame, std::int64_t now) {
   const net::CommandRecord r = net::DecodeHeader(frame);
-  ClaimAnswer& a = claims_[static_cast<std::size_t>(seat)];
+  const rules::Pending& next = engine_->Next();
   const int code = r.value[0];
-  if (a.options == 0 || a.answered) {
-    if (code != kPass) Refuse();
+  if (!next.claimants[static_cast<std::size_t>(seat)]) {
+    if (code != kPass) Refuse();  // a late answer to a window already closed
     return;
   }
-  const bool allowed = code == kPass || (code == kPung && (a.options & 0x08)) ||
-                       (code == kKongWithDiscard && (a.options & 0x10)) ||
-                       (code == kWin && (a.options & 0x80));
-  if (!allowed) Refuse();
-  a.answered = true;
-  a.code = allowed ? code : kPass;
-  for (const ClaimAnswer& c : claims_) {
-    if (c.options != 0 && !c.answered && !PlayedByRobot(static_cast<int>(&c - claims_.data()))) return;
+  rules::ClaimAction a;
+  switch (code) {
+    case kPung:
+      a.kind = rules::ClaimAction::Pung;
+      break;
+    case kKongWithDiscard:
+      a.kind = rules::ClaimAction::Kong;
+      break;
+    case kWin:
+      a.kind = rules::ClaimAction::Win;
+      break;
+    case kChow:
+      a.kind = rules::ClaimAction::Chow;
+      a.chow = {static_cast<rules::Tile>(r.value[1]), static_cast<rules::Tile>(r.value[2])};
+      break;
+    default:
+      break;  // a pass
   }
-  AnswerForClaimants();
-  ResolveClaims(now);
+  claimAnswered_[static_cast<std::size_t>(seat)] = true;
+  if (!engine_->Answer(seat, a)) {
+    Refuse();
+    engine_->Answer(seat, rules::ClaimAction{});
+  }
+  if (engine_->Next().kind == rules::Pending::Claims) {
+    // Still open: the table waits for the other players; robots answer when the last player has.
+    for (int s = 0; s < 4; ++s) {
+      if (engine_->Next().claimants[static_cast<std::size_t>(s)] && !PlayedByRobot(s) && !Answered(s)) return;
+    }
+    AnswerForClaimants();
+  }
+  Flush(now);
 }
 
 void Table::Refuse() {
@@ -800,22 +737,23 @@ std::int64_t Table::DecisionDeadline(int seat, std::int64_t now) const {
 
 void Table::PlayForTurnSeat(std::int64_t now) {
   const int seat = turn_;
-  SeatState& s = seats_[static_cast<std::size_t>(seat)];
-  if (s.hand.size() % 3 != 2) return;
+  rules::TurnAction a;
   if (PlayedByRobot(seat)) {
-    const int options = SelfOptions(s.hand, s.melds, wild_);
-    if (options & 0x80) {
-      Broadcast(Make(7, Bit(seat), {kWin, 0, 0, 0}));
-      EndHand(seat, -1, now);
-      return;
-    }
-    if (const auto t = ConcealedKongTile(s.hand)) return SelfKong(seat, kConcealedKong, *t, now);
-    if (const auto t = AddedKongTile(s.hand, s.melds)) return SelfKong(seat, kAddedKong, *t, now);
-    Discard(seat, RobotDiscard(s.hand, wild_), 0, now);
-    return;
+    a = robots_[static_cast<std::size_t>(seat)].DecideTurn(*engine_, seat);
+  } else {
+    // A silent player throws the newest tile (any legal one when that cannot go), as its client would.
+    const rules::SeatHand& h = engine_->Hand(seat);
+    const std::vector<rules::Tile> legal = rules::LegalDiscards(h);
+    a.tile = std::find(legal.begin(), legal.end(), h.lastDrawn) != legal.end() || legal.empty()
+                 ? h.lastDrawn
+                 : legal.back();
   }
-  // A silent player throws the newest tile, as the client itself would.
-  Discard(seat, s.hand.back(), 0, now);
+  if (!engine_->Act(seat, a)) {
+    const std::vector<rules::Tile> legal = rules::LegalDiscards(engine_->Hand(seat));
+    if (legal.empty() || !engine_->Act(seat, rules::TurnAction{rules::TurnAction::Discard, legal.back()}))
+      return;
+  }
+  Flush(now);
 }
 
 void Table::Advance(std::int64_t now) {
@@ -830,7 +768,7 @@ void Table::Advance(std::int64_t now) {
         break;
       case Phase::kClaims:
         AnswerForClaimants();
-        ResolveClaims(now);
+        Flush(now);
         break;
       case Phase::kReady:
         NextHandOrOver(now);
@@ -874,12 +812,12 @@ void Table::Drop(int seat, std::int64_t now) {
   s.connected = false;
   // From now on a robot plays the seat; a decision it owes is made after the robot's thinking time.
   if (phase_ == Phase::kTurn && turn_ == seat) deadline_ = now + o_.robotMs;
-  if (phase_ == Phase::kClaims && claims_[static_cast<std::size_t>(seat)].options != 0 &&
-      !claims_[static_cast<std::size_t>(seat)].answered) {
+  if (phase_ == Phase::kClaims && engine_->Next().claimants[static_cast<std::size_t>(seat)] &&
+      !Answered(seat)) {
     bool humanWaits = false;
     for (int k = 0; k < 4; ++k) {
-      const ClaimAnswer& c = claims_[static_cast<std::size_t>(k)];
-      humanWaits = humanWaits || (c.options != 0 && !c.answered && !PlayedByRobot(k));
+      humanWaits = humanWaits || (engine_->Next().claimants[static_cast<std::size_t>(k)] && !Answered(k) &&
+                                  !PlayedByRobot(k));
     }
     if (!humanWaits) deadline_ = now + o_.robotMs;
   }
@@ -908,17 +846,18 @@ int Table::Resume(std::uint32_t ticket, std::int64_t now) {
 
 int Table::Watch(std::int64_t now) {
   (void)now;
-  if (phase_ == Phase::kSeating || phase_ == Phase::kOver || !wall_) return -1;
+  if (phase_ == Phase::kSeating || phase_ == Phase::kOver || !engine_) return -1;
   const int id = nextWatcher_++;
   watchers_.push_back(id);
   const auto send = [&](const net::CommandFrame& f) { out_.push_back({id, f, false}); };
   send(Make(18, 0, {0, std::clamp(o_.turnSeconds / 2, 1, 15), 0, 1}));
   send(Make(41, Bit(dealer_), {dice_[0] + dice_[1], dice_[2] + dice_[3], wild_, indicator_}));
   for (int s = 0; s < 4; ++s) send(ProfileFrame(s, Bit(s)));
+  const rules::Wall& wall = engine_->GetWall();
   for (int seat = 0; seat < 4; ++seat) {
-    const SeatState& s = seats_[static_cast<std::size_t>(seat)];
-    net::CommandFrame f = Make(40, Bit(seat), {0, wall_->FrontTaken(), 0, wall_->BackTaken()});
-    f[7] = static_cast<std::uint8_t>(std::min<std::size_t>(s.discards.size(), 255));
+    const rules::SeatHand& h = engine_->Hand(seat);
+    net::CommandFrame f = Make(40, Bit(seat), {0, wall.FrontCursor(), 0, wall.ReplacementCursor()});
+    f[7] = static_cast<std::uint8_t>(std::min<std::size_t>(engine_->Discards(seat).size(), 255));
     // 24 (kind, tile) pairs: the meld tiles (a kong's four), then the concealed tiles.
     std::size_t pair = 0;
     const auto add = [&](int kind, Tile t) {
@@ -927,10 +866,18 @@ int Table::Watch(std::int64_t now) {
       f[17 + 2 * pair] = static_cast<std::uint8_t>(t);
       ++pair;
     };
-    for (const Meld& m : s.melds) {
-      for (int i = 0; i < (m.kind == kPung ? 3 : 4); ++i) add(0x20, m.tile);
+    for (const rules::Meld& m : h.melds) {
+      if (m.kind == rules::MeldKind::WindSet || m.kind == rules::MeldKind::DragonSet) {
+        const std::vector<Tile> set = m.kind == rules::MeldKind::WindSet
+                                          ? std::vector<Tile>{0x11, 0x12, 0x13, 0x14}
+                                          : std::vector<Tile>{0x15, 0x16, 0x17};
+        for (Tile t : set) add(0x20, t);
+        continue;
+      }
+      for (int i = 0; i < rules::MeldTileCount(m.kind); ++i)
+        add(0x20, m.tile + (m.kind == rules::MeldKind::Chow ? i : 0));
     }
-    for (Tile t : s.hand) add(0x10, t);
+    for (rules::Tile t : h.concealed) add(0x10, t);
     send(f);
   }
   return id;

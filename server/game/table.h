@@ -14,10 +14,13 @@
 #include <vector>
 
 #include "net/command_frame.h"
-#include "server/game/interim_rules.h"
+#include "server/rules/hand_engine.h"
+#include "server/rules/robot.h"
 #include "server/rules/settlement.h"
 
 namespace qimbo::game {
+
+using Tile = int;  // a tile code as the frames carry it
 
 struct TableOptions {
   std::uint64_t seed = 1;
@@ -112,15 +115,6 @@ class Table {
     // plays again from the next deal.
     bool rejoining = false;
     std::deque<net::CommandFrame> missed;  // the hand results the seat's player did not see while away
-    std::vector<Tile> hand;
-    std::vector<Meld> melds;
-    std::vector<Tile> discards;
-  };
-
-  struct ClaimAnswer {
-    int options = 0;
-    bool answered = false;
-    int code = 1;
   };
 
   // Frames out.
@@ -131,6 +125,9 @@ class Table {
 
   void StartGame(std::int64_t now);
   void StartHand(std::int64_t now);
+  void Flush(std::int64_t now);
+  void Show(const rules::HandEvent& e);
+  rules::HandEvents ReserveDrawnEvents() const;
   void OpenChallenges(std::int64_t now);
   void OnChallengeFrame(int seat, const net::CommandFrame& f, std::int64_t now);
   void OnKongVoteFrame(int seat, const net::CommandFrame& f, std::int64_t now);
@@ -139,13 +136,10 @@ class Table {
   void CloseKongVote(std::int64_t now);
   void Deal(std::int64_t now);
   std::int64_t VoteDeadline(std::int64_t now) const;
-  void PromptTurn(int seat, int options, std::int64_t now);
-  void DrawFor(int seat, bool fromBack, std::int64_t now);
-  void Discard(int seat, Tile tile, int kind, std::int64_t now);
-  void OpenClaims(int discarder, Tile tile, std::int64_t now);
-  void ResolveClaims(std::int64_t now);
-  void SelfKong(int seat, int code, Tile tile, std::int64_t now);
-  void EndHand(int winner, int discarder, std::int64_t now);
+  void PromptTurn(int seat, std::int64_t now);
+  void OpenClaims(std::int64_t now);
+  bool Answered(int seat) const { return claimAnswered_[static_cast<std::size_t>(seat)]; }
+  void EndHand(std::int64_t now);
   void BeginReady(std::int64_t now);
   void NextHandOrOver(std::int64_t now);
   void GrantRelief();
@@ -171,26 +165,22 @@ class Table {
   std::vector<Outgoing> out_;
 
   // The hand in play.
-  std::optional<Wall> wall_;
+  std::vector<rules::Robot> robots_;  // one per seat, for empty seats and players away
+  std::optional<rules::HandEngine> engine_;
+  std::size_t eventsSent_ = 0;  // the engine's events already shown
+  bool reserveDrawn_ = false;   // the short wall ended the hand
   int handNumber_ = 0;
   int dealer_ = 0;
   Tile wild_ = 0, indicator_ = 0;
   std::array<int, 6> dice_{};
   int turn_ = 0;
-  bool turnAfterKong_ = false;
-  Tile lastDiscard_ = 0;
-  int discarder_ = -1;
-  std::array<ClaimAnswer, 4> claims_{};
-  int kongs_ = 0;
-  std::vector<rules::KongEvent> kongEvents_;
-  std::array<int, 4> challenge_{};  // per seat: 1 a challenge of the dealer this hand
-  std::array<bool, 4> answered_{};  // the open vote's answers
-  std::array<int, 4> votes_{};      // kong vote: 1 kongs void, 2 kept
-  bool dealerKick_ = false;         // the dealer answered 庄踹
-  rules::DrawKongRule drawKongRule_ = rules::DrawKongRule::KongsVoid;  // in the order they were made
-  bool claimed_ = false;  // a claim was made this hand (no more first-turn wins)
-  int afterKong_ = 0;     // the turn's draw replaced a kong: 32 concealed, 1 other
-  Tile lastDrawn_ = 0;
+  bool claimed_ = false;
+  std::array<bool, 4> claimAnswered_{};  // players who answered the open claim window
+  std::array<int, 4> challenge_{};       // per seat: 1 a challenge of the dealer this hand
+  std::array<bool, 4> answered_{};       // the open vote's answers
+  std::array<int, 4> votes_{};           // kong vote: 1 kongs void, 2 kept
+  bool dealerKick_ = false;              // the dealer answered 庄踹
+  rules::DrawKongRule drawKongRule_ = rules::DrawKongRule::KongsVoid;
   std::vector<HandRecord> history_;
   int refused_ = 0;
   std::array<int, 4> readies_{};

@@ -9,11 +9,15 @@
 #include <set>
 
 #include "net/command_frame.h"
-#include "server/game/interim_rules.h"
 #include "server/game/table.h"
+#include "server/rules/tiles.h"
 
 namespace qimbo::game {
 namespace {
+
+int Kind(int tile) {
+  return rules::KindIndex(static_cast<rules::Tile>(tile));
+}
 
 TableOptions FastOptions(std::uint64_t seed, int hands) {
   TableOptions o;
@@ -116,19 +120,19 @@ class ScriptedPlayer {
         EXPECT_LE(r.value[3], 6);
         break;
       case 14:
-        EXPECT_EQ(r.value[2], NextInCycle(r.value[3]));
+        EXPECT_EQ(r.value[2], rules::WildFromIndicator(static_cast<rules::Tile>(r.value[3])));
         break;
       case 1:
         EXPECT_EQ(r.value[1], 4);
         for (int i = 0; i < 4; ++i) {
           const int tile = f[17 + 2 * static_cast<std::size_t>(i)];
-          EXPECT_GE(KindOf(tile), 0);
+          EXPECT_GE(Kind(tile), 0);
           hand.push_back(tile);
         }
         break;
       case 5:
         if (own) {
-          EXPECT_GE(KindOf(r.value[3]), 0);
+          EXPECT_GE(Kind(r.value[3]), 0);
           hand.push_back(r.value[3]);
         } else {
           EXPECT_EQ(r.value[3], 0) << "another seat's draw must stay hidden";
@@ -342,7 +346,7 @@ TEST(GameTable, ADroppedPlayerComesBackWithTheTicketAndPlaysFromTheNextDeal) {
 }
 
 TEST(GameTable, AWatcherGetsTheTableAsItStandsAndThenEveryMove) {
-  TableOptions o = FastOptions(9, 1);
+  TableOptions o = FastOptions(9, 3);
   o.robotMs = 10;
   Table t(0, o);
   std::int64_t now = 0;
@@ -350,7 +354,7 @@ TEST(GameTable, AWatcherGetsTheTableAsItStandsAndThenEveryMove) {
   t.Sit("jane", now);
   t.Advance(now = 100);
   t.Drop(0, now);
-  for (int i = 0; i < 30; ++i) t.Advance(now = *t.NextDeadline());
+  for (int i = 0; i < 12; ++i) t.Advance(now = *t.NextDeadline());
   t.TakeOutput();
   const int watcher = t.Watch(now);
   ASSERT_GE(watcher, Table::kFirstWatcher);
@@ -363,7 +367,7 @@ TEST(GameTable, AWatcherGetsTheTableAsItStandsAndThenEveryMove) {
     for (std::size_t k = 0; k < 24; ++k) {
       const int kind = out.frame[16 + 2 * k] & 0xF0;
       if (kind == 0x10 || kind == 0x20) {
-        EXPECT_GE(KindOf(out.frame[17 + 2 * k]), 0);
+        EXPECT_GE(Kind(out.frame[17 + 2 * k]), 0);
         ++tilesShown;
       }
     }
@@ -381,50 +385,6 @@ TEST(GameTable, AWatcherGetsTheTableAsItStandsAndThenEveryMove) {
     }
   }
   EXPECT_TRUE(sawDraw);
-}
-
-struct WinCase {
-  const char* name;
-  std::vector<Tile> hand;
-  Tile wild;
-  bool wins;
-};
-
-class WinningHands : public ::testing::TestWithParam<WinCase> {};
-
-TEST_P(WinningHands, AreRecognised) {
-  EXPECT_EQ(IsWinningHand(GetParam().hand, GetParam().wild), GetParam().wins);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    InterimRules, WinningHands,
-    ::testing::Values(
-        WinCase{"RunsPungsAndPair",
-                {0x21, 0x22, 0x23, 0x45, 0x46, 0x47, 0x81, 0x81, 0x81, 0x11, 0x11, 0x11, 0x15, 0x15},
-                0x16,
-                true},
-        WinCase{"OneTileShort",
-                {0x21, 0x22, 0x23, 0x45, 0x46, 0x47, 0x81, 0x81, 0x81, 0x11, 0x11, 0x11, 0x15, 0x17},
-                0x16,
-                false},
-        WinCase{"WildFillsTheGapOfARun",
-                {0x21, 0x16, 0x23, 0x45, 0x46, 0x47, 0x81, 0x81, 0x81, 0x11, 0x11, 0x11, 0x15, 0x15},
-                0x16,
-                true},
-        WinCase{"WildBelowTheLowestTile",
-                {0x16, 0x28, 0x29, 0x45, 0x46, 0x47, 0x81, 0x81, 0x81, 0x11, 0x11, 0x11, 0x15, 0x15},
-                0x16,
-                true},
-        WinCase{"TwoWildsMakeThePair", {0x21, 0x22, 0x23, 0x16, 0x16}, 0x16, true},
-        WinCase{"HonoursMakeNoRun", {0x11, 0x12, 0x13, 0x15, 0x15}, 0x16, false},
-        WinCase{"RunsDoNotWrapPastNine", {0x28, 0x29, 0x21, 0x15, 0x15}, 0x16, false}),
-    [](const ::testing::TestParamInfo<WinCase>& info) { return std::string(info.param.name); });
-
-TEST(InterimRules, TheWildTileFollowsTheTurnedUpTileInItsCycle) {
-  EXPECT_EQ(NextInCycle(0x29), 0x21);  // 9 bamboo -> 1 bamboo
-  EXPECT_EQ(NextInCycle(0x14), 0x11);  // north -> east
-  EXPECT_EQ(NextInCycle(0x17), 0x15);  // white -> red
-  EXPECT_EQ(NextInCycle(0x15), 0x16);
 }
 
 }  // namespace
