@@ -21,7 +21,10 @@ namespace qimbo::testing {
 namespace {
 
 constexpr int kHands = 4;
-constexpr int kGameMs = 9 * 60 * 1000;
+constexpr int kGameMs = 8 * 60 * 1000;
+// The robot clients take about three seconds a turn: hands end once 66 tiles are left in the wall (some
+// sixteen draws), so the four hands take minutes, not a quarter of an hour.
+constexpr int kWallReserve = 66;
 
 struct Player {
   QString name;
@@ -133,13 +136,13 @@ QJsonObject Control(const QJsonArray& controls, const QString& window, const QSt
 
 TEST_F(GameTableTest, FourRobotClientsPlayAWholeGame) {
   ChildProcess& server = NewChild(QStringLiteral("qimbo-server"));
-  ASSERT_TRUE(
-      server.Start(QStringLiteral(QIMBO_SERVER_PATH),
-                   {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--hands"),
-                    QString::number(kHands), QStringLiteral("--seed"), QStringLiteral("5"),
-                    QStringLiteral("--turn-seconds"), QStringLiteral("2"), QStringLiteral("--seat-wait"),
-                    QStringLiteral("60000"), QStringLiteral("--tables"), QStringLiteral("1")},
-                   Environment(nullptr)));
+  ASSERT_TRUE(server.Start(
+      QStringLiteral(QIMBO_SERVER_PATH),
+      {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--hands"), QString::number(kHands),
+       QStringLiteral("--seed"), QStringLiteral("5"), QStringLiteral("--turn-seconds"), QStringLiteral("2"),
+       QStringLiteral("--seat-wait"), QStringLiteral("60000"), QStringLiteral("--tables"),
+       QStringLiteral("1"), QStringLiteral("--wall-reserve"), QString::number(kWallReserve)},
+      Environment(nullptr)));
   static const QRegularExpression listening(QStringLiteral("^listening on port (\\d+)$"));
   const int at = server.WaitForLine([](const QString& l) { return listening.match(l).hasMatch(); }, 20000);
   ASSERT_GE(at, 0);
