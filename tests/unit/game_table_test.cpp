@@ -387,5 +387,77 @@ TEST(GameTable, AWatcherGetsTheTableAsItStandsAndThenEveryMove) {
   EXPECT_TRUE(sawDraw);
 }
 
+// Two players at one table; the frames each of them was sent.
+struct TwoPlayers {
+  Table t{0, FastOptions(4, 2)};
+  std::int64_t now = 0;
+  std::array<std::vector<net::CommandFrame>, 4> got;
+
+  TwoPlayers() {
+    t.Sit("ann", now);
+    t.Sit("bob", now);
+    t.Advance(now = 100);  // robots fill the table and the game starts
+    Take();
+  }
+  void Take() {
+    for (const Outgoing& o : t.TakeOutput()) got[static_cast<std::size_t>(o.seat)].push_back(o.frame);
+  }
+  int Count(int seat, int command) const {
+    int n = 0;
+    for (const net::CommandFrame& f : got[static_cast<std::size_t>(seat)]) n += f[3] == command ? 1 : 0;
+    return n;
+  }
+  static net::CommandFrame Chat(int fromSeat, int whisperTo, const char* text) {
+    net::CommandRecord r;
+    r.command = 19;
+    r.Seat = static_cast<std::uint8_t>(1 << fromSeat);
+    r.value[1] = static_cast<std::int16_t>(whisperTo);
+    net::CommandFrame f{};
+    net::EncodeHeader(r, f);
+    net::EncodeChatText(text, f);
+    return f;
+  }
+};
+
+TEST(GameTable, ChatGoesToTheWholeTableAndAWhisperToOneSeat) {
+  TwoPlayers p;
+  p.got = {};
+  p.t.Receive(0, TwoPlayers::Chat(0, 0, "hello"), p.now);
+  p.Take();
+  ASSERT_EQ(p.Count(0, 19), 1);
+  ASSERT_EQ(p.Count(1, 19), 1);
+  EXPECT_EQ(net::DecodeChatText(p.got[1].back()), "hello");
+  EXPECT_EQ(p.got[1].back()[6], 1) << "the line names its speaker's seat";
+
+  p.got = {};
+  p.t.Receive(1, TwoPlayers::Chat(1, 4, "psst"), p.now);  // to seat 2, a robot: only the speaker sees it
+  p.Take();
+  EXPECT_EQ(p.Count(0, 19), 0);
+  EXPECT_EQ(p.Count(1, 19), 1);
+}
+
+TEST(GameTable, MovesOutOfTurnOrOfTilesNotHeldAreRefused) {
+  TwoPlayers p;
+  const auto frame = [](int seat, int command, std::array<int, 4> v) {
+    net::CommandRecord r;
+    r.command = static_cast<std::int16_t>(command);
+    r.Seat = static_cast<std::uint8_t>(1 << seat);
+    for (std::size_t i = 0; i < 4; ++i) r.value[i] = static_cast<std::int16_t>(v[i]);
+    net::CommandFrame f{};
+    net::EncodeHeader(r, f);
+    return f;
+  };
+  // Nobody has been asked to play yet (the dealer challenge is open): a discard now is no move.
+  p.got = {};
+  p.t.Receive(1, frame(1, 2, {0, 0, 0, 0x4011}), p.now);
+  EXPECT_EQ(p.t.Refused(), 1);
+  p.t.Receive(1, frame(1, 7, {1, 0, 0, 0}), p.now);  // a pass out of turn is harmless
+  EXPECT_EQ(p.t.Refused(), 1);
+  p.t.Receive(1, frame(1, 7, {128, 0, 0, 0}), p.now);  // a win out of turn is not
+  EXPECT_EQ(p.t.Refused(), 2);
+  p.Take();
+  EXPECT_EQ(p.Count(0, 2) + p.Count(0, 7), 0) << "nothing refused reaches the table";
+}
+
 }  // namespace
 }  // namespace qimbo::game
