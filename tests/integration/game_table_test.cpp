@@ -22,9 +22,9 @@ namespace {
 
 constexpr int kHands = 4;
 constexpr int kGameMs = 8 * 60 * 1000;
-// The robot clients take about three seconds a turn: hands end once 66 tiles are left in the wall (some
-// sixteen draws), so the four hands take minutes, not a quarter of an hour.
-constexpr int kWallReserve = 66;
+// The robot clients take about three seconds a turn: hands end once 70 tiles are left in the wall (a dozen
+// draws), so the four hands take minutes, not a quarter of an hour.
+constexpr int kWallReserve = 70;
 
 struct Player {
   QString name;
@@ -162,6 +162,9 @@ TEST_F(GameTableTest, FourRobotClientsPlayAWholeGame) {
   const QRegularExpressionMatch m = over.match(server.StdoutLines()[end]);
   EXPECT_EQ(m.captured(1).toInt(), kHands);
   EXPECT_FALSE(server.Stdout().contains(QStringLiteral("refused"))) << qPrintable(server.Stdout());
+  for (const QString& line : server.StdoutLines()) {
+    if (line.startsWith(QStringLiteral("table 0 hand"))) std::printf("%s\n", qPrintable(line));
+  }
 
   // Which seat each player took, and the server's coins by seat.
   std::map<QString, int> seatOf;
