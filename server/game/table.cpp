@@ -380,7 +380,6 @@ void Table::Show(const rules::HandEvent& e) {
     case rules::HandEvent::Claim: {
       const auto meld = [](rules::Tile t) { return t == rules::kNoTile ? 0 : t | kMeldFlag; };
       Broadcast(Make(7, bit, {e.code, meld(e.claimTiles[0]), meld(e.claimTiles[1]), meld(e.claimTiles[2])}));
-      if (e.code == kPung || e.code == kKongWithDiscard) claimed_ = true;
       break;
     }
     case rules::HandEvent::Win: {

@@ -174,7 +174,6 @@ class Table {
   Tile wild_ = 0, indicator_ = 0;
   std::array<int, 6> dice_{};
   int turn_ = 0;
-  bool claimed_ = false;
   std::array<bool, 4> claimAnswered_{};  // players who answered the open claim window
   std::array<int, 4> challenge_{};       // per seat: 1 a challenge of the dealer this hand
   std::array<bool, 4> answered_{};       // the open vote's answers
