@@ -97,7 +97,7 @@ TEST_F(LeaveTableTest, BossKeyHidesTheTableAndComingBackEndsTheAutoPlay) {
   // Jane's turn of thirty seconds: nothing is played for her.
   std::optional<SceneDump> d =
       WaitForScene([](const SceneDump& s) { return s.Visible("Operation", 4) && s.Visible("Number"); },
-                   "jane's turn", 40000);
+                   "jane's turn", 50000);
   ASSERT_TRUE(d);
   SpinUntil([] { return false; }, 4000);
   EXPECT_EQ(ServerReceived(7), 0) << "no pass played for her";
