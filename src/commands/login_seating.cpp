@@ -5,6 +5,7 @@
 #include "commands/seating.h"
 #include "items/item_flow.h"
 #include "net/transport.h"
+#include "results/hero_board.h"
 #include "shell/client.h"
 #include "shell/hall.h"
 #include "sound/sound.h"
@@ -138,6 +139,7 @@ void ShowPanel(Client& c, int p) {
   table::LoadGifPicture(c, c.pictures.AvatarPictures[static_cast<std::size_t>(n)], c.scene.At("Tou", p));
   c.game.avatarOf[pi] = static_cast<std::int16_t>(n);
   c.game.heroNames[pi] = profile.nickname;
+  results::ShowHeroSeat(c, p, profile.nickname, c.pictures.AvatarPictures[static_cast<std::size_t>(n)]);
   c.scene.SetText(c.scene.At("Nid", p), "[" + profile.title + "] " + profile.nickname);
   c.scene.SetText(c.scene.At("Cash", p), table::FormatNumber(profile.coins) + "金币");
   c.scene.SetText(c.scene.At("Level", p), profile.levelName);

@@ -1392,8 +1392,23 @@ void PaintSeatChange(QPainter& p, QSizeF size) {
            QColor(0xffe27a), 0.03, QColor(0x0b2a55), 0.04);
 }
 
+// 713: the close mark in the corner of the boards, a white cross on red.
+void PaintCloseMark(QPainter& p, QSizeF size) {
+  const QRectF r(0.5, 0.5, size.width() - 1, size.height() - 1);
+  p.setPen(QPen(QColor(0x7a1010), 1));
+  p.setBrush(Vertical(r, QColor(0xe0564a), QColor(0xa81f18)));
+  p.drawRoundedRect(r, 3, 3);
+  const qreal m = r.width() * 0.3;
+  p.setPen(QPen(Qt::white, std::max(1.5, r.width() * 0.12), Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(r.topLeft() + QPointF(m, m), r.bottomRight() - QPointF(m, m));
+  p.drawLine(r.topRight() + QPointF(-m, m), r.bottomLeft() + QPointF(m, -m));
+}
+
 void PaintFormPicture(QPainter& p, QSizeF size, int id) {
   switch (id) {
+    case 713:
+      PaintCloseMark(p, size);
+      return;
     case 701:
       PaintSeal(p, size, QStringLiteral("准备"), QColor(0x7fe07f), QColor(0x1f7a2a), Qt::white);
       return;
@@ -1469,6 +1484,7 @@ constexpr std::array<Family, 10> kFormFamilies = {{
     {710, 710, 32, 32, PaintFormPicture},
     {711, 711, 300, 60, PaintFormPicture},
     {712, 712, 82, 80, PaintFormPicture},
+    {713, 713, 18, 18, PaintFormPicture},
 }};
 constexpr Family kSmallDice{600, 605, 24, 24, PaintDie};
 constexpr Family kWordPictures506{506, 506, 84, 27, PaintWordPicture};

@@ -30,6 +30,8 @@ struct Control {
   int picture = -1;  // picture id, -1 none
   std::string text;
   std::vector<std::string> lines;  // list boxes
+  int selected = -1;               // list boxes: the selected line, -1 none
+  int scrollRow = -1;  // list boxes: the line scrolled into view (-1: the list shows from its top)
   std::uint32_t color = kBlack;
   double fontSize = 9;
   bool minimized = false;  // windows only

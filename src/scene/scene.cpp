@@ -152,6 +152,32 @@ void Scene::SetMinimized(Control& c, bool minimized) {
 
 void Scene::ClearLines(Control& c) {
   c.lines.clear();
+  c.selected = -1;
+  c.scrollRow = -1;
+  Touch();
+}
+
+void Scene::ResizeLines(Control& c, std::size_t count) {
+  c.lines.resize(count, " ");
+  if (c.selected >= static_cast<int>(count)) c.selected = -1;
+  if (c.scrollRow >= static_cast<int>(count)) c.scrollRow = -1;
+  Touch();
+}
+
+void Scene::SetLine(Control& c, std::size_t row, std::string_view line) {
+  if (row >= c.lines.size()) return;
+  c.lines[row] = line;
+  Touch();
+}
+
+void Scene::SelectLine(Control& c, int row) {
+  c.selected = row >= 0 && row < static_cast<int>(c.lines.size()) ? row : -1;
+  if (c.selected >= 0) c.scrollRow = c.selected;
+  Touch();
+}
+
+void Scene::ScrollToLine(Control& c, int row) {
+  c.scrollRow = row >= 0 && row < static_cast<int>(c.lines.size()) ? row : -1;
   Touch();
 }
 
@@ -254,6 +280,8 @@ std::string Scene::ToJson() const {
       }
       out += "]";
     }
+    if (c.kind == ControlKind::List && c.selected >= 0)
+      out += ", \"selected\": " + std::to_string(c.selected);
     out += ", \"z\": " + std::to_string(c.z) + "}";
   }
   out += "\n]}\n";

@@ -45,6 +45,13 @@ class Scene {
   void SetMinimized(Control& c, bool minimized);
   void ClearLines(Control& c);
   void AddLine(Control& c, std::string_view line);
+  // Makes a list exactly `count` lines long: lines of one blank are added, or lines dropped from the end.
+  void ResizeLines(Control& c, std::size_t count);
+  void SetLine(Control& c, std::size_t row, std::string_view line);
+  // Selects a line of a list (-1: none) and scrolls it into view.
+  void SelectLine(Control& c, int row);
+  // Scrolls a list so that line `row` shows.
+  void ScrollToLine(Control& c, int row);
   void BringToFront(Control& c);
   void SendToBack(Control& c);
 

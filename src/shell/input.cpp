@@ -2,6 +2,8 @@
 
 #include "actions/claim_buttons.h"
 #include "actions/tile_select.h"
+#include "results/boards.h"
+#include "results/hero_board.h"
 #include "shell/client.h"
 #include "table/player_panels.h"
 
@@ -15,6 +17,12 @@ bool IsPlayerPanel(std::string_view name) {
 }
 
 constexpr int kStartButton = 2;
+constexpr int kRecordButton = 5;
+constexpr int kHistoryButton = 6;
+
+bool IsHeroList(std::string_view name) {
+  return name == "Num" || name == "Grade";
+}
 
 }  // namespace
 
@@ -40,10 +48,28 @@ void OnControlClick(Client& c, std::string_view name, int index) {
     actions::OnVoteClick(c, 2);
   } else if (name == "AnNiu" && index == kStartButton) {
     actions::OnStartClick(c);
+  } else if (name == "AnNiu" && index == kRecordButton) {
+    results::ToggleScoreBoard(c);
+  } else if (name == "AnNiu" && index == kHistoryButton) {
+    results::ToggleHeroBoard(c);
   }
 }
 
-void OnControlDoubleClick(Client&, std::string_view, int) {}
+void OnControlDoubleClick(Client& c, std::string_view name, int index) {
+  if (IsHeroList(name)) results::OnHeroListDoubleClick(c, name, index);
+}
+
+void OnPopupClick(Client& c, std::string_view window, std::string_view name, int index) {
+  if (window == results::kHeroBoard) {
+    if (IsHeroList(name)) {
+      results::OnHeroListClick(c, name, index);
+    } else if (name == "Image1") {
+      results::HideBoard(c, results::kHeroBoard);
+    }
+  } else if (window == results::kScoreBoard && name == "Image1" && index == 1) {
+    results::HideBoard(c, results::kScoreBoard);
+  }
+}
 
 void OnControlHover(Client& c, std::string_view name, int index, double x, double y) {
   // Only a tile that may be discarded shows the pointing hand; the tile rule decides that itself.

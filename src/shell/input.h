@@ -33,7 +33,11 @@ enum class MouseButton { kLeft, kRight };
 void OnControlPress(Client& c, std::string_view name, int index, MouseButton button);
 // A left click: press and release on the same control.
 void OnControlClick(Client& c, std::string_view name, int index);
+// A double click: on a row of the hero board's lists (Num, Grade) it brings back that hand's sheet.
 void OnControlDoubleClick(Client& c, std::string_view name, int index);
+// A left click on a control of a pop-up window (the boards and their close pictures, the hero board's rows).
+// The window comes with it because the pop-ups reuse names of the table's controls (Tou, ID, Image1).
+void OnPopupClick(Client& c, std::string_view window, std::string_view name, int index);
 // The pointer moved over a control; (x, y) is the pointer's place on the table picture in pixels (the tile
 // rules compare it with sprite rectangles), or on the main window for its own controls.
 void OnControlHover(Client& c, std::string_view name, int index, double x = 0, double y = 0);

@@ -2,6 +2,7 @@
 
 #include "items/item_flow.h"
 #include "net/transport.h"
+#include "results/hero_board.h"
 #include "shell/client.h"
 #include "shell/hall.h"
 #include "shell/main_loop.h"
@@ -62,6 +63,9 @@ void ResetSession(Client& c) {
     c.table.custom[static_cast<std::size_t>(p)].Seat = 0;
     c.scene.SetVisible(c.scene.At("OK", p), false);
   }
+  // The boards and the record belong to the table just left: the next table starts again at hand 1.
+  results::ClearBoards(c);
+  c.game.HandNumber = 0;
   c.scene.SetMinimized(c.scene.At(scene::kMainForm), true);
   c.loop.ConsecutiveTimeouts = 0;
   c.shell.bossFlag = false;

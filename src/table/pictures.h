@@ -19,6 +19,7 @@ inline constexpr int kDeclarationBubblePictures = 707;  // 707-709: empty bubble
 inline constexpr int kReadyHandPicture = 710;           // imgTing(p), the 上听 mark
 inline constexpr int kSeatChangePicture = 711;          // ImgShuffle
 inline constexpr int kBirdPicture = 712;                // Bird, under the small web panel
+inline constexpr int kCloseMarkPicture = 713;           // the close picture of the score and hero boards
 
 // The picture ids the table's controls show, chosen once at start-up for the table's scale.
 struct PictureTables {

@@ -179,6 +179,25 @@ class FakeItemPlugin : public platform::ItemPlugin {
   std::vector<int> keys, exits;
 };
 
+// The data folder in memory. A test can make writes fail after a number of bytes (a full disk), fail the
+// sync or the rename, and look at every file, finished or not.
+class FakeFiles : public platform::DataFiles {
+ public:
+  std::optional<std::string> Read(std::string_view name) override;
+  std::unique_ptr<platform::FileWriter> Create(std::string_view name) override;
+  bool Rename(std::string_view from, std::string_view to) override;
+  bool Remove(std::string_view name) override;
+
+  bool Has(const std::string& name) const { return files.count(name) != 0; }
+
+  std::map<std::string, std::string, std::less<>> files;
+  long long writeLimit = -1;  // bytes the disk still takes across all writes; -1 unlimited
+  bool syncFails = false;
+  bool renameFails = false;
+  bool readFails = false;
+  int renames = 0;
+};
+
 // All fakes together, as the core's services.
 struct FakePlatform {
   FakeClock clock;
@@ -188,7 +207,8 @@ struct FakePlatform {
   FakeProcess process;
   FakeScreen screen;
   FakeSound sound;
-  platform::Services services{clock, socket, hall, messageBox, process, screen, sound};
+  FakeFiles files;
+  platform::Services services{clock, socket, hall, messageBox, process, screen, sound, files};
 };
 
 }  // namespace qimbo::testing
