@@ -19,6 +19,7 @@ struct CoreInput {
   using Hover = std::function<void(Client&, std::string_view, int, double, double)>;
   using Key = std::function<void(Client&, int, std::string_view, int)>;
   using PointerShape = std::function<bool(const Client&)>;
+  using PopupClick = std::function<void(Client&, std::string_view, std::string_view, int)>;
 
   Press press = shell::OnControlPress;
   Click click = shell::OnControlClick;
@@ -26,6 +27,7 @@ struct CoreInput {
   Hover hover = shell::OnControlHover;
   Key key = shell::OnKey;
   PointerShape pointerIsHand = shell::PointerIsHand;
+  PopupClick popupClick = shell::OnPopupClick;  // a click on a control of a pop-up window
 };
 
 }  // namespace qimbo::desktop

@@ -23,7 +23,7 @@ MainForm::MainForm(Client& client, const CoreEvents& events, PictureStore& pictu
       painter_(pictures),
       table_(new TableView(client, events, coreInput_, painter_, this)),
       input_(client, events, coreInput_, std::string(scene::kMainForm), kTwips),
-      popups_(client, painter_, this) {
+      popups_(client, events, coreInput_, painter_, this) {
   setObjectName(QStringLiteral("MainForm"));
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);

@@ -1304,7 +1304,7 @@ void PaintBanner(QPainter& p, QSizeF size, int id) {
 }
 
 // ---------------------------------------------------------------------------------------------------------------
-// The pictures the table's form carries itself (701-712)
+// The pictures the table's form carries itself (701-713)
 
 // A round seal with a rim and a word, for the ready and ready-hand marks and the bird medallion.
 void PaintSeal(QPainter& p, QSizeF size, const QString& word, QColor light, QColor dark, QColor ink) {
@@ -1473,7 +1473,7 @@ constexpr std::array<Family, 34> kFamilies = {{
     {452, 455, 66, 38, PaintOptionButton}, {456, 457, 114, 37, PaintBanner},
     {500, 503, 57, 13, PaintPhraseTab},    {504, 505, 50, 71, PaintDeclareButton},
 }};
-constexpr std::array<Family, 10> kFormFamilies = {{
+constexpr std::array<Family, 11> kFormFamilies = {{
     {701, 701, 40, 40, PaintFormPicture},
     {702, 702, 81, 38, PaintFormPicture},
     {703, 703, 125, 137, PaintFormPicture},

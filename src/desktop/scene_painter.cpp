@@ -113,6 +113,31 @@ void ScenePainter::PaintText(QPainter& p, const scene::Control& c, const QRect& 
   p.restore();
 }
 
+namespace {
+
+QRect ListInside(const QRect& r) {
+  return r.adjusted(2, 1, -2, -1);
+}
+
+int ListLineHeight(const scene::Control& c) {
+  return std::max(1, QFontMetrics(ScenePainter::TableFont(c.fontSize)).height());
+}
+
+}  // namespace
+
+int ScenePainter::FirstListRow(const scene::Control& c, const QRect& r) {
+  if (c.scrollRow < 0) return 0;
+  const int rowsShown = std::max(1, ListInside(r).height() / ListLineHeight(c));
+  return std::max(0, c.scrollRow - rowsShown + 1);
+}
+
+int ScenePainter::ListRowAt(const scene::Control& c, const QRect& r, QPoint point) {
+  const QRect inside = ListInside(r);
+  if (!inside.contains(point)) return -1;
+  const int row = FirstListRow(c, r) + (point.y() - inside.top()) / ListLineHeight(c);
+  return row < static_cast<int>(c.lines.size()) ? row : -1;
+}
+
 void ScenePainter::PaintLines(QPainter& p, const scene::Control& c, const QRect& r) {
   if (r.isEmpty()) return;
   p.save();
@@ -121,15 +146,18 @@ void ScenePainter::PaintLines(QPainter& p, const scene::Control& c, const QRect&
   p.drawRect(r.adjusted(0, 0, -1, -1));
   const QFont font = TableFont(c.fontSize);
   p.setFont(font);
-  p.setPen(ColorOf(c.color));
-  const QRect inside = r.adjusted(2, 1, -2, -1);
+  const QRect inside = ListInside(r);
   p.setClipRect(inside);
-  const int lineHeight = QFontMetrics(font).height();
+  const int lineHeight = ListLineHeight(c);
   int y = inside.top();
-  for (const std::string& line : c.lines) {
+  for (std::size_t row = static_cast<std::size_t>(FirstListRow(c, r)); row < c.lines.size(); ++row) {
     if (y >= inside.bottom()) break;
-    p.drawText(QRect(inside.left(), y, inside.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-               QString::fromStdString(line));
+    const QRect box(inside.left(), y, inside.width(), lineHeight);
+    // The selected line in the system's selection colours, as a list box shows it.
+    const bool selected = static_cast<int>(row) == c.selected;
+    if (selected) p.fillRect(box, QColor(0x33, 0x66, 0xCC));
+    p.setPen(selected ? QColor(Qt::white) : ColorOf(c.color));
+    p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(c.lines[row]));
     y += lineHeight;
   }
   p.restore();
