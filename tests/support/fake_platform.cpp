@@ -129,7 +129,7 @@ class FakeWriter : public platform::FileWriter {
 
 std::optional<std::string> FakeFiles::Read(std::string_view name) {
   const auto it = files.find(name);
-  if (readFails || it == files.end()) return std::nullopt;
+  if (it == files.end()) return std::nullopt;
   return it->second;
 }
 
@@ -144,7 +144,6 @@ bool FakeFiles::Rename(std::string_view from, std::string_view to) {
   std::string bytes = std::move(it->second);
   files.erase(it);
   files[std::string(to)] = std::move(bytes);
-  ++renames;
   return true;
 }
 

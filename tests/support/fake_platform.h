@@ -194,8 +194,6 @@ class FakeFiles : public platform::DataFiles {
   long long writeLimit = -1;  // bytes the disk still takes across all writes; -1 unlimited
   bool syncFails = false;
   bool renameFails = false;
-  bool readFails = false;
-  int renames = 0;
 };
 
 // All fakes together, as the core's services.
