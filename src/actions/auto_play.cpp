@@ -63,15 +63,7 @@ void ForgetBlast(Client& c) {
 bool RobotStage(Client& c) {
   model::TableState& t = c.table;
   if (!MustDiscard(c)) return false;
-  const model::PositionRecord& own = t.custom[0];
-  int w = -1;
-  for (int i = own.handStart; i < own.handStart + own.handCount && model::ValidSlot(i); ++i) {
-    const int tile = own.slots[static_cast<std::size_t>(i)].tile;
-    if (tile == t.IndicatorTile || (tile & 0xFF) == t.WildTile) {
-      w = i;
-      break;
-    }
-  }
+  const int w = StageTileSlot(c);
   if (w < 0) return false;
   t.OwnMayDiscard = model::kFalse;
   StopTurnCountdown(c);

@@ -160,14 +160,7 @@ void ClaimAction(Client& c, int index, bool automatic) {
       break;
     case kStageButton: {
       if (!MustDiscard(c)) break;
-      int w = -1;
-      for (int i = own.handStart; i < own.handStart + own.handCount && model::ValidSlot(i); ++i) {
-        const int tile = own.slots[static_cast<std::size_t>(i)].tile;
-        if (tile == t.IndicatorTile || (tile & 0xFF) == t.WildTile) {
-          w = i;
-          break;
-        }
-      }
+      const int w = StageTileSlot(c);
       // Without a wild or indicator tile there is nothing to lay out; the player discards as usual.
       if (w < 0) break;
       t.OwnMayDiscard = model::kFalse;
@@ -478,7 +471,7 @@ void OnStartClick(Client& c) {
       s.SetMinimized(s.At(scene::kMainForm), true);
       shell::RestoreHallWindow(c);
     } else {
-      EndProgram(c);
+      shell::EndForMissingHall(c);
     }
     return;
   }

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "model/apply_claim.h"
+
 namespace qimbo {
 struct Client;
 }
@@ -23,13 +25,13 @@ inline constexpr int kClaimButtonCount = 7;
 
 // Claim codes of command 7 (value[0]), both directions; the kong codes are also the bits of the offered kong
 // kinds.
-inline constexpr std::int16_t kClaimPass = 1;
-inline constexpr std::int16_t kClaimChow = 4;
-inline constexpr std::int16_t kClaimPung = 8;
-inline constexpr std::int16_t kClaimKongWithDiscard = 16;
-inline constexpr std::int16_t kClaimConcealedKong = 32;
-inline constexpr std::int16_t kClaimAddedKong = 64;
-inline constexpr std::int16_t kClaimWin = 128;
+using model::kClaimAddedKong;
+using model::kClaimChow;
+using model::kClaimConcealedKong;
+using model::kClaimKongWithDiscard;
+using model::kClaimPass;
+using model::kClaimPung;
+using model::kClaimWin;
 
 // True when this client takes part in the game; a watching client never sends a player's decision.
 bool PlayerActs(const Client& c);

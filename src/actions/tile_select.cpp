@@ -185,4 +185,14 @@ void LayOutOwnTile(Client& c, int slot, int declaration, TablePlace place) {
   --own.handCount;
 }
 
+int StageTileSlot(const Client& c) {
+  const model::TableState& t = c.table;
+  const model::PositionRecord& own = t.custom[0];
+  for (int i = own.handStart; i < own.handStart + own.handCount && model::ValidSlot(i); ++i) {
+    const int tile = own.slots[static_cast<std::size_t>(i)].tile;
+    if (tile == t.IndicatorTile || (tile & 0xFF) == t.WildTile) return i;
+  }
+  return -1;
+}
+
 }  // namespace qimbo::actions

@@ -23,6 +23,9 @@ void OnTableHover(Client& c, double x, double y);
 // A click on a tile sprite: the discard, when the tile may go.
 void DiscardSprite(Client& c, int sprite);
 
+// The first concealed slot holding the wild tile or a copy of the indicator: the tile 上台 lays out. -1 none.
+int StageTileSlot(const Client& c);
+
 // Where a tile laid out lands: a clicked tile is centred by its hand size and shrinks in the same move, so it
 // sits a little up and left of the centre; a tile played for the player lands exactly in the centre.
 enum class TablePlace { kFromHand, kCentred };

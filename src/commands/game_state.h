@@ -46,6 +46,14 @@ struct GameState {
   bool HandInProgress = false;
   std::string keptWealthText;  // the wealth label at hand start, for the settlement sheet
 
+  // The dealer challenge and the drawn-hand kong vote, as the payment lines read them. Per table position:
+  // 0 none, 1 拉庄, 2 再拉一下, 3 庄踹 (the dealer's answer); the kick flag is raised by the payment lines
+  // for a dealer who answered. Both are cleared at every hand start. The kong rule stays until the next
+  // vote's result: 1 kongs void in a drawn hand (黄庄黄杠), 2 kongs kept (黄庄不黄杠), 0 never voted.
+  std::array<std::int16_t, 4> ChallengeState{};
+  std::array<std::int16_t, 4> KickFlag{};
+  std::int16_t DrawKongRule = 0;
+
   // Declarations laid out on the stage rows.
   std::array<std::int16_t, 4> StageRowCount{};
   std::array<std::array<std::int16_t, 4>, 7> StageImages{};  // [row index][position] -> img_ShangTai number

@@ -2,6 +2,7 @@
 #include "model/hand_reveal.h"
 #include "net/transport.h"
 #include "results/result_frames.h"
+#include "results/settlement_sheet.h"
 #include "shell/client.h"
 
 namespace qimbo::commands {
@@ -62,7 +63,9 @@ void HandleScoreDetail(Client& c, net::CommandRecord& info) {
   if (c.items.Loaded()) {
     // The item component shows its own end of the hand first; the main loop brings the sheet after it.
     c.items.plugin->InitShowEnd();
+    return;
   }
+  results::ShowSettlement(c);
 }
 
 }  // namespace qimbo::commands

@@ -306,8 +306,10 @@ void HandleSeatNames(Client& c, net::CommandRecord&) {
   table::LoadGifPicture(c, c.pictures.ButtonPictures[6], c.scene.At("AnNiu", 2));
   c.view.ButtonLocked[2] = -1;
   int own = -1;
+  // The server names the seats as the login request named the player: a long name comes back cut.
+  const std::string ownName = net::NameAsSent(c.shell.launch.PlayerName);
   for (int s = 3; s >= 0; --s) {
-    if (c.link.DecodedNames[static_cast<std::size_t>(s)] == c.table.custom[0].accountName) {
+    if (c.link.DecodedNames[static_cast<std::size_t>(s)] == ownName) {
       own = s;
       break;
     }
@@ -355,7 +357,8 @@ void HandleLoginResult(Client& c, net::CommandRecord& info) {
     SetLine(c, 0,
             info.value[3] == 2 ? "启动游戏失败，请重新在大厅就座后进入游戏！" : "验证错误，请重新登陆游戏！");
     shell::RestoreHallWindow(c);
-    EndProgram(c);
+    EndProgramOnFault(c, info.value[3] == 2 ? "the game server could not start the game for this seat"
+                                            : "the game server refused the login key");
     return;
   }
   c.shell.TableActive = true;

@@ -188,6 +188,10 @@ void HandleHandStart(Client& c, net::CommandRecord& info) {
     BreakWall(c, p, info);
     break;
   }
+  // A new hand starts without challenges: the prompts are counted again and nobody has challenged yet.
+  c.actions.ChallengeStage = 0;
+  g.ChallengeState.fill(0);
+  g.KickFlag.fill(0);
 
   g.DiceDoubling = c.link.Msg[18];
   ShowBaseScore(c, info);

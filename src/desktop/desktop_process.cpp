@@ -35,10 +35,16 @@ bool DesktopProcess::AcquireSingleInstance() {
   return true;
 }
 
-void DesktopProcess::EndProgram() {
+void DesktopProcess::EndProgram(int status, const std::string& why) {
+  if (!why.empty()) Warn(why);
   std::fflush(stdout);
   std::fflush(stderr);
-  ::_exit(0);
+  ::_exit(status);
+}
+
+void DesktopProcess::Warn(const std::string& line) {
+  std::fprintf(stderr, "qimbo: %s\n", line.c_str());
+  std::fflush(stderr);
 }
 
 }  // namespace qimbo::desktop

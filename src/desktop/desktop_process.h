@@ -18,7 +18,8 @@ class DesktopProcess : public platform::Process {
   bool AcquireSingleInstance() override;
   // Flushes standard output and error and ends the process at once, without unwinding: the game has already
   // said everything it has to say.
-  [[noreturn]] void EndProgram() override;
+  [[noreturn]] void EndProgram(int status, const std::string& why) override;
+  void Warn(const std::string& line) override;
 
  private:
   QString runtimeDir_;

@@ -23,6 +23,13 @@ class HallLinkClient : public platform::HallLink {
   bool Post(const std::string& title, std::uint32_t message, std::uint32_t wParam,
             std::uint32_t lParam) override;
   void SetMessageHandler(MessageHandler handler) override;
+  void SetClosedHandler(ClosedHandler handler) override;
+  std::string SetupFault() const override { return fault_; }
+
+  // Messages written but not yet taken by the hall.
+  qint64 PendingWriteBytes() const;
+  // A hall that stops reading gets no more than this waiting for it; later messages are dropped.
+  static constexpr qint64 kMaxPendingBytes = 64 * 1024;
 
  private:
   void Drop();
@@ -34,6 +41,9 @@ class HallLinkClient : public platform::HallLink {
   std::string title_;
   QByteArray pending_;  // a record not yet complete
   MessageHandler handler_;
+  ClosedHandler closed_;
+  std::string fault_;
+  bool droppingSaid_ = false;  // the drop of messages to a hall that does not read has been reported
 };
 
 }  // namespace qimbo::desktop

@@ -6,7 +6,6 @@
 #include <QWindow>
 
 #include "desktop/hit_test.h"
-
 #include "shell/client.h"
 
 namespace qimbo::desktop {

@@ -3,6 +3,8 @@
 namespace qimbo::desktop {
 
 QtSocket::QtSocket(const CoreEvents& events) : events_(events) {
+  // A bounded buffer: once it is full Qt stops reading, the kernel's window fills and the server waits.
+  socket_.setReadBufferSize(kReadBufferBytes);
   // One small frame per tick: waiting to fill a packet would only make every move late.
   QObject::connect(&socket_, &QTcpSocket::connected,
                    [this] { socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1); });
@@ -46,6 +48,7 @@ void QtSocket::Connect() {
   }
   closedByUs_ = false;
   failed_ = false;
+  paused_ = false;
   socket_.connectToHost(host_, port_);
 }
 
@@ -68,11 +71,23 @@ void QtSocket::SetHandlers(DataHandler onData, CloseHandler onClose) {
   onClose_ = std::move(onClose);
 }
 
+void QtSocket::ResumeReading() {
+  if (!paused_) return;
+  paused_ = false;
+  // Offered on the next turn of the event loop, never inside the stage that made room.
+  QMetaObject::invokeMethod(
+      &socket_, [this] { OnReadyRead(); }, Qt::QueuedConnection);
+}
+
 void QtSocket::OnReadyRead() {
-  const QByteArray bytes = socket_.readAll();
-  if (bytes.isEmpty() || !onData_) return;
-  onData_(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                        static_cast<std::size_t>(bytes.size())));
+  if (paused_ || !onData_) return;
+  const QByteArray bytes = socket_.peek(socket_.bytesAvailable());
+  if (bytes.isEmpty()) return;
+  const std::size_t taken = onData_(std::span<const std::uint8_t>(
+      reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
+  // What the game did not take stays in the buffer, in order, until it asks again.
+  socket_.skip(static_cast<qint64>(taken));
+  if (taken < static_cast<std::size_t>(bytes.size())) paused_ = true;
   events_.Ran();
 }
 

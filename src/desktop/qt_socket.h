@@ -19,6 +19,12 @@ class QtSocket : public platform::Socket {
   void Close() override;
   void Send(std::span<const std::uint8_t> block) override;
   void SetHandlers(DataHandler onData, CloseHandler onClose) override;
+  void ResumeReading() override;
+
+  // How many bytes the socket holds that the game has not taken yet (at most kReadBufferBytes).
+  qint64 HeldBackBytes() const { return socket_.bytesAvailable(); }
+  // While the game's ring is full, no more than this is read from the network; the rest waits in TCP.
+  static constexpr qint64 kReadBufferBytes = 64 * 1024;
 
  private:
   void OnReadyRead();
@@ -30,6 +36,7 @@ class QtSocket : public platform::Socket {
   quint16 port_ = 0;
   bool failed_ = false;
   bool closedByUs_ = false;  // until the next Connect
+  bool paused_ = false;      // the game took less than was offered: wait for ResumeReading
   DataHandler onData_;
   CloseHandler onClose_;
 };

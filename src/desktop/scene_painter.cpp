@@ -2,7 +2,10 @@
 
 #include <QFontMetrics>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace qimbo::desktop {
 
@@ -16,6 +19,23 @@ QColor ColorOf(std::uint32_t rgb) {
 
 int Px(double units, double unit) {
   return static_cast<int>(std::lround(units / unit));
+}
+
+// The font at which every line fits `room` whole: a settlement column longer or wider than its box is shown
+// smaller rather than losing its last lines or the ends of its amounts. Never below a size still readable.
+QFont FittingFont(QFont font, const std::vector<std::string>& lines, QSize room) {
+  constexpr int kSmallestPixels = 8;
+  if (lines.empty() || room.isEmpty()) return font;
+  for (int pixels = font.pixelSize(); pixels > kSmallestPixels; --pixels) {
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const std::string& line : lines)
+      widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(line)));
+    const auto height = static_cast<long long>(metrics.height()) * static_cast<long long>(lines.size());
+    if (widest <= room.width() && height <= room.height()) break;
+    font.setPixelSize(pixels - 1);
+  }
+  return font;
 }
 
 }  // namespace
@@ -119,36 +139,45 @@ QRect ListInside(const QRect& r) {
   return r.adjusted(2, 1, -2, -1);
 }
 
-int ListLineHeight(const scene::Control& c) {
-  return std::max(1, QFontMetrics(ScenePainter::TableFont(c.fontSize)).height());
+// The font a list's lines are drawn in; hit-testing its rows uses the same one, so a click lands on the line
+// drawn under the pointer.
+QFont ListFont(const scene::Control& c, const QRect& r) {
+  QFont font = ScenePainter::TableFont(c.fontSize);
+  font.setBold(c.bold);
+  if (c.fitLines) font = FittingFont(font, c.lines, ListInside(r).size());
+  return font;
+}
+
+int ListLineHeight(const scene::Control& c, const QRect& r) {
+  return std::max(1, QFontMetrics(ListFont(c, r)).height());
 }
 
 }  // namespace
 
 int ScenePainter::FirstListRow(const scene::Control& c, const QRect& r) {
   if (c.scrollRow < 0) return 0;
-  const int rowsShown = std::max(1, ListInside(r).height() / ListLineHeight(c));
+  const int rowsShown = std::max(1, ListInside(r).height() / ListLineHeight(c, r));
   return std::max(0, c.scrollRow - rowsShown + 1);
 }
 
 int ScenePainter::ListRowAt(const scene::Control& c, const QRect& r, QPoint point) {
   const QRect inside = ListInside(r);
   if (!inside.contains(point)) return -1;
-  const int row = FirstListRow(c, r) + (point.y() - inside.top()) / ListLineHeight(c);
+  const int row = FirstListRow(c, r) + (point.y() - inside.top()) / ListLineHeight(c, r);
   return row < static_cast<int>(c.lines.size()) ? row : -1;
 }
 
 void ScenePainter::PaintLines(QPainter& p, const scene::Control& c, const QRect& r) {
   if (r.isEmpty()) return;
   p.save();
-  p.fillRect(r, Qt::white);
+  p.fillRect(r, ColorOf(c.backColor));
   p.setPen(QColor(0x80, 0x80, 0x80));
   p.drawRect(r.adjusted(0, 0, -1, -1));
-  const QFont font = TableFont(c.fontSize);
+  const QFont font = ListFont(c, r);
   p.setFont(font);
   const QRect inside = ListInside(r);
   p.setClipRect(inside);
-  const int lineHeight = ListLineHeight(c);
+  const int lineHeight = ListLineHeight(c, r);
   int y = inside.top();
   for (std::size_t row = static_cast<std::size_t>(FirstListRow(c, r)); row < c.lines.size(); ++row) {
     if (y >= inside.bottom()) break;

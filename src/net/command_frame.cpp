@@ -70,6 +70,22 @@ std::string DecodeChatText(const CommandFrame& frame) {
   return text::GbkToUtf8(std::span<const std::uint8_t>(raw, n));
 }
 
+std::vector<std::uint8_t> NameField(std::string_view utf8) {
+  std::vector<std::uint8_t> bytes = text::Utf8ToGbk(utf8);
+  std::size_t end = 0;
+  while (end < bytes.size()) {
+    const std::size_t width = bytes[end] >= 0x80 ? 2 : 1;
+    if (end + width > kNameFieldSize || end + width > bytes.size()) break;
+    end += width;
+  }
+  bytes.resize(end);
+  return bytes;
+}
+
+std::string NameAsSent(std::string_view utf8) {
+  return text::GbkToUtf8(NameField(utf8));
+}
+
 std::string DecodeByteText(std::span<const std::uint8_t> field) {
   const auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
   return text::GbkToUtf8(std::span<const std::uint8_t>(field.begin(), end));

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace qimbo::net {
 
@@ -47,6 +49,13 @@ CommandRecord DecodeHeader(const CommandFrame& frame);
 
 // The chat text of a received command 19 (offsets 16-215; a lead byte at 215 pairs with byte 216), as UTF-8.
 std::string DecodeChatText(const CommandFrame& frame);
+
+// A player's name as the 16-byte name field of the login request carries it: code page 936, cut after the
+// last whole character that fits, never between the two bytes of a Chinese character.
+inline constexpr std::size_t kNameFieldSize = 16;
+std::vector<std::uint8_t> NameField(std::string_view utf8);
+// The same name read back as the server echoes it in the seat names: what the own seat is recognised by.
+std::string NameAsSent(std::string_view utf8);
 
 // A name field read one byte per character up to the first zero byte or the end of the field.
 std::string DecodeByteText(std::span<const std::uint8_t> field);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "net/command_frame.h"
 #include "net/ring_buffer.h"
@@ -37,6 +38,11 @@ struct LinkState {
   // The departures that arrived while they had to wait, oldest first; the frames after them go on.
   std::array<CommandFrame, 4> deferredLeaves{};
   std::uint8_t deferredLeaveCount = 0;
+  // The proxy handshake: its state (1 greeting to send ... 6 connect request sent, 7 tunnel ready) and the
+  // proxy's reply so far.
+  std::uint8_t proxyState = 0;
+  std::vector<std::uint8_t> proxyBuffer;
+  bool readingPaused = false;  // the receive ring was full: the socket holds back what followed
   bool loginPending = false;
   bool reconnectAllowed = false;
   bool resumed = false;

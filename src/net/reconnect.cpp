@@ -31,7 +31,7 @@ void LinkWatch(Client& c) {
   if (Connected(c)) return;
   if (c.items.Loaded()) c.items.plugin->rec_state(3, false, std::nullopt);
   if (!shell::HallWindowExists(c)) {
-    EndProgram(c);
+    shell::EndForMissingHall(c);
     return;
   }
   if (!c.link.reconnectAllowed) return;  // before the first accepted login nothing is resumed
@@ -44,6 +44,11 @@ void StartReconnect(Client& c) {
   c.link.reconnectAttempts = 0;
   c.reconnectAttempt->SetEnabled(false);
   c.reconnectStart->SetEnabled(true);
+}
+
+void StopReconnect(Client& c) {
+  c.reconnectStart->SetEnabled(false);
+  c.reconnectAttempt->SetEnabled(false);
 }
 
 void ReconnectStartTick(Client& c) {
@@ -66,7 +71,7 @@ void ReconnectAttemptTick(Client& c) {
   c.reconnectAttempt->SetEnabled(false);
   c.platform.messageBox.Show(kWarningTitle, kGaveUp);
   shell::RestoreHallWindow(c);
-  EndProgram(c);
+  EndProgramOnFault(c, "the game server could not be reached again after 21 reconnect attempts");
 }
 
 void StartReconnectAttempt(Client& c) {
@@ -81,6 +86,10 @@ void StartReconnectAttempt(Client& c) {
 
   c.link.mode = LinkMode::Frame;
   c.platform.socket.Close();
+  // The new connection's first byte starts a frame: the tail of a frame the old connection broke off would
+  // put every later frame out of step. What the old socket held back is gone with it.
+  c.link.ReceiveRing.DropPartialFrame();
+  c.link.readingPaused = false;
   ConnectToServer(c);  // the heartbeat is running already
 }
 
@@ -88,6 +97,9 @@ void OnReconnectStatus(Client& c) {
   if (c.link.Msg[15] == 1) {
     c.shell.TableActive = true;
     c.link.resumed = true;
+    // The reconnect request went out as the login does; this answer settles it, so the hall may take the
+    // player off the table again.
+    c.link.loginPending = false;
     ShowTicker(c, kResumed);
     c.loop.send.armed = true;  // what was queued while the link was down goes out now
     if (c.items.Loaded()) c.items.plugin->rec_state(3, true, std::nullopt);
@@ -96,7 +108,7 @@ void OnReconnectStatus(Client& c) {
   items::ShutDownPlugin(c, 0);
   c.platform.messageBox.Show(kWarningTitle, kRefused);
   shell::RestoreHallWindow(c);
-  EndProgram(c);
+  EndProgramOnFault(c, "the game server refused to resume the game after the link was lost");
 }
 
 }  // namespace qimbo::net

@@ -12,6 +12,8 @@ void LinkWatch(Client& c);
 
 // The reconnect controller: a first attempt 3 s after the loss, then one every 3 s, 21 in all.
 void StartReconnect(Client& c);
+// The player has left the table, or the hall makes a fresh connection: no more attempts.
+void StopReconnect(Client& c);
 void ReconnectStartTick(Client& c);
 void ReconnectAttemptTick(Client& c);
 

@@ -21,7 +21,17 @@ class RingBuffer {
   std::uint32_t write = 0;
 
   std::uint32_t Unread() const { return (write + kSize - read) % kSize; }
+  // Bytes that can still be appended. The write index must never catch up with the read index (the ring
+  // would read as empty and lose all it holds), so one byte always stays free: 127 whole frames fit.
+  std::uint32_t Room() const { return kSize - 1 - Unread(); }
   void Reset() { read = write = 0; }
+
+  // Drops the bytes of an incomplete last frame, so that the next byte appended starts a frame. Frames are
+  // only ever taken whole from a frame boundary, so what is unread beyond whole frames is the broken tail.
+  void DropPartialFrame() {
+    const std::uint32_t partial = Unread() % kFrameSize;
+    write = (write + kSize - partial) % kSize;
+  }
 
   // Appends one byte; false when the ring became full (the write index caught up with the read index).
   bool Push(std::uint8_t b) {
@@ -43,7 +53,12 @@ class RingBuffer {
     return !fills;
   }
 
-  void PushFrame(const CommandFrame& frame) { Append(frame.data(), frame.size()); }
+  // Appends a whole frame when it fits; false, with the ring unchanged, when it does not.
+  bool PushFrame(const CommandFrame& frame) {
+    if (Room() < kFrameSize) return false;
+    Append(frame.data(), frame.size());
+    return true;
+  }
 
   // Copies the next frame out and advances the read index by exactly one frame.
   void TakeFrame(CommandFrame& out) {

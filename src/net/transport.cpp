@@ -18,7 +18,12 @@ namespace {
 constexpr std::uint8_t kItemFrameCommand = 45;
 
 void PushToSendRing(Client& c, const CommandFrame& frame) {
-  c.link.SendRing.PushFrame(frame);
+  if (!c.link.SendRing.PushFrame(frame)) {
+    // The pump sends one frame a tick; a ring full of waiting frames means the link has been down a long
+    // while. What waits is kept in order and this frame is refused, never the other way round.
+    c.platform.process.Warn("send queue full (" + std::to_string(c.link.SendRing.Unread() / kFrameSize) +
+                            " frames waiting): command " + std::to_string(frame[3]) + " not sent");
+  }
   c.loop.send.Arm();
 }
 
@@ -64,19 +69,22 @@ void DecodeFrame(Client& c) {
   }
 }
 
-void OnDataArrival(Client& c, std::span<const std::uint8_t> bytes) {
-  if (c.ended) return;
+std::size_t OnDataArrival(Client& c, std::span<const std::uint8_t> bytes) {
+  if (c.ended) return bytes.size();
   if (c.link.mode == LinkMode::ProxyHandshake) {
     ProxyBytesArrived(c, bytes);
-    return;
+    return bytes.size();
   }
-  if (!c.link.ReceiveRing.Append(bytes.data(), bytes.size())) {
-    // A full ring means the server floods us faster than a whole table can follow: give up the game.
-    shell::RestoreHallWindow(c);
-    EndProgram(c);
-    return;
-  }
-  c.loop.receive.Arm();
+  // The table follows the server at one frame a tick. A server that runs ahead of it fills the ring; what
+  // does not fit waits with the socket and in the network until frames have been taken off.
+  RingBuffer& ring = c.link.ReceiveRing;
+  const std::size_t take = std::min<std::size_t>(bytes.size(), ring.Room());
+  ring.Append(bytes.data(), take);
+  if (take < bytes.size()) c.link.readingPaused = true;
+  // Only the first arrival after a quiet spell starts the two-tick wait: a steady stream of small arrivals
+  // must not put decoding off for as long as it lasts.
+  if (take > 0 && !c.loop.receive.armed) c.loop.receive.Arm();
+  return take;
 }
 
 void OnSocketClose(Client& c) {
@@ -160,6 +168,10 @@ void ReceiveStage(Client& c) {
     commands::DispatchCommand(c, link.info);
   }
   if (c.ended) return;
+  if (link.readingPaused && link.ReceiveRing.Room() >= kFrameSize) {
+    link.readingPaused = false;
+    c.platform.socket.ResumeReading();
+  }
   c.loop.receive.ticks = link.ReceiveRing.Unread() >= kFrameSize || DeferredLeaveDue(link) ? 1 : 0;
 }
 
@@ -234,10 +246,10 @@ void BuildLoginRequest(Client& c) {
   f[3] = 18;
   f[14] = 1;
   // The name field holds 16 bytes and the key runs to the end of the frame; longer texts are cut, never
-  // spilled.
-  const std::vector<std::uint8_t> name = text::Utf8ToGbk(c.shell.launch.PlayerName);
+  // spilled, and a name only after a whole character.
+  const std::vector<std::uint8_t> name = NameField(c.shell.launch.PlayerName);
   const std::vector<std::uint8_t> key = text::Utf8ToGbk(c.shell.launch.LoginKey);
-  std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 16), f.begin() + 16);
+  std::copy(name.begin(), name.end(), f.begin() + kPayloadOffset);
   std::copy_n(key.begin(), std::min<std::size_t>(key.size(), kFrameSize - 32), f.begin() + 32);
 }
 

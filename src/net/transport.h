@@ -22,8 +22,10 @@ void QueueRawFrame(Client& c, CommandFrame frame);
 // the link itself: seat names (command 3) and chat text or item messages (command 19).
 void DecodeFrame(Client& c);
 
-// Socket events: arrival only appends bytes to a ring; close closes our side too.
-void OnDataArrival(Client& c, std::span<const std::uint8_t> bytes);
+// Socket events: arrival only appends bytes to a ring and returns how many it took; while the receive ring is
+// full the rest stays with the socket, which stops reading until the receive stage has made room. Close
+// closes our side too.
+std::size_t OnDataArrival(Client& c, std::span<const std::uint8_t> bytes);
 void OnSocketClose(Client& c);
 
 // Stages of the heartbeat.

@@ -20,6 +20,12 @@ class HallLink {
                     std::uint32_t lParam) = 0;
   // Messages the hall sends to the table window.
   virtual void SetMessageHandler(MessageHandler handler) = 0;
+  // The link to the hall was closed from the hall's side: its window has gone away.
+  using ClosedHandler = std::function<void()>;
+  virtual void SetClosedHandler(ClosedHandler) {}
+  // Why the hall window can never be found, when that is a fault of the set-up rather than a hall that has
+  // gone away (for example a title that is not valid text); empty otherwise.
+  virtual std::string SetupFault() const { return {}; }
 };
 
 // Window-system command numbers of the hall link.

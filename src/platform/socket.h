@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -23,7 +24,9 @@ enum SocketState : int {
 
 class Socket {
  public:
-  using DataHandler = std::function<void(std::span<const std::uint8_t>)>;
+  // Offered the bytes that have arrived, returns how many it took. The socket keeps the rest, and reads no
+  // more from the network (TCP holds the server back) until ResumeReading.
+  using DataHandler = std::function<std::size_t(std::span<const std::uint8_t>)>;
   using CloseHandler = std::function<void()>;
 
   virtual ~Socket() = default;
@@ -32,8 +35,10 @@ class Socket {
   virtual void Connect() = 0;
   virtual void Close() = 0;
   virtual void Send(std::span<const std::uint8_t> block) = 0;
-  // Data arrival hands over every byte that has arrived; close fires when the peer or the network closed.
+  // Data arrival offers every byte that has arrived; close fires when the peer or the network closed.
   virtual void SetHandlers(DataHandler onData, CloseHandler onClose) = 0;
+  // The data handler has room again: offer what was kept back, and go on reading from the network.
+  virtual void ResumeReading() = 0;
 };
 
 }  // namespace qimbo::platform

@@ -1,6 +1,7 @@
 #include "results/boards.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "shell/client.h"
@@ -35,28 +36,47 @@ scene::Control& Window(scene::Scene& s, std::string_view name, double w, double 
 void CreateScoreBoard(scene::Scene& s) {
   if (s.Find(kScoreBoard, -1, kScoreBoard) != nullptr) return;
   Window(s, kScoreBoard, 647, 471, "战绩板");
-  struct Column {
-    double listX, listW, finalX, avatarX, nameX;
+  struct Box {
+    double x, y, w, h;
   };
-  static constexpr std::array<Column, 4> kColumns = {
-      {{4, 153, 6, 6, 56}, {162, 159, 164, 164, 214}, {326, 155, 328, 328, 376}, {486, 157, 488, 490, 536}}};
+  // One list per table position, then the final line under each, the avatars and the names.
+  static constexpr std::array<Box, 4> kColumns = {
+      {{4, 78, 153, 326}, {162, 78, 159, 326}, {326, 78, 155, 326}, {486, 78, 157, 326}}};
+  static constexpr std::array<Box, 4> kFinals = {
+      {{6, 414, 150, 50}, {164, 414, 150, 50}, {328, 414, 150, 50}, {488, 414, 150, 50}}};
+  static constexpr std::array<Box, 4> kAvatars = {
+      {{6, 26, 45, 41}, {164, 26, 45, 41}, {328, 26, 45, 41}, {490, 26, 45, 41}}};
+  static constexpr std::array<Box, 4> kNames = {
+      {{56, 40, 100, 18}, {214, 40, 104, 18}, {376, 40, 100, 18}, {536, 40, 104, 18}}};
+  constexpr std::uint32_t kColumnBack = 0xFFE4C4;  // light orange under the columns
+  const auto put = [&s](std::string_view name, int index, ControlKind kind,
+                        const Box& at) -> scene::Control& {
+    return Place(s, kScoreBoard, name, index, kind, at.x, at.y, at.w, at.h);
+  };
+
+  scene::Control& title = put("Caption", -1, ControlKind::Label, {10, 4, 200, 20});
+  s.SetText(title, "战绩板");
+  s.SetFontSize(title, 10.5);
+  title.bold = true;
   for (int p = 0; p < 4; ++p) {
-    const Column& col = kColumns[static_cast<std::size_t>(p)];
-    scene::Control& detail =
-        Place(s, kScoreBoard, "State", p, ControlKind::List, col.listX, 78, col.listW, 326);
+    const auto pi = static_cast<std::size_t>(p);
+    // A long hand (kongs, a challenge, item lines) is shown whole in a smaller font rather than cut off.
+    scene::Control& detail = put("State", p, ControlKind::List, kColumns[pi]);
+    detail.bold = true;
+    detail.backColor = kColumnBack;
+    detail.fitLines = true;
     s.SetFontSize(detail, 9);
-    scene::Control& final =
-        Place(s, kScoreBoard, "State", p + 4, ControlKind::List, col.finalX, 414, 150, 50);
+    scene::Control& final = put("State", p + 4, ControlKind::List, kFinals[pi]);
+    final.bold = true;
+    final.backColor = kColumnBack;
+    final.fitLines = true;
     s.SetFontSize(final, 12);
     s.SetColor(final, scene::kRed);
-    scene::Control& avatar = Place(s, kScoreBoard, "Tou", p, ControlKind::Image, col.avatarX, 26, 45, 41);
-    s.SetStretch(avatar, true);
-    scene::Control& name = Place(s, kScoreBoard, "ID", p, ControlKind::Label, col.nameX, 40, 100, 18);
-    s.SetText(name, "玩家" + std::to_string(p));
+    s.SetStretch(put("Tou", p, ControlKind::Image, kAvatars[pi]), true);
+    s.SetText(put("ID", p, ControlKind::Label, kNames[pi]), "玩家" + std::to_string(p));
   }
-  Place(s, kScoreBoard, "Image1", 0, ControlKind::Image, 600, 6, 18, 18);
-  s.SetPicture(Place(s, kScoreBoard, "Image1", 1, ControlKind::Image, 620, 4, 18, 18),
-               table::kCloseMarkPicture);
+  put("Image1", 0, ControlKind::Image, {600, 6, 18, 18});
+  s.SetPicture(put("Image1", 1, ControlKind::Image, {620, 4, 18, 18}), table::kCloseMarkPicture);
 }
 
 void CreateHeroBoard(scene::Scene& s) {

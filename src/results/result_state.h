@@ -40,6 +40,7 @@ struct ResultState {
   std::array<std::uint8_t, 4> CapReached{};  // the seat's result hit the cap (kept only at wealth tables)
   std::uint8_t WinnerPercent = 0;
   std::string WinnerNote;  // may hold characters of code 0: the sheet shows the text up to the first one
+  std::array<double, 4> HandChange{};  // the coins each seat won or lost this hand, as the sheet settled them
 };
 
 }  // namespace qimbo::results

@@ -34,8 +34,11 @@ struct Control {
   int scrollRow = -1;  // list boxes: the line scrolled into view (-1: the list shows from its top)
   std::uint32_t color = kBlack;
   double fontSize = 9;
-  bool minimized = false;  // windows only
-  long long z = 0;         // stacking rank, larger is in front
+  bool bold = false;
+  std::uint32_t backColor = 0xFFFFFF;  // under a list's lines
+  bool fitLines = false;               // a list that shows every line whole, in a smaller font if need be
+  bool minimized = false;              // windows only
+  long long z = 0;                     // stacking rank, larger is in front
 };
 
 }  // namespace qimbo::scene

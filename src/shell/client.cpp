@@ -13,18 +13,30 @@ Client::Client(platform::Services& services, std::string folder)
   reconnectStart = platform.clock.CreateTimer(1, [this] { net::ReconnectStartTick(*this); });
   reconnectAttempt = platform.clock.CreateTimer(3000, [this] { net::ReconnectAttemptTick(*this); });
   platform.socket.SetHandlers(
-      [this](std::span<const std::uint8_t> bytes) { net::OnDataArrival(*this, bytes); },
+      [this](std::span<const std::uint8_t> bytes) { return net::OnDataArrival(*this, bytes); },
       [this] { net::OnSocketClose(*this); });
 }
 
-void EndProgram(Client& c) {
+namespace {
+
+void End(Client& c, int status, const std::string& why) {
   if (c.ended) return;
   c.ended = true;
   c.TimerBong->SetEnabled(false);
   c.TimerKeepAlive->SetEnabled(false);
   c.reconnectStart->SetEnabled(false);
   c.reconnectAttempt->SetEnabled(false);
-  c.platform.process.EndProgram();
+  c.platform.process.EndProgram(status, why);
+}
+
+}  // namespace
+
+void EndProgram(Client& c, const std::string& why) {
+  End(c, 0, why);
+}
+
+void EndProgramOnFault(Client& c, const std::string& why) {
+  End(c, 1, why);
 }
 
 }  // namespace qimbo

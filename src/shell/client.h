@@ -51,7 +51,10 @@ struct Client {
   bool ended = false;  // the program has ended; nothing runs any more
 };
 
-// Ends the program at once: timers stop and the platform ends the process.
-void EndProgram(Client& c);
+// Ends the program at once: timers stop and the platform ends the process. The ordinary ends (the player
+// leaves, the hall has gone away) exit with status 0; an end forced by a fault says why on standard error and
+// exits with status 1.
+void EndProgram(Client& c, const std::string& why = {});
+void EndProgramOnFault(Client& c, const std::string& why);
 
 }  // namespace qimbo

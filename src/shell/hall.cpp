@@ -15,7 +15,7 @@ bool TitleBlank(const Client& c) {
 void SystemCommand(Client& c, std::uint32_t command) {
   if (TitleBlank(c)) return;
   if (!c.platform.hall.Find(c.shell.HallWindowTitle)) {
-    EndProgram(c);
+    EndForMissingHall(c);
     return;
   }
   c.platform.hall.Post(c.shell.HallWindowTitle, platform::kSysCommand, command, 0);
@@ -38,6 +38,20 @@ void RestoreHallWindow(Client& c) {
 
 void MinimizeHallWindow(Client& c) {
   SystemCommand(c, platform::kScMinimize);
+}
+
+void EndForMissingHall(Client& c) {
+  const std::string fault = c.platform.hall.SetupFault();
+  if (fault.empty()) {
+    EndProgram(c, "the hall window has gone away");
+  } else {
+    EndProgramOnFault(c, fault);
+  }
+}
+
+void OnHallLinkClosed(Client& c) {
+  if (c.ended || HallWindowExists(c)) return;
+  EndForMissingHall(c);
 }
 
 void OnHallMessage(Client& c, std::uint32_t message) {

@@ -28,4 +28,12 @@ void MinimizeHallWindow(Client& c);
 // A message the hall sent to the table window.
 void OnHallMessage(Client& c, std::uint32_t message);
 
+// The client lives beside the hall and ends when it has gone. When the hall can never be found because the
+// set-up is wrong, the end says so and counts as a fault.
+void EndForMissingHall(Client& c);
+
+// The hall closed its link: its window has gone, so the client ends too, also while it sits idle between
+// tables with its heartbeat off.
+void OnHallLinkClosed(Client& c);
+
 }  // namespace qimbo::shell

@@ -30,11 +30,18 @@ namespace {
 std::int16_t Short(std::string_view s) {
   return static_cast<std::int16_t>(LeadingNumber(s, -32768, 32767));
 }
-int Port(std::string_view s) {
-  return static_cast<int>(LeadingNumber(s, 0, 65535));
-}
-
 }  // namespace
+
+int ParsePort(std::string_view s) {
+  s = text::TrimBlanks(s);
+  if (s.empty() || s.size() > 5) return 0;
+  int v = 0;
+  for (const char ch : s) {
+    if (ch < '0' || ch > '9') return 0;
+    v = v * 10 + (ch - '0');
+  }
+  return v <= 65535 ? v : 0;
+}
 
 LaunchParams ParseLaunchString(std::string_view launch) {
   LaunchParams p;
@@ -58,7 +65,8 @@ LaunchParams ParseLaunchString(std::string_view launch) {
         p.ServerHost = v;
         break;
       case 4:
-        p.ServerPort = Port(v);
+        p.ServerPort = ParsePort(v);
+        p.serverPortText = v;
         break;
       case 5:
         p.LocationText = v;
@@ -71,7 +79,8 @@ LaunchParams ParseLaunchString(std::string_view launch) {
         p.ProxyHost = v;
         break;
       case 8:
-        p.ProxyPort = Port(v);
+        p.ProxyPort = ParsePort(v);
+        p.proxyPortText = v;
         break;
       case 9:
         p.ProxyUser = v;

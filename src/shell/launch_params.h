@@ -12,11 +12,11 @@ struct LaunchParams {
   std::string PlayerName;
   std::string LoginKey;
   std::string ServerHost;
-  int ServerPort = 0;  // 0-65535; a port above 32767 is a valid port, not an overflow
+  int ServerPort = 0;  // 1-65535 (a port above 32767 is a valid port), 0 when the field is no such port
   std::string LocationText;
   std::int16_t ProxyType = 0;
   std::string ProxyHost;
-  int ProxyPort = 0;
+  int ProxyPort = 0;  // as ServerPort
   std::string ProxyUser;
   std::string ProxyPassword;
   std::int32_t HallMode = 0;
@@ -28,7 +28,12 @@ struct LaunchParams {
   bool WatchMode = false;
   long long watchedUserId = 0;  // watch mode: the player whose seat the watcher looks from
   int fieldsRead = 0;
+  std::string serverPortText, proxyPortText;  // the fields as written, to name a port that is no port
 };
+
+// A port field: a whole number 1-65535 and nothing else (blanks aside); 0 for anything else, which no
+// connection may use.
+int ParsePort(std::string_view text);
 
 // Reads the launch string (already trimmed or not). An empty string gives fieldsRead 0 and no watch mode.
 LaunchParams ParseLaunchString(std::string_view launch);

@@ -179,7 +179,7 @@ void HallSilenceCheck(Client& c) {
   if (++c.loop.hallSilence <= kHallSilenceLimit) return;
   c.loop.hallSilence = 0;
   if (!HallWindowExists(c)) {
-    EndProgram(c);
+    EndForMissingHall(c);
     return;
   }
   scene::Control& line = c.scene.At("Sysmsg", 0);
@@ -195,6 +195,9 @@ void HallSilenceCheck(Client& c) {
 
 void StartHeartbeat(Client& c) {
   c.loop.bongStoppedInTick = false;
+  // Asked from inside a tick (the hall's message arrived while a handler waited with events running): the
+  // tick's last step switches the heartbeat on, so no tick ever starts inside another.
+  if (c.loop.inTick) return;
   c.TimerBong->SetEnabled(true);
 }
 
@@ -204,7 +207,7 @@ void StopHeartbeat(Client& c) {
 }
 
 void MainLoopTick(Client& c) {
-  if (c.ended) return;
+  if (c.ended || c.loop.inTick) return;
   LoopState& loop = c.loop;
   loop.inTick = true;
   loop.bongStoppedInTick = false;

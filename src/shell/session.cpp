@@ -1,6 +1,7 @@
 #include "shell/session.h"
 
 #include "items/item_flow.h"
+#include "net/reconnect.h"
 #include "net/transport.h"
 #include "results/hero_board.h"
 #include "shell/client.h"
@@ -51,6 +52,8 @@ void ResetSession(Client& c) {
   net::SetKeepAlive(c, false);
   for (int i = 0; i < 2; ++i) c.scene.ClearLines(c.scene.At("Sysmsg", i));
   net::DropDeferredPlayerLeft(c);
+  // The player is off the table: a lost link is no longer worth resuming.
+  net::StopReconnect(c);
 
   c.platform.socket.Close();
   c.link.loginPending = false;
@@ -76,6 +79,7 @@ void ResetSession(Client& c) {
 void UnloadMainWindow(Client& c) {
   if (c.ended) return;
   c.platform.hall.SetMessageHandler(nullptr);
+  c.platform.hall.SetClosedHandler(nullptr);
   if (c.sound.SoundOn) c.platform.sound.StopAll();
   items::ShutDownPlugin(c, 1);
   EndProgram(c);
@@ -119,12 +123,17 @@ void HandleHallRequest(Client& c, std::uint32_t message) {
       ResetSession(c);
       break;
     case kHallConnect: {
+      // A fresh connection from the hall is a new login, whatever an earlier reconnect made of the request,
+      // and it replaces any reconnect still under way.
+      net::StopReconnect(c);
+      net::BuildLoginRequest(c);
       c.link.mode = net::LinkMode::Frame;
       c.link.loginPending = true;
       if (c.shell.launch.ProxyType == 0) {
         // A new connection starts with empty rings.
         c.link.SendRing.Reset();
         c.link.ReceiveRing.Reset();
+        c.link.readingPaused = false;
         if (c.platform.socket.State() != platform::kSocketClosed) c.platform.socket.Close();
       }
       if (net::ConnectToServer(c)) StartHeartbeat(c);

@@ -18,6 +18,7 @@ namespace {
 constexpr const char* kWarningTitle = "警告";
 constexpr const char* kAlreadyRunning = " Qimbo游戏已经运行！";
 constexpr const char* kStartFromHall = "本游戏需从游戏大厅中启动！";
+constexpr const char* kBadPort = "启动参数中的端口无效：";
 constexpr const char* kConnecting = "正在连接服务器...";
 constexpr const char* kDefaultHallTitle = "Selvane";
 
@@ -93,8 +94,8 @@ void Startup(Client& c, std::string_view launchString) {
   if (!c.platform.process.AcquireSingleInstance()) {
     c.platform.messageBox.Show(kWarningTitle, kAlreadyRunning);
     c.shell.HallWindowTitle = HallTitleOf(launch);
-    RestoreHallWindow(c);
-    EndProgram(c);
+    if (HallWindowExists(c)) RestoreHallWindow(c);
+    EndProgramOnFault(c, "another table client is running already");
     return;
   }
 
@@ -118,13 +119,26 @@ void Startup(Client& c, std::string_view launchString) {
   // 9. The launch string.
   if (text::TrimBlanks(launchString).empty()) {
     c.platform.messageBox.Show(kWarningTitle, kStartFromHall);
-    EndProgram(c);
+    EndProgramOnFault(c, "started without a launch string; the game hall starts the table client");
     return;
   }
   c.shell.launch = launch;
   c.shell.WatchMode = launch.WatchMode;
-  c.table.custom[0].accountName = launch.PlayerName;
+  c.table.custom[0].accountName = net::NameAsSent(launch.PlayerName);
   ShowLocation(c);
+
+  // A port that is no port would send the login key wherever something listens on what it became: refuse.
+  const bool viaProxy = launch.ProxyType == 5;
+  if ((launch.ProxyType == 0 || viaProxy) &&
+      (launch.ServerPort == 0 || (viaProxy && launch.ProxyPort == 0))) {
+    const std::string& text = launch.ServerPort == 0 ? launch.serverPortText : launch.proxyPortText;
+    c.platform.messageBox.Show(kWarningTitle, std::string(kBadPort) + text);
+    c.shell.HallWindowTitle = HallTitleOf(launch);
+    if (HallWindowExists(c)) RestoreHallWindow(c);
+    EndProgramOnFault(c, "the launch string's " + std::string(launch.ServerPort == 0 ? "server" : "proxy") +
+                             " port \"" + text + "\" is not a port from 1 to 65535; nothing was sent");
+    return;
+  }
 
   // 10-12.
   scene::Control& line = c.scene.At("Sysmsg", 0);
@@ -153,6 +167,7 @@ void Startup(Client& c, std::string_view launchString) {
   c.table.custom[0].Seat = 0;
   c.platform.hall.SetMessageHandler(
       [&c](std::uint32_t message, std::uint32_t, std::uint32_t) { OnHallMessage(c, message); });
+  c.platform.hall.SetClosedHandler([&c] { OnHallLinkClosed(c); });
 }
 
 }  // namespace qimbo::shell

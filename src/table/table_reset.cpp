@@ -58,6 +58,8 @@ void SetPositionLayout(Client& c) {
 
 void ClearPositionRecords(Client& c, int revealedRows) {
   ClearHandRecords(c, revealedRows);
+  c.results.ScoreTable[16].fill(0);
+  c.results.HandChange.fill(0);
   for (std::string& name : c.link.DecodedNames) name.clear();
   c.game.FrameGroupCount = 0;
   c.shell.InGame = false;

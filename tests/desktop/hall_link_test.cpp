@@ -102,5 +102,36 @@ TEST_F(HallLinkTest, NoRuntimeFolderFindsNoHall) {
   EXPECT_FALSE(nowhere.Find(title_));
 }
 
+TEST_F(HallLinkTest, TheHallClosingItsEndIsReported) {
+  int closes = 0;
+  link_.SetClosedHandler([&] { ++closes; });
+  ASSERT_TRUE(link_.Find(title_));
+  ASSERT_NE(HallEnd(), nullptr);
+  HallEnd()->abort();
+  EXPECT_TRUE(WaitUntil([&] { return closes == 1; }, 2000));
+}
+
+// The hall stops reading: what waits for it stays bounded, however much the table posts.
+TEST_F(HallLinkTest, AHallThatDoesNotReadGetsABoundedBacklog) {
+  ASSERT_TRUE(link_.Find(title_));
+  ASSERT_NE(HallEnd(), nullptr);
+  for (int i = 0; i < 200000; ++i) ASSERT_TRUE(link_.Post(title_, 1127, 0, 0));
+  EXPECT_LE(link_.PendingWriteBytes(), HallLinkClient::kMaxPendingBytes + kHallRecordSize);
+  EXPECT_TRUE(link_.Find(title_)) << "a slow hall is still there";
+}
+
+TEST_F(HallLinkTest, SetUpsThatCanNeverFindAHallSayWhy) {
+  EXPECT_FALSE(link_.Find("Hall \xEF\xBF\xBD"));  // what invalid UTF-8 in the launch string becomes
+  EXPECT_NE(link_.SetupFault().find("not valid UTF-8"), std::string::npos);
+
+  CoreEvents events;
+  HallLinkClient deep(runtime_.path() + QStringLiteral("/") + QString(120, QLatin1Char('d')), events);
+  EXPECT_FALSE(deep.Find(title_));
+  EXPECT_NE(deep.SetupFault().find("too long"), std::string::npos);
+
+  EXPECT_TRUE(link_.Find(title_));
+  EXPECT_TRUE(HallLinkClient(runtime_.path() + QStringLiteral("/none"), events).SetupFault().empty());
+}
+
 }  // namespace
 }  // namespace qimbo::desktop

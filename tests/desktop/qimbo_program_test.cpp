@@ -77,7 +77,7 @@ TEST_P(QimboRefusalTest, TellsThePlayerAndEnds) {
   ASSERT_TRUE(client_.waitForFinished(kStartMs));
   if (lock >= 0) ::close(lock);
   EXPECT_EQ(client_.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(client_.exitCode(), 0);
+  EXPECT_EQ(client_.exitCode(), 1) << "a client that could not start fails";
   const QStringList lines = QString::fromUtf8(client_.readAllStandardError()).split(QLatin1Char('\n'));
   EXPECT_TRUE(lines.contains(QString::fromUtf8(r.line))) << lines.join(QLatin1Char('\n')).toStdString();
 }

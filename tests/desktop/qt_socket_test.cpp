@@ -19,8 +19,11 @@ class QtSocketTest : public ::testing::Test {
     ASSERT_TRUE(server_.listen(QHostAddress::LocalHost));
     socket_.SetHandlers(
         [this](std::span<const std::uint8_t> bytes) {
+          const std::size_t take = std::min(bytes.size(), room_);
           received_.append(
-              QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+              QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(take)));
+          room_ -= take;
+          return take;
         },
         [this] { ++closes_; });
   }
@@ -38,6 +41,7 @@ class QtSocketTest : public ::testing::Test {
   CoreEvents events_;
   QtSocket socket_{events_};
   QByteArray received_;
+  std::size_t room_ = SIZE_MAX;  // how much more the game takes
   int closes_ = 0;
 };
 
@@ -54,6 +58,24 @@ TEST_F(QtSocketTest, BytesTravelBothWays) {
   peer->write("abc");
   peer->flush();
   EXPECT_TRUE(WaitUntil([&] { return received_ == "abc"; }));
+}
+
+// The game's ring is full: what it does not take waits in the socket, in order, until it asks again.
+TEST_F(QtSocketTest, BytesTheGameCannotTakeYetWaitForResume) {
+  QTcpSocket* peer = ConnectToServer();
+  ASSERT_NE(peer, nullptr);
+  room_ = 100;
+  QByteArray sent;
+  for (int i = 0; i < 1000; ++i) sent.append(static_cast<char>(i % 251));
+  peer->write(sent);
+  peer->flush();
+  ASSERT_TRUE(WaitUntil([&] { return socket_.HeldBackBytes() == 900; }));
+  EXPECT_EQ(received_, sent.left(100));
+
+  room_ = SIZE_MAX;
+  socket_.ResumeReading();
+  EXPECT_TRUE(WaitUntil([&] { return received_.size() == 1000; }));
+  EXPECT_EQ(received_, sent);
 }
 
 TEST_F(QtSocketTest, PeerHangingUpRaisesTheCloseEvent) {

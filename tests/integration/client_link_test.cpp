@@ -1,7 +1,9 @@
 // The table client's link to the server under real loopback conditions: the keep-alive, frames that share a
 // TCP write or straddle two, and input a sane server never sends.
 
+#include <QElapsedTimer>
 #include <QString>
+#include <cstdio>
 #include <ostream>
 #include <string>
 
@@ -78,13 +80,41 @@ TEST_F(ClientLinkTest, FrameSplitOverTwoWritesIsHandledOnceComplete) {
   ASSERT_GE(server_->WaitForLine(StepPassed(3), kStartMs + 25000), 0);
 }
 
+// A server far ahead of the table: a thousand frames in one write, eight times what the receive ring holds.
+// The client keeps reading at its own pace of one frame a tick; the refused login behind the flood, seen only
+// once every frame before it has been handled, ends the client with its failing status.
+TEST_F(ClientLinkTest, AThousandFramesInOneWriteAreAllHandled) {
+  const int port = StartServer(QStringLiteral("expect 18 timeout=%1\n"
+                                              "send 18 seat=1 values=0,3,0,1\n"
+                                              "batch\n"
+                                              "flood 1000 200 seat=1\n"
+                                              "send 18 seat=1 values=0,3,0,0\n"
+                                              "flush\n"
+                                              "wait 120000\n")
+                                   .arg(kStartMs));
+  ASSERT_GT(port, 0);
+  ChildProcess& hall = StartHall({LaunchString(port)});
+  ASSERT_GE(server_->WaitForLine([](const QString& l) { return l.contains(QStringLiteral("in one write")); },
+                                 kStartMs + 20000),
+            0);
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_TRUE(hall.WaitForExit(120000)) << "frames were lost: the refused login never came";
+  const long long ms = clock.elapsed();
+  std::printf("1001 frames in one write handled in %lld ms\n", ms);
+  EXPECT_EQ(hall.ExitCode(), 1) << "the refused login ends the client with a failing status";
+  EXPECT_TRUE(hall.Stderr().contains(QStringLiteral("refused the login"))) << qPrintable(hall.Stderr());
+  EXPECT_GT(ms, 1001 * 50 - 2000) << "faster than one frame a tick";
+  EXPECT_LT(ms, 1001 * 50 + 20000);
+}
+
 // Input no sane server sends. The client may end through one of its own exits, but it never crashes; while
 // it runs it still answers the hall.
 struct BadInputCase {
   const char* name;
   const char* scenario;    // played after the login reply
   const char* serverSays;  // in the server's log once the bad input is out
-  bool ends;               // the client is expected to end (a full receive ring)
+  bool ends;               // the client is expected to end
 };
 
 class ClientBadInputTest : public TableFixture, public ::testing::WithParamInterface<BadInputCase> {};
@@ -100,7 +130,7 @@ TEST_P(ClientBadInputTest, NeverCrashes) {
   ASSERT_GE(server_->WaitForLine(StepPassed(1), kStartMs), 0);
 
   if (c.ends) {
-    // The ring overflows: the client restores the hall and ends, cleanly.
+    // One of the client's own exits: it restores the hall and ends, cleanly.
     ASSERT_TRUE(hall.WaitForExit(kStepMs));
     EXPECT_EQ(hall.ExitCode(), 0);
     EXPECT_GE(hall.StdoutLines().count(QStringLiteral("restore")), 2);
@@ -158,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "raw 0000000900010000000000000000000000000000000000000000000000000000\nclose",
                           "listening again", false},
                       BadInputCase{"EveryCommandAllOnes", kAllOnes.c_str(), "in one write", false},
-                      BadInputCase{"Flood", "flood 2000 8 seat=1", "sent 2000 x 8", true}),
+                      BadInputCase{"Flood", "flood 2000 8 seat=1", "sent 2000 x 8", false}),
     CaseName);
 
 }  // namespace

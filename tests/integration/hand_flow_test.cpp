@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSize>
+#include <QThread>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -262,6 +263,112 @@ TEST_F(HandFlowTest, DemoHandLaysWallHandsAndDiscardsWhereTheTableSays) {
 
   // The server accepted every discard as the tile it expected, and played the hand to its end.
   ASSERT_TRUE(server_->WaitForExit(kStepMs + 30000));
+  EXPECT_EQ(server_->ExitCode(), 0) << qPrintable(server_->Stderr());
+}
+
+// The same hand ended by the server with results for all four seats (commands 9, 15 and 17): the client shows
+// the settlement sheet with one column per table position, moves the coin labels and, when its countdown runs
+// out, tells the server it is ready for the next hand.
+class SettlementFlowTest : public HandFlowTest {
+ protected:
+  // The controls of dump n, or none when the client wrote none in time.
+  QJsonArray DumpControls(int n) {
+    const qint64 pid = ClientPid();
+    if (pid <= 0) return {};
+    ::kill(static_cast<pid_t>(pid), SIGUSR1);
+    const QString path = QDir(QDir(DataDir()).filePath(QStringLiteral("diag")))
+                             .filePath(QStringLiteral("scene-%1.json").arg(n));
+    QJsonDocument doc;
+    SpinUntil(
+        [&] {
+          QFile json(path);
+          if (!json.open(QIODevice::ReadOnly)) return false;
+          doc = QJsonDocument::fromJson(json.readAll());
+          return doc.isObject();
+        },
+        kStepMs);
+    return doc.object().value(QStringLiteral("controls")).toArray();
+  }
+
+  static QJsonObject Find(const QJsonArray& controls, const QString& window, const QString& name, int index) {
+    for (const QJsonValue& v : controls) {
+      const QJsonObject o = v.toObject();
+      if (o.value(QStringLiteral("window")).toString() == window &&
+          o.value(QStringLiteral("name")).toString() == name &&
+          o.value(QStringLiteral("index")).toInt() == index)
+        return o;
+    }
+    return {};
+  }
+  static QStringList Lines(const QJsonObject& list) {
+    QStringList lines;
+    for (const QJsonValue& v : list.value(QStringLiteral("lines")).toArray()) lines << v.toString();
+    return lines;
+  }
+};
+
+TEST_F(SettlementFlowTest, ResultsOfAllFourSeatsShowTheSheetAndMoveTheCoins) {
+  QFile file(QStringLiteral(QIMBO_DEMO_HAND));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QString script = QString::fromUtf8(file.readAll());
+  script.truncate(script.lastIndexOf(QStringLiteral("end")));
+  // Ming (seat bit 8, jane's left, table position 1) wins 杠开双混吊七对 at multiplier 6 on a stake of 10;
+  // the others pay twice the stake. Jane is the dealer.
+  script += QStringLiteral(
+      "send 9 seat=8 values=0,1,0,0 @16=3c @26=28 @27=\"lucky\"\n"
+      "send 9 seat=1 values=0,0,0,0 @16=14 @26=28\n"
+      "send 9 seat=2 values=0,0,0,0 @16=14 @26=28\n"
+      "send 9 seat=4 values=0,0,0,0 @16=14 @26=28\n"
+      "send 15 seat=8 values=0x41,0x41,0x41,0\n"
+      "send 17 seat=1 values=0,10,0,1 @31=020002 @36=14 @44=02\n"
+      "send 17 seat=2 values=0,10,0,1 @31=020002 @36=14 @44=02\n"
+      "send 17 seat=4 values=0,10,0,1 @31=020002 @36=14 @44=02\n"
+      "send 17 seat=8 values=0,10,0,1 @17=01002004 @31=010006 @36=3c @44=00 @45=c8b8caa5\n"
+      "seek 16 values=0,0,0,1 timeout=40000\n"
+      "end\n");
+  const int port = StartServer(script);
+  ASSERT_GT(port, 0);
+  StartHall({LaunchString(port)});
+  ASSERT_GE(WaitForReceived(2, 4), 0) << "the client stopped discarding";
+
+  // Photograph the table until the sheet is up.
+  QJsonArray controls;
+  bool shown = false;
+  for (int n = 1; n <= 20 && !shown; ++n) {
+    controls = DumpControls(n);
+    shown = Find(controls, QStringLiteral("Score"), QStringLiteral("Score"), -1)
+                .value(QStringLiteral("visible"))
+                .toBool();
+    if (!shown) QThread::msleep(500);
+  }
+  ASSERT_TRUE(shown) << "no settlement sheet";
+
+  const QString dashes(30, QLatin1Char('-'));
+  const QString shares[4] = {
+      QStringLiteral("杠开双混吊七对：-20金币"), QStringLiteral("杠开双混吊七对：60金币"),
+      QStringLiteral("杠开双混吊七对：-20金币"), QStringLiteral("杠开双混吊七对：-20金币")};
+  const int changes[4] = {-20, 60, -20, -20};
+  for (int p = 0; p < 4; ++p) {
+    SCOPED_TRACE(p);
+    const QStringList column = Lines(Find(controls, QStringLiteral("Score"), QStringLiteral("State"), p));
+    ASSERT_GE(column.size(), 8);
+    EXPECT_EQ(column[0], QStringLiteral("   房间底金:  10"));
+    ASSERT_TRUE(column[2].startsWith(QStringLiteral("初始金币:")));
+    const long long before = column[2].mid(5).toLongLong();
+    EXPECT_TRUE(column.contains(shares[p]));
+    EXPECT_TRUE(column.contains(dashes));
+    EXPECT_EQ(column.contains(QStringLiteral("lucky40%")), p == 1);
+    EXPECT_EQ(column.back(), QStringLiteral("最终分:%1金币").arg(changes[p]));
+    EXPECT_EQ(Find(controls, QStringLiteral("MainForm"), QStringLiteral("Cash"), p)
+                  .value(QStringLiteral("text"))
+                  .toString(),
+              QStringLiteral("%1金币").arg(std::max(0LL, before + changes[p])));
+  }
+  EXPECT_EQ(Lines(Find(controls, QStringLiteral("Score"), QStringLiteral("State"), 0)).at(4),
+            QStringLiteral("         庄家   "));
+
+  // The countdown runs out: the server sees the ready frame and the scenario ends well.
+  ASSERT_TRUE(server_->WaitForExit(kStepMs + 40000));
   EXPECT_EQ(server_->ExitCode(), 0) << qPrintable(server_->Stderr());
 }
 

@@ -63,16 +63,41 @@ class FakeSocket : public platform::Socket {
     ++connects;
     state = connectSucceeds ? platform::kSocketConnected : platform::kSocketConnecting;
   }
-  void Close() override { state = platform::kSocketClosed; }
+  void Close() override {
+    state = platform::kSocketClosed;
+    ++closes;
+    heldBack.clear();  // what the connection had not handed over is gone with it
+  }
   void Send(std::span<const std::uint8_t> block) override { sent.emplace_back(block.begin(), block.end()); }
   void SetHandlers(DataHandler d, CloseHandler cl) override {
     onData = std::move(d);
     onClose = std::move(cl);
   }
 
-  void Deliver(const std::vector<std::uint8_t>& bytes) { onData(bytes); }
+  void ResumeReading() override {
+    ++resumes;
+    if (heldBack.empty()) return;
+    std::vector<std::uint8_t> again;
+    again.swap(heldBack);
+    Deliver(again);
+  }
+
+  // Offers the bytes to the client, after whatever it had not taken yet; what it does not take stays here,
+  // as it would in the socket and the network.
+  void Deliver(const std::vector<std::uint8_t>& bytes) {
+    heldBack.insert(heldBack.end(), bytes.begin(), bytes.end());
+    if (heldBack.empty()) return;
+    std::vector<std::uint8_t> offered;
+    offered.swap(heldBack);
+    const int connection = closes;
+    const std::size_t taken = onData(offered);
+    if (closes != connection) return;  // closed meanwhile: the rest went with the connection
+    heldBack.insert(heldBack.begin(), offered.begin() + static_cast<std::ptrdiff_t>(taken), offered.end());
+  }
   void PeerCloses() {
     state = platform::kSocketClosed;
+    ++closes;
+    heldBack.clear();
     onClose();
   }
   // The frames sent so far whose command byte (3) is `command`.
@@ -81,6 +106,9 @@ class FakeSocket : public platform::Socket {
   int state = platform::kSocketClosed;
   bool connectSucceeds = true;
   int connects = 0;
+  int resumes = 0;
+  int closes = 0;
+  std::vector<std::uint8_t> heldBack;  // arrived but not yet taken by the client
   std::string host;
   int port = 0;
   std::vector<std::vector<std::uint8_t>> sent;
@@ -102,6 +130,8 @@ class FakeHallLink : public platform::HallLink {
     return true;
   }
   void SetMessageHandler(MessageHandler h) override { handler = std::move(h); }
+  void SetClosedHandler(ClosedHandler h) override { closedHandler = std::move(h); }
+  std::string SetupFault() const override { return setupFault; }
 
   // The messages posted with this number (restore and minimise are 274 with their wParam).
   int Count(std::uint32_t message, std::uint32_t wParam = 0) const;
@@ -110,6 +140,8 @@ class FakeHallLink : public platform::HallLink {
   std::string hallTitle = "Selvane";
   std::vector<HallMessage> posted;
   MessageHandler handler;
+  ClosedHandler closedHandler;
+  std::string setupFault;
 };
 
 class FakeMessageBox : public platform::MessageBox {
@@ -121,9 +153,17 @@ class FakeMessageBox : public platform::MessageBox {
 class FakeProcess : public platform::Process {
  public:
   bool AcquireSingleInstance() override { return !otherInstance; }
-  void EndProgram() override { ++ended; }
+  void EndProgram(int s, const std::string& w) override {
+    ++ended;
+    status = s;
+    why = w;
+  }
+  void Warn(const std::string& line) override { warnings.push_back(line); }
   bool otherInstance = false;
   int ended = 0;
+  int status = 0;   // of the last end
+  std::string why;  // said on standard error at the last end
+  std::vector<std::string> warnings;
 };
 
 class FakeScreen : public platform::Screen {

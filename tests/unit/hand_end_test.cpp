@@ -69,6 +69,10 @@ class HandEnd : public TableFixture {
   }
 
   results::ResultState& R() { return c().results; }
+  bool SheetShown() {
+    const scene::Control* board = c().scene.Find("Score", -1, "Score");
+    return board != nullptr && board->visible;
+  }
 };
 
 TEST_F(HandEnd, ResultEndsTheHandAndCreditsTheSeatsPosition) {
@@ -160,13 +164,14 @@ TEST_F(HandEnd, DetailFillsTheSeatsColumn) {
   EXPECT_LE(R().ScoreTable[0][1], 32767);
 }
 
-TEST_F(HandEnd, FourthDetailMakesTheSheetDue) {
+TEST_F(HandEnd, FourthDetailShowsTheSheetAtOnce) {
   AllResults();
   for (int p = 0; p < 3; ++p) Dispatch(Detail(kSeatOfPosition[p]));
-  EXPECT_FALSE(R().SettlementPending);
+  EXPECT_FALSE(SheetShown());
   EXPECT_EQ(R().ScoreFramesSeen, 3);
   Dispatch(Detail(kSeatOfPosition[3]));
-  EXPECT_TRUE(R().SettlementPending);
+  EXPECT_TRUE(SheetShown());
+  EXPECT_FALSE(R().SettlementPending);  // shown within the same dispatch: nothing left due
   EXPECT_EQ(R().ScoreFramesSeen, 0);
 }
 
@@ -177,6 +182,7 @@ TEST_F(HandEnd, WithTheItemComponentItsOwnEndOfHandShowsFirst) {
   for (int p = 0; p < 4; ++p) Dispatch(Detail(kSeatOfPosition[p]));
   EXPECT_EQ(plugin.showEnds, 1);
   EXPECT_TRUE(R().SettlementPending);
+  EXPECT_FALSE(SheetShown());
   c().items.plugin = nullptr;
 }
 
@@ -201,9 +207,9 @@ TEST_F(HandEnd, AnUnfinishedHandsDetailsDoNotCountTowardsTheNext) {
   Dispatch(Detail(kSeatOfPosition[1]));
   AllResults();  // the next hand's results
   for (int p = 0; p < 2; ++p) Dispatch(Detail(kSeatOfPosition[p]));
-  EXPECT_FALSE(R().SettlementPending);
+  EXPECT_FALSE(SheetShown());
   for (int p = 2; p < 4; ++p) Dispatch(Detail(kSeatOfPosition[p]));
-  EXPECT_TRUE(R().SettlementPending);
+  EXPECT_TRUE(SheetShown());
 }
 
 class HallBetweenHands : public HandEnd {

@@ -58,7 +58,15 @@ TEST(LaunchString, NumbersAreReadLikeTheHallWritesThem) {
               {"abc", 0}, {"", 0},        {"99999999999999999999999", 32767}};
   for (const auto& row : rows) EXPECT_EQ(LeadingNumber(row.text, -32768, 32767), row.value) << row.text;
   EXPECT_EQ(ParseLaunchString("n$k$h$40000$l$").ServerPort, 40000);  // a real port above 32767
-  EXPECT_EQ(ParseLaunchString("n$k$h$70000$l$").ServerPort, 65535);
+}
+
+TEST(LaunchString, PortIsAWholeNumberFromOneTo65535OrNone) {
+  const struct {
+    const char* text;
+    int port;
+  } rows[] = {{"1", 1},  {"65535", 65535}, {" 8000 ", 8000}, {"70000", 0}, {"65536", 0},
+              {"-1", 0}, {"0", 0},         {"abc", 0},       {"80a", 0},   {"", 0}};
+  for (const auto& row : rows) EXPECT_EQ(ParsePort(row.text), row.port) << '"' << row.text << '"';
 }
 
 TEST(LaunchString, EmptyStringReadsNothing) {

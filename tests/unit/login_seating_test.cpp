@@ -90,6 +90,33 @@ TEST_F(LoginSeating, SeatNamesWithoutTheOwnNameLeaveTheSeatingAlone) {
   for (int p = 0; p < 4; ++p) EXPECT_EQ(Pos(p).Seat, 0);
 }
 
+// A name longer than the 16-byte field whose 16th byte would be the first half of a Chinese character: the
+// login request cuts before that character, and the server's echo of the field still finds the own seat.
+using LongNameLogin = TableFixture;
+
+TEST_F(LongNameLogin, IsCutAtACharacterAndStillFindsTheOwnSeat) {
+  Start(1024, 768, "abcdefghijklmno张三$key$127.0.0.1$9000$Room 1$");
+  const auto logins = fake.socket.SentWithCommand(18);
+  ASSERT_EQ(logins.size(), 1u);
+  const std::vector<std::uint8_t> field(logins[0].begin() + 16, logins[0].begin() + 32);
+  EXPECT_EQ(std::string(field.begin(), field.begin() + 15), "abcdefghijklmno");
+  EXPECT_EQ(field[15], 0) << "half a character in the name field";
+
+  Dispatch(Frame(18, 0, {0, 0x17, 0, 1}));
+  const char* others[4] = {"bob", "carol", "", "erin"};
+  for (int s = 0; s < 4; ++s) {
+    net::CommandFrame f = Frame(3, 1 << s);
+    if (s == 2) {
+      std::copy(field.begin(), field.end(), f.begin() + 16);  // the server echoes the field as it came
+    } else {
+      PutText(f, 16, others[s]);
+    }
+    Dispatch(f);
+  }
+  EXPECT_EQ(Pos(0).Seat, 4);
+  EXPECT_EQ(Pos(1).Seat, 2);
+}
+
 TEST_F(LoginSeating, SeatingAnimationTurnsUpTheOwnWindThenClears) {
   Dispatch(Frame(18, 0, {0, 0, 0, 1}));
   const char* names[4] = {"alice", "bob", "carol", "dave"};

@@ -196,5 +196,44 @@ TEST_F(MainLoop, DispatchedFramesKeepTheSilenceAway) {
   EXPECT_LT(client->loop.hallSilence, 300);
 }
 
+// An item message whose handling waits a while with events running, as animations do.
+class WaitingPlugin : public FakeItemPlugin {
+ public:
+  explicit WaitingPlugin(FakeClock& clock) : clock_(clock) {}
+  void Rec_MSG(std::array<std::uint8_t, 272>& frame) override {
+    FakeItemPlugin::Rec_MSG(frame);
+    clock_.WaitSeconds(0.5);
+  }
+
+ private:
+  FakeClock& clock_;
+};
+
+TEST_F(MainLoop, HallConnectDuringAWaitInsideATickStartsNoTickInsideIt) {
+  WaitingPlugin waiting(fake.clock);
+  client->items.plugin = &waiting;
+  client->link.loginPending = false;
+  // The hall asks for a new connection 100 ms into the wait.
+  std::unique_ptr<platform::Timer> hall;
+  hall = fake.clock.CreateTimer(100, [&] {
+    hall->SetEnabled(false);
+    fake.hall.handler(22, 0, 0);
+  });
+  net::CommandFrame item = Frame(19);
+  item[239] = 4;
+  item[238] = 1;  // marker 260: an item message
+  Deliver(item);
+  fake.socket.sent.clear();
+  Tick(1);
+  hall->SetEnabled(true);
+  Tick(1);  // the receive stage hands the item message over and waits
+  ASSERT_EQ(waiting.received.size(), 1u);
+  EXPECT_TRUE(fake.socket.sent.empty()) << "a tick ran inside the waiting one";
+  EXPECT_TRUE(client->TimerBong->Enabled()) << "the heartbeat must go on after the tick";
+  Tick(4);
+  EXPECT_EQ(fake.socket.SentWithCommand(18).size(), 1u);
+  client->items.plugin = nullptr;
+}
+
 }  // namespace
 }  // namespace qimbo::testing

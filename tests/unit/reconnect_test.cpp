@@ -23,6 +23,20 @@ class Reconnect : public ClientFixture {
   }
 
   std::vector<std::string> Ticker() { return client->scene.At("Sysmsg", 0).lines; }
+  void FromHall(std::uint32_t message) { fake.hall.handler(message, 0, 0); }
+
+  // Loses the link, lets the first attempt reconnect and the server accept it.
+  void ResumeAfterALoss() {
+    LoseLink();
+    fake.clock.Advance(3010);
+    Tick(4);
+    ASSERT_EQ(fake.socket.SentWithCommand(28).size(), 1u);
+    net::CommandFrame ok = Frame(29);
+    ok[15] = 1;
+    Deliver(ok);
+    Tick(2);
+    ASSERT_TRUE(client->link.resumed);
+  }
 
   // Loses the link and lets the link watch notice it (it looks every 2 s).
   void LoseLink() {
@@ -92,6 +106,61 @@ TEST_F(Reconnect, SecondLossStartsCountingAfresh) {
   LoseLink();
   fake.clock.Advance(3010);
   EXPECT_EQ(client->link.reconnectAttempts, 1);
+}
+
+TEST_F(Reconnect, TheHallsNextConnectionLogsInAsAtStartUp) {
+  const net::CommandFrame login = client->link.ConnectRequest;
+  ASSERT_EQ(login[3], 18);
+  ResumeAfterALoss();
+  client->shell.InGame = false;
+  FromHall(771);  // the hall takes the player off the table
+  FromHall(22);   // and later seats them at a table again
+  fake.socket.sent.clear();
+  Tick(4);
+  ASSERT_EQ(fake.socket.sent.size(), 1u);
+  const auto& sent = fake.socket.sent[0];
+  EXPECT_EQ(sent, std::vector<std::uint8_t>(login.begin(), login.end()))
+      << "the fresh connection must carry the login request, without the old echo pair and ticket";
+
+  // A loss on the new connection resumes it with the reconnect request again.
+  client->link.reconnectAllowed = true;
+  client->shell.TableActive = true;
+  ResumeAfterALoss();
+}
+
+TEST_F(Reconnect, ResumedSessionCanBeLeftAtTheHallsRequest) {
+  ResumeAfterALoss();
+  EXPECT_FALSE(client->link.loginPending);
+  FromHall(771);
+  EXPECT_EQ(fake.hall.posted.back().message, 1024u) << "the hall's leave request was refused";
+  EXPECT_EQ(fake.socket.SentWithCommand(16).size(), 1u);
+}
+
+TEST_F(Reconnect, NoAttemptsOnceTheHallHasTakenThePlayerOff) {
+  fake.socket.connectSucceeds = false;
+  LoseLink();
+  fake.clock.Advance(3010);
+  ASSERT_EQ(client->link.reconnectAttempts, 1);
+  const int before = fake.socket.connects;
+  FromHall(1024);
+  fake.clock.Advance(70000);
+  EXPECT_EQ(fake.socket.connects, before);
+  EXPECT_TRUE(fake.messageBox.shown.empty());
+  EXPECT_EQ(fake.process.ended, 0);
+}
+
+TEST_F(Reconnect, FrameBrokenOffByTheLossDoesNotPutTheNewLinkOutOfStep) {
+  const net::CommandFrame broken = Frame(200);
+  fake.socket.Deliver(std::vector<std::uint8_t>(broken.begin(), broken.begin() + 100));
+  LoseLink();
+  fake.clock.Advance(3010);
+  Tick(4);
+  net::CommandFrame ok = Frame(29);
+  ok[15] = 1;
+  Deliver(ok);
+  Tick(2);
+  EXPECT_TRUE(client->shell.TableActive) << "the answer was read 100 bytes out of step";
+  EXPECT_EQ(client->link.ReceiveRing.Unread(), 0u);
 }
 
 TEST_F(Reconnect, RefusedReconnectEndsTheProgram) {

@@ -56,6 +56,29 @@ TEST_F(Session, ConnectAgainStartsAFreshLink) {
   EXPECT_EQ(fake.socket.SentWithCommand(18).size(), 1u);
 }
 
+// Between tables the heartbeat is off and nothing looks for the hall: its link closing is what ends the
+// client.
+TEST_F(Session, ClosedHallLinkEndsAnIdleClient) {
+  client->link.loginPending = false;
+  FromHall(1024);
+  ASSERT_FALSE(client->TimerBong->Enabled());
+  fake.hall.present = false;
+  ASSERT_TRUE(fake.hall.closedHandler);
+  fake.hall.closedHandler();
+  EXPECT_EQ(fake.process.ended, 1);
+  EXPECT_EQ(fake.process.status, 0);
+  EXPECT_NE(fake.process.why.find("hall"), std::string::npos);
+}
+
+TEST_F(Session, HallThatCanNeverBeFoundIsAFaultThatSaysWhy) {
+  fake.hall.present = false;
+  fake.hall.setupFault = "the runtime folder's path is too long for the hall's socket";
+  fake.hall.closedHandler();
+  EXPECT_EQ(fake.process.ended, 1);
+  EXPECT_EQ(fake.process.status, 1);
+  EXPECT_EQ(fake.process.why, fake.hall.setupFault);
+}
+
 TEST_F(Session, UnloadStopsSoundEndsTheItemGameAndTheProgram) {
   UsePlugin();
   shell::UnloadMainWindow(*client);

@@ -92,6 +92,28 @@ TEST_F(Startup, UnknownConnectionKindShowsTheTableButNeverConnects) {
   EXPECT_EQ(fake.process.ended, 0);
 }
 
+// Whatever listens on what a bad port would become must never see the login key.
+TEST_F(Startup, PortOutsideOneTo65535IsRefusedBeforeAnythingIsSent) {
+  for (const char* launch :
+       {"alice$secret$127.0.0.1$70000$Room 1$", "alice$secret$127.0.0.1$-1$Room 1$",
+        "alice$secret$127.0.0.1$abc$Room 1$", "alice$secret$10.0.0.1$9000$Room 1$5$127.0.0.1$99999$$$"}) {
+    SCOPED_TRACE(launch);
+    fake.messageBox.shown.clear();
+    fake.process.ended = 0;
+    fake.socket.connects = 0;
+    Start(launch);
+    fake.clock.Advance(1000);
+    ASSERT_EQ(fake.messageBox.shown.size(), 1u);
+    EXPECT_EQ(fake.messageBox.shown[0].first, "警告");
+    EXPECT_EQ(fake.messageBox.shown[0].second.rfind("启动参数中的端口无效：", 0), 0u);
+    EXPECT_EQ(fake.process.ended, 1);
+    EXPECT_NE(fake.process.status, 0);
+    EXPECT_FALSE(fake.process.why.empty());
+    EXPECT_EQ(fake.socket.connects, 0);
+    EXPECT_TRUE(fake.socket.sent.empty());
+  }
+}
+
 TEST_F(Startup, EmptyLaunchStringIsRefused) {
   Start("   ");
   ASSERT_EQ(fake.messageBox.shown.size(), 1u);

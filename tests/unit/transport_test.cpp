@@ -250,18 +250,76 @@ TEST_F(Transport, KeepAliveEveryFiveSecondsWhileItsTimerRuns) {
   for (std::size_t i = 7; i < 272; ++i) ASSERT_EQ(keepAlive[0][i], 0) << i;
 }
 
-TEST_F(Transport, FullReceiveRingRestoresTheHallAndEnds) {
+// A server far ahead of the table: a thousand frames in one write, many more than the ring holds. The rest
+// waits with the socket; every frame is handled, in order, one a tick.
+TEST_F(Transport, FloodBeyondTheRingWaitsWithTheSocketAndEveryFrameIsHandled) {
   StartConnected();
-  const std::vector<std::uint8_t> flood(net::RingBuffer::kSize - 1, 0);
+  RecordForwards();
+  constexpr int kFrames = 1000;
+  std::vector<std::uint8_t> flood;
+  for (int i = 0; i < kFrames; ++i) {
+    CommandFrame f = Frame(200);
+    f[16] = static_cast<std::uint8_t>(i >> 8);
+    f[17] = static_cast<std::uint8_t>(i & 0xFF);
+    flood.insert(flood.end(), f.begin(), f.end());
+  }
   fake.socket.Deliver(flood);
-  EXPECT_EQ(fake.process.ended, 0);  // one byte short of full
-  fake.socket.Deliver({0});
-  EXPECT_EQ(fake.process.ended, 1);
-  EXPECT_EQ(fake.hall.Count(platform::kSysCommand, platform::kScRestore), 2);  // start-up's and this one
-  EXPECT_TRUE(client->ended);
-  fake.socket.Deliver({0});
-  Tick(10);
-  EXPECT_EQ(fake.process.ended, 1);
+  EXPECT_EQ(client->link.ReceiveRing.Unread(), net::RingBuffer::kSize - 1);
+  EXPECT_FALSE(fake.socket.heldBack.empty());
+
+  TickNoting(11);
+  EXPECT_EQ(plugin.received.size(), 10u) << "one frame a tick, the first two ticks after the arrival";
+  TickNoting(kFrames);
+  EXPECT_EQ(fake.process.ended, 0);
+  ASSERT_EQ(plugin.received.size(), static_cast<std::size_t>(kFrames));
+  for (int i = 0; i < kFrames; ++i) {
+    const auto& f = plugin.received[static_cast<std::size_t>(i)];
+    ASSERT_EQ(f[3], 200) << i;
+    ASSERT_EQ(f[16] * 256 + f[17], i) << "frames lost or out of order";
+  }
+  EXPECT_TRUE(fake.socket.heldBack.empty());
+  EXPECT_GE(fake.socket.resumes, 1);
+}
+
+// Small arrivals less than two ticks apart, as a busy table sends them: decoding keeps its pace instead of
+// waiting for a pause that never comes.
+TEST_F(Transport, SteadyStreamIsDecodedWithoutWaitingForAPause) {
+  StartConnected();
+  RecordForwards();
+  const CommandFrame f = Frame(200);
+  long long firstWhole = -1;
+  for (int half = 0; half < 40; ++half) {
+    const auto from = f.begin() + (half % 2) * 136;
+    fake.socket.Deliver(std::vector<std::uint8_t>(from, from + 136));
+    if (half == 1) firstWhole = fake.clock.NowMs();
+    TickNoting(1);
+  }
+  ASSERT_FALSE(ForwardTimes().empty()) << "decoding never started";
+  EXPECT_LE(ForwardTimes()[0], firstWhole + 100);
+  EXPECT_GE(ForwardTimes().size(), 18u);
+}
+
+TEST_F(Transport, FullSendRingRefusesTheNewFrameAndKeepsTheQueuedOnes) {
+  StartConnected();
+  fake.socket.state = platform::kSocketClosed;  // the link is down: frames pile up
+  for (int i = 0; i < 130; ++i) {
+    CommandRecord r;
+    r.command = 24;
+    r.value[0] = static_cast<std::int16_t>(i);
+    net::QueueCommand(*client, r);
+  }
+  EXPECT_EQ(client->link.SendRing.Unread(), 127u * 272u);
+  ASSERT_EQ(fake.process.warnings.size(), 3u);
+  EXPECT_NE(fake.process.warnings[0].find("command 24 not sent"), std::string::npos);
+
+  fake.socket.state = platform::kSocketConnected;
+  client->loop.send.Arm();
+  Tick(130);
+  ASSERT_EQ(fake.socket.sent.size(), 127u);
+  for (int i = 0; i < 127; ++i) {
+    const auto& f = fake.socket.sent[static_cast<std::size_t>(i)];
+    EXPECT_EQ(f[8] * 256 + f[9], i);
+  }
 }
 
 TEST_F(Transport, ChatLineNeedsText) {
@@ -301,6 +359,19 @@ TEST(RingBuffer, WrapsRoundItsEndAndStopsAtTheByteThatFillsIt) {
   const std::vector<std::uint8_t> big(RingBuffer::kSize + 10, 7);
   EXPECT_FALSE(ring.Append(big.data(), big.size()));
   EXPECT_EQ(ring.write, ring.read);  // the byte that filled it was stored, nothing after it
+}
+
+TEST(RingBuffer, DropsOnlyTheBrokenTailOfAFrame) {
+  RingBuffer ring;
+  ring.read = ring.write = RingBuffer::kSize - 272;  // the tail straddles the end
+  const CommandFrame whole{};
+  ASSERT_TRUE(ring.PushFrame(whole));
+  const std::vector<std::uint8_t> piece(100, 9);
+  ASSERT_TRUE(ring.Append(piece.data(), piece.size()));
+  ring.DropPartialFrame();
+  EXPECT_EQ(ring.Unread(), 272u);
+  ring.DropPartialFrame();
+  EXPECT_EQ(ring.Unread(), 272u);
 }
 
 }  // namespace
