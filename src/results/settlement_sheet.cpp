@@ -1,9 +1,13 @@
 #include "results/settlement_sheet.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "results/boards.h"
+#include "results/hand_record.h"
+#include "results/hero_board.h"
 #include "results/settlement_totals.h"
 #include "shell/client.h"
 #include "table/player_panels.h"
@@ -23,6 +27,20 @@ std::string Number(double v) {
 
 scene::Control& Column(Client& c, int index) {
   return c.scene.At("State", index, kScoreBoard);
+}
+
+constexpr std::size_t kColourDigits = 8;
+constexpr std::uint32_t kHighestColour = 0xFFFFFF;
+
+// The colour an item line ends with: its last eight characters, all digits, as a number up to 16777215.
+std::optional<std::uint32_t> TrailingColour(const std::string& piece) {
+  if (piece.size() < kColourDigits) return std::nullopt;
+  const std::string digits = piece.substr(piece.size() - kColourDigits);
+  if (!std::all_of(digits.begin(), digits.end(), [](char d) { return d >= '0' && d <= '9'; }))
+    return std::nullopt;
+  const unsigned long value = std::stoul(digits);
+  if (value > kHighestColour) return std::nullopt;
+  return static_cast<std::uint32_t>(value);
 }
 
 // The number a caption starts with ("2", "10倍" -> 10); 0 when it starts with none.
@@ -69,6 +87,39 @@ void AppendTotals(Client& c, int p) {
   s.AddLine(column, "");
   const bool capped = c.results.CapReached[pi] != 0 && c.game.WealthValue != 0;
   s.AddLine(column, capped ? "封顶" : " ");
+}
+
+// The item component's lines under a column: pieces separated by "|", each ending in an eight-digit colour
+// that the whole column takes. A piece without a colour number is shown whole. The items' coins count towards
+// the hand, the seat's coins and the game's total.
+void AppendItemResults(Client& c, int p) {
+  const auto pi = static_cast<std::size_t>(p);
+  items::ItemState& items = c.items;
+  scene::Scene& s = c.scene;
+  scene::Control& column = Column(c, p);
+  if (!items.ItemResultText[pi].empty()) {
+    s.AddLine(column, "");
+    const std::string text = items.ItemResultText[pi];
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      const std::size_t bar = std::min(text.find('|', start), text.size());
+      std::string piece = text.substr(start, bar - start);
+      if (const auto colour = TrailingColour(piece)) {
+        s.SetColor(column, *colour);
+        piece.resize(piece.size() - kColourDigits);
+      }
+      s.AddLine(column, piece);
+      start = bar + 1;
+    }
+    s.AddLine(column, "");
+  }
+  const double amount = items.ItemResultAmount[pi];
+  ResultState& r = c.results;
+  r.HandChange[pi] += amount;
+  c.table.profiles[pi].coins += amount;
+  c.game.gameTotals[pi] += amount;
+  items.ItemResultAmount[pi] = 0;
+  items.ItemResultText[pi].clear();
 }
 
 // The winners' note as the server wrote it, up to its first character of code 0.
@@ -155,15 +206,21 @@ void ShowSettlement(Client& c) {
   for (int p = 0; p < 4; ++p)
     s.AddLine(Column(c, p), r.HandChange[static_cast<std::size_t>(p)] > 0 ? note : " ");
 
+  HeroRow hero;
+  hero.hand = c.game.HandNumber;
   for (int p = 0; p < 4; ++p) {
     const auto pi = static_cast<std::size_t>(p);
     const std::string word = CurrencyWord(r.ScoreTable, p);
-    const std::string change = Number(r.HandChange[pi]);
-    s.AddLine(Column(c, p), "最终分:" + change + word);
+    s.AddLine(Column(c, p), "最终分:" + Number(r.HandChange[pi]) + word);
     s.SetColor(Column(c, p), scene::kBlack);
+    AppendItemResults(c, p);
     s.SetText(s.At("Cash", p), Number(c.table.profiles[pi].coins) + word);
-    s.AddLine(Column(c, p + 4), "最终分：" + change + word);
+    s.AddLine(Column(c, p + 4), "最终分：" + Number(r.HandChange[pi]) + word);
+    hero.change[pi] = r.HandChange[pi];
+    hero.word[pi] = word;
+    hero.gameTotal[pi] = c.game.gameTotals[pi];
   }
+  AddHeroRow(c, hero);
 
   for (int p = 0; p < 4; ++p) {
     const auto pi = static_cast<std::size_t>(p);
@@ -175,8 +232,12 @@ void ShowSettlement(Client& c) {
 
   if (!s.At(scene::kMainForm).minimized) ShowBoardCentred(c, kScoreBoard);
   AwaitNextHand(c);
-  // The hero board and the game record take the settled hand here (hand number, each seat's change and the
-  // running totals): RecordSettledHand(c).
+  SaveHandRecord(c, c.game.HandNumber);
+  // The item component showed its own end of the hand first: the sheet that followed it is its cue to go on.
+  if (c.items.endDisplayRunning) {
+    c.items.endDisplayRunning = false;
+    if (c.items.Loaded()) c.items.plugin->InitShowNext(false);
+  }
 }
 
 }  // namespace qimbo::results

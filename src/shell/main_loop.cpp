@@ -272,6 +272,8 @@ void MainLoopTick(Client& c) {
   run([&] { ClaimWordBubble(c); });
   run([&] {
     if (c.items.Loaded()) items::ItemPoll(c);
+    // A sheet held back for the item component's own end of the hand (it may have gone away meanwhile).
+    if (c.results.SettlementPending) items::SettlementPoll(c);
   });
 
   loop.inTick = false;

@@ -153,4 +153,12 @@ bool FakeFiles::Remove(std::string_view name) {
   return true;
 }
 
+int FakeItemPlugin::GetScoreInfo(platform::ItemScoreInfo& out) {
+  const std::size_t turn = std::min(static_cast<std::size_t>(scoreAsks), scoreAnswers.size() - 1);
+  ++scoreAsks;
+  const int answer = scoreAnswers[turn];
+  if (answer == 1) out = scoreInfo;
+  return answer;
+}
+
 }  // namespace qimbo::testing

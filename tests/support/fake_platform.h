@@ -199,9 +199,10 @@ class FakeItemPlugin : public platform::ItemPlugin {
   int CheckSendBuff() override { return 0; }
   void GetSendBuff(platform::ItemRequest&) override {}
   void Rec_MSG(std::array<std::uint8_t, 272>& frame) override { received.push_back(frame); }
-  int GetScoreInfo(platform::ItemScoreInfo&) override { return 0; }
+  // Answers with `scoreAnswers` in turn (the last one again once they run out), and `scoreInfo` with 1.
+  int GetScoreInfo(platform::ItemScoreInfo& out) override;
   void ShowGif(int, bool) override {}
-  void InitShowNext(bool) override {}
+  void InitShowNext(bool handStarting) override { showNexts.push_back(handStarting); }
   void InitShowEnd() override { ++showEnds; }
   bool SetUserinfo(const platform::ItemUser&) override { return true; }
   void ClearUser(int) override {}
@@ -216,6 +217,10 @@ class FakeItemPlugin : public platform::ItemPlugin {
   std::vector<std::array<std::uint8_t, 272>> received;
   std::vector<std::pair<int, bool>> states;
   int showEnds = 0;  // InitShowEnd calls
+  std::vector<bool> showNexts;
+  std::vector<int> scoreAnswers = {0};
+  int scoreAsks = 0;
+  platform::ItemScoreInfo scoreInfo;
   std::vector<int> keys, exits;
 };
 
