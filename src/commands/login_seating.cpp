@@ -12,6 +12,7 @@
 #include "table/geometry.h"
 #include "table/layout.h"
 #include "table/player_panels.h"
+#include "table/seat_change.h"
 #include "table/sprites.h"
 #include "table/table_reset.h"
 
@@ -195,15 +196,8 @@ void TableOpening(Client& c, const net::CommandRecord& info) {
     g.SeatChangePrepared = true;
     s.Move(s.At("WebBrowser2"), shuffle.x, shuffle.y + shuffle.h, shuffle.w, 2 * shuffle.h);
     if (info.value[2] == 1) {
-      ShowInFront(c, shuffle);
-      scene::Control& caption = s.At("LblShuffle");
-      s.SetText(caption, "正在随机换座中..");
-      ShowInFront(c, caption);
-      c.view.seatChangeTimerOn = true;
+      table::ShowSeatChange(c);
       g.SeatChangeAnimating = true;
-      scene::Control& panel = s.At("WebBrowser2");
-      s.SetText(panel, g.AdPage);
-      ShowInFront(c, panel);
     }
   }
   if (info.value[2] == 1) return;
@@ -385,12 +379,8 @@ void HandlePlayerInfo(Client& c, net::CommandRecord& info) {
   c.shell.GameOverFlag = false;
   if (c.shell.WatchMode && !KeepWatchProfile(c)) return;
 
-  if (c.view.seatChangeTimerOn || c.scene.At("LblShuffle").visible || g.SeatChangePrepared) {
-    c.view.seatChangeTimerOn = false;
-    c.scene.SetVisible(c.scene.At("LblShuffle"), false);
-    c.scene.SetVisible(c.scene.At("ImgShuffle"), false);
-    g.SeatChangePrepared = false;
-    g.SeatChangeAnimating = false;
+  if (c.TimerShuffle->Enabled() || c.scene.At("LblShuffle").visible || g.SeatChangePrepared) {
+    table::EndSeatChange(c);
   }
   c.scene.SetVisible(c.scene.At("WebBrowser2"), false);
 

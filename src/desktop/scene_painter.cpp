@@ -143,16 +143,23 @@ QRect ListInside(const QRect& r) {
 // drawn under the pointer.
 QFont ListFont(const scene::Control& c, const QRect& r) {
   QFont font = ScenePainter::TableFont(c.fontSize);
+  if (c.fixedPitch) {
+    // Every character one column wide (a Chinese character two), so that blanks line the columns up.
+    font.setFamilies({QStringLiteral("WenQuanYi Micro Hei Mono"), QStringLiteral("Noto Sans Mono"),
+                      QStringLiteral("DejaVu Sans Mono")});
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+  }
   font.setBold(c.bold);
   if (c.fitLines) font = FittingFont(font, c.lines, ListInside(r).size());
   return font;
 }
 
-int ListLineHeight(const scene::Control& c, const QRect& r) {
+}  // namespace
+
+int ScenePainter::ListLineHeight(const scene::Control& c, const QRect& r) {
   return std::max(1, QFontMetrics(ListFont(c, r)).height());
 }
-
-}  // namespace
 
 int ScenePainter::FirstListRow(const scene::Control& c, const QRect& r) {
   if (c.scrollRow < 0) return 0;

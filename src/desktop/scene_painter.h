@@ -35,6 +35,8 @@ class ScenePainter {
 
   // The first line a list shows: from its top, or scrolled just far enough that its scrolled-to line shows.
   static int FirstListRow(const scene::Control& list, const QRect& r);
+  // The height of one line of a list placed at `r`, in the font its lines are drawn in.
+  static int ListLineHeight(const scene::Control& list, const QRect& r);
   // The line of a list under a point of its rectangle, or -1 below its last line.
   static int ListRowAt(const scene::Control& list, const QRect& r, QPoint point);
 

@@ -91,13 +91,16 @@ void CreateHeroBoard(scene::Scene& s) {
   // The second close picture lies under the first, as the old board's pressed look of it did.
   s.SetVisible(Place(s, kHeroBoard, "Image1", 0, ControlKind::Image, kWidth - 26, 6, 18, 18), false);
   constexpr double kListTop = 100, kListHeight = 250, kColumn = 104, kFirstColumn = 74;
-  Place(s, kHeroBoard, "Num", -1, ControlKind::List, 8, kListTop, 60, kListHeight);
+  // The hand numbers and each hand's results are padded with blanks into columns (the number, then the
+  // currency word), which line up only in letters of one width.
+  Place(s, kHeroBoard, "Num", -1, ControlKind::List, 8, kListTop, 60, kListHeight).fixedPitch = true;
   for (int p = 0; p < 4; ++p) {
     const double x = kFirstColumn + p * kColumn;
     scene::Control& avatar = Place(s, kHeroBoard, "Tou", p, ControlKind::Image, x + 30, 32, 40, 37);
     s.SetStretch(avatar, true);
     Place(s, kHeroBoard, "ID", p, ControlKind::Label, x, 74, kColumn - 6, 20);
-    Place(s, kHeroBoard, "Grade", p, ControlKind::List, x, kListTop, kColumn - 6, kListHeight);
+    Place(s, kHeroBoard, "Grade", p, ControlKind::List, x, kListTop, kColumn - 6, kListHeight).fixedPitch =
+        true;
     scene::Control& total = Place(s, kHeroBoard, "sumScore", p, ControlKind::Label, x,
                                   kListTop + kListHeight + 6, kColumn - 6, 20);
     s.SetColor(total, scene::kRed);

@@ -36,6 +36,7 @@ struct Control {
   double fontSize = 9;
   bool bold = false;
   std::uint32_t backColor = 0xFFFFFF;  // under a list's lines
+  bool fixedPitch = false;             // a list whose lines are padded into columns with blanks
   bool fitLines = false;               // a list that shows every line whole, in a smaller font if need be
   bool minimized = false;              // windows only
   long long z = 0;                     // stacking rank, larger is in front

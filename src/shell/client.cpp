@@ -3,6 +3,7 @@
 #include "net/reconnect.h"
 #include "net/transport.h"
 #include "shell/main_loop.h"
+#include "table/seat_change.h"
 
 namespace qimbo {
 
@@ -12,6 +13,7 @@ Client::Client(platform::Services& services, std::string folder)
   TimerKeepAlive = platform.clock.CreateTimer(5000, [this] { net::KeepAliveTick(*this); });
   reconnectStart = platform.clock.CreateTimer(1, [this] { net::ReconnectStartTick(*this); });
   reconnectAttempt = platform.clock.CreateTimer(3000, [this] { net::ReconnectAttemptTick(*this); });
+  TimerShuffle = platform.clock.CreateTimer(300, [this] { table::SeatChangeTick(*this); });
   platform.socket.SetHandlers(
       [this](std::span<const std::uint8_t> bytes) { return net::OnDataArrival(*this, bytes); },
       [this] { net::OnSocketClose(*this); });
@@ -26,6 +28,7 @@ void End(Client& c, int status, const std::string& why) {
   c.TimerKeepAlive->SetEnabled(false);
   c.reconnectStart->SetEnabled(false);
   c.reconnectAttempt->SetEnabled(false);
+  c.TimerShuffle->SetEnabled(false);
   c.platform.process.EndProgram(status, why);
 }
 

@@ -47,6 +47,7 @@ struct Client {
   std::unique_ptr<platform::Timer> TimerKeepAlive;    // 5 s keep-alive while waiting between hands
   std::unique_ptr<platform::Timer> reconnectStart;    // 1 ms, once: hands over to the attempt timer
   std::unique_ptr<platform::Timer> reconnectAttempt;  // 3 s between reconnect attempts
+  std::unique_ptr<platform::Timer> TimerShuffle;      // 300 ms: the seat-change caption's growing dots
 
   bool ended = false;  // the program has ended; nothing runs any more
 };

@@ -7,6 +7,7 @@
 #include "shell/client.h"
 #include "shell/hall.h"
 #include "shell/main_loop.h"
+#include "table/seat_change.h"
 
 namespace qimbo::shell {
 
@@ -66,6 +67,8 @@ void ResetSession(Client& c) {
     c.table.custom[static_cast<std::size_t>(p)].Seat = 0;
     c.scene.SetVisible(c.scene.At("OK", p), false);
   }
+  // A seat change under way belongs to the table just left.
+  table::EndSeatChange(c);
   // The boards and the record belong to the table just left: the next table starts again at hand 1.
   results::ClearBoards(c);
   c.game.HandNumber = 0;

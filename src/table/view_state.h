@@ -30,7 +30,7 @@ struct ViewState {
   // Wealth multipliers of the four seats shown by the wealth label in the settlement.
   std::array<std::int32_t, 4> WealthMultipliers{};
 
-  bool seatChangeTimerOn = false;  // the random seat change's 300 ms animation runs
+  int seatChangeStep = 0;  // which of its four texts the seat-change caption shows
 };
 
 }  // namespace qimbo::table

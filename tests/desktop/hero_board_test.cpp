@@ -67,7 +67,7 @@ class HeroBoardWindow : public ::testing::Test {
   // The window-relative pixel at the middle of line `row` of a list of the hero board.
   QPoint RowPoint(const scene::Control& list, int row) {
     const QRect r = PixelRect(list, kTwips);
-    const int line = QFontMetrics(ScenePainter::TableFont(list.fontSize)).height();
+    const int line = ScenePainter::ListLineHeight(list, r);
     return {r.center().x(), r.top() + 1 + line * row + line / 2};
   }
 

@@ -250,15 +250,17 @@ TEST_P(DamagedRecord, ReadsAsEmptyWithOneLineOnStandardError) {
 }
 
 const std::string kWhole = ValidHand(1) + "\n" + ValidHand(2);
+// The start of a program file: no text at all, zero bytes inside.
+constexpr char kGarbage[] =
+    "\x7f"
+    "ELF\x02\x01\x01\0\0\0garbage\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DamagedRecord,
     ::testing::Values(Damage{"cut in the middle of a line", kWhole.substr(0, kWhole.size() - 5)},
                       Damage{"cut at the end of a line",
                              kWhole.substr(0, kWhole.rfind('\n', kWhole.size() - 2) + 1)},
-                      Damage{"garbage", std::string("\x7f"
-                                                    "ELF\x02\x01\x01\0\0\0garbage\n",
-                                                    20)},
+                      Damage{"garbage", std::string(kGarbage, sizeof kGarbage - 1)},
                       Damage{"text that is no ini file", "hello world\n"},
                       Damage{"huge count", Changed(results::CountKey(0), "999999999999")},
                       Damage{"count above the most lines",

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,7 @@ TEST_P(NextHandCountdown, SendsReadyAndResetsTheTable) {
   EndHand(WonByPositionOne());
   EXPECT_EQ(Text("Number"), std::to_string(GetParam().seconds));
   const std::size_t before = fake.socket.SentWithCommand(16).size();
+  c().results.ScoreTable[16].fill(3);
   fake.clock.Advance(1000LL * GetParam().seconds);
   EXPECT_EQ(fake.socket.SentWithCommand(16).size(), before);  // "0" is still on show
   EXPECT_EQ(Text("Number"), "0");
@@ -218,7 +220,9 @@ TEST_P(NextHandCountdown, SendsReadyAndResetsTheTable) {
     EXPECT_EQ(Pos(p).handStart, 4) << p;
     EXPECT_EQ(Pos(p).handCount, 0) << p;
     EXPECT_EQ(c().results.HandChange[static_cast<std::size_t>(p)], 0) << p;
+    EXPECT_EQ(c().results.ScoreTable[16][static_cast<std::size_t>(p)], 0) << p;
   }
+  EXPECT_EQ(c().game.gameTotals[1], 60) << "the game's totals outlive the hand";
 
   StartHand(kSeatOfPosition[3]);
   Dispatch(Deal(12, OwnTiles()));
@@ -232,6 +236,52 @@ TEST_P(NextHandCountdown, SendsReadyAndResetsTheTable) {
 INSTANTIATE_TEST_SUITE_P(Settlement, NextHandCountdown,
                          ::testing::Values(CountdownCase{"Player", false, 15},
                                            CountdownCase{"Robot", true, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Making ready after the sheet, by the start button or when the countdown runs out: at a table that changes
+// seats at random every seat is emptied and the shuffle shows with its growing dots; elsewhere nothing of it.
+struct ReadyCase {
+  const char* name;
+  bool byCountdown;
+  bool randomSeats;  // the table opening announced random seats
+};
+
+void PrintTo(const ReadyCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ReadyAfterSheet : public SettlementSheet, public ::testing::WithParamInterface<ReadyCase> {};
+
+TEST_P(ReadyAfterSheet, StartsTheAnnouncedSeatChange) {
+  const ReadyCase& t = GetParam();
+  EndHand(WonByPositionOne());
+  Dispatch(Frame(16, 0, {0, t.randomSeats ? 1 : 0, 0, 0}));  // the table opens for the next hand
+  if (t.byCountdown) {
+    fake.clock.Advance(16100);
+  } else {
+    shell::OnControlClick(c(), "AnNiu", 2);
+    fake.clock.Advance(100);  // the send pump's next heartbeat
+  }
+  ASSERT_FALSE(fake.socket.SentWithCommand(16).empty()) << "no ready frame";
+  const scene::Control& caption = c().scene.At("LblShuffle");
+  EXPECT_EQ(caption.visible, t.randomSeats);
+  EXPECT_EQ(c().scene.At("ImgShuffle").visible, t.randomSeats);
+  EXPECT_EQ(c().TimerShuffle->Enabled(), t.randomSeats);
+  EXPECT_EQ(c().game.SeatChangeAnimating, t.randomSeats);
+  EXPECT_EQ(Pos(0).Seat == 0, t.randomSeats);
+  if (!t.randomSeats) return;
+  EXPECT_FALSE(c().game.SeatChangePrepared) << "one seat change per announcement";
+  for (int p = 0; p < 4; ++p) EXPECT_EQ(Pos(p).Seat, 0) << p;
+  EXPECT_EQ(caption.text, "正在随机换座中..");
+  fake.clock.Advance(300);
+  EXPECT_EQ(caption.text, "正在随机换座中...");
+}
+
+INSTANTIATE_TEST_SUITE_P(Settlement, ReadyAfterSheet,
+                         ::testing::Values(ReadyCase{"StartButtonRandomSeats", false, true},
+                                           ReadyCase{"CountdownRandomSeats", true, true},
+                                           ReadyCase{"StartButtonSameSeats", false, false},
+                                           ReadyCase{"CountdownSameSeats", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The totals under the dashes: subtotal, doublings, hand total, cap mark, winners' note and final line.
