@@ -1,20 +1,40 @@
-// qimbo-server: a table server for one machine. Today it plays scenarios: scripted frames to the table client
-// and checks of the frames the client sends back, for tests and for trying the client by hand.
+// qimbo-server: a table server for one machine. It plays real games (tables of players and robots), or, with
+// --script, scenarios: scripted frames to the table client and checks of the frames the client sends back.
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
 #include <cstdio>
 
+#include "server/game_server.h"
 #include "server/scenario_player.h"
 #include "server/scenario_script.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: qimbo-server --script FILE --port N\n"
+    "Usage: qimbo-server [--port N] [--seed S] [--hands H] [--tables T] [--turn-seconds S]\n"
+    "                    [--seat-wait MS] [--robot-ms MS] [--wall-reserve N] [--games G] [--verbose]\n"
+    "       qimbo-server --script FILE --port N\n"
     "\n"
-    "Listens on 127.0.0.1 port N (0 picks a free port) and plays the scenario FILE against the table\n"
+    "Game mode listens on 127.0.0.1 port N (0 picks a free port) and prints \"listening on port N\". A "
+    "client\n"
+    "that logs in takes the first free seat of a table that has not started; SEAT-WAIT milliseconds after "
+    "the\n"
+    "first player sits (default 3000) robots fill the empty seats and the game starts, at once when four "
+    "players\n"
+    "are in. A game is H hands (default 16); T tables (default 4) play at once; S seconds (default 10) are "
+    "the\n"
+    "turn time shown to players; robots think ROBOT-MS milliseconds (default 600). The seed S makes walls "
+    "and\n"
+    "dice repeatable. Each hand's settlement is printed as it ends. With --games G the server ends (exit "
+    "code 0)\n"
+    "after G games. A hand is drawn once only N tiles are left in the wall (default 0: played out). "
+    "--verbose\n"
+    "logs every frame in and out.\n"
+    "\n"
+    "Script mode listens on 127.0.0.1 port N (0 picks a free port) and plays the scenario FILE against the "
+    "table\n"
     "client that connects. The first line on standard output is \"listening on port N\"; then one line per\n"
     "event: frames received from the client, frames sent, steps passed. The exit code is 0 when the "
     "scenario\n"
@@ -37,11 +57,69 @@ int Usage(const char* problem) {
 
 }  // namespace
 
+int RunGame(QCoreApplication& app, const QStringList& args) {
+  qimbo::game::TableOptions options;
+  options.robotMs = 600;
+  uint port = 0;
+  int tables = 4, games = 0;
+  bool verbose = false;
+  for (qsizetype i = 1; i < args.size(); ++i) {
+    const QString& arg = args[i];
+    if (arg == QLatin1String("--verbose")) {
+      verbose = true;
+      continue;
+    }
+    if (i + 1 >= args.size()) return Usage(qPrintable(QStringLiteral("'%1' needs a value").arg(arg)));
+    bool ok = false;
+    const qulonglong v = args[++i].toULongLong(&ok);
+    if (!ok) return Usage(qPrintable(QStringLiteral("'%1' takes a number").arg(arg)));
+    const auto small = [&](qulonglong low, qulonglong high) { return v >= low && v <= high; };
+    if (arg == QLatin1String("--port") && small(0, 65535)) {
+      port = static_cast<uint>(v);
+    } else if (arg == QLatin1String("--seed")) {
+      options.seed = v;
+    } else if (arg == QLatin1String("--hands") && small(1, 10000)) {
+      options.hands = static_cast<int>(v);
+    } else if (arg == QLatin1String("--tables") && small(1, 100)) {
+      tables = static_cast<int>(v);
+    } else if (arg == QLatin1String("--turn-seconds") && small(2, 99)) {
+      options.turnSeconds = static_cast<int>(v);
+    } else if (arg == QLatin1String("--seat-wait") && small(0, 3600000)) {
+      options.seatWaitMs = static_cast<int>(v);
+    } else if (arg == QLatin1String("--robot-ms") && small(0, 60000)) {
+      options.robotMs = static_cast<int>(v);
+    } else if (arg == QLatin1String("--wall-reserve") && small(0, 120)) {
+      options.wallReserve = static_cast<int>(v);
+    } else if (arg == QLatin1String("--games") && small(0, 1000000)) {
+      games = static_cast<int>(v);
+    } else {
+      return Usage(qPrintable(QStringLiteral("unexpected argument or value '%1 %2'").arg(arg, args[i])));
+    }
+  }
+  qimbo::server::GameServer server(options, tables, games,
+                                   [](const QString& line) { PrintLine(stdout, line); });
+  server.SetVerbose(verbose);
+  QString error;
+  if (!server.Listen(static_cast<quint16>(port), &error)) {
+    PrintLine(stderr, QStringLiteral("qimbo-server: cannot listen on port %1: %2").arg(port).arg(error));
+    return 2;
+  }
+  PrintLine(stdout, QStringLiteral("listening on port %1").arg(server.Port()));
+  QObject::connect(
+      &server, &qimbo::server::GameServer::Finished, &app, [](int code) { QCoreApplication::exit(code); },
+      Qt::QueuedConnection);
+  return app.exec();
+}
+
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QString scriptPath;
   QString portText;
   const QStringList args = app.arguments();
+  if (!args.contains(QLatin1String("--script"))) {
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) return Usage(nullptr);
+    return RunGame(app, args);
+  }
   for (qsizetype i = 1; i < args.size(); ++i) {
     const QString& arg = args[i];
     if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) return Usage(nullptr);

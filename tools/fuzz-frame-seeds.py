@@ -37,16 +37,17 @@ def profile(seat, account, avatar, user_id, coins=5000):
             f"@96={coins.to_bytes(8, 'little').hex()} @168={account} @226={user_id.to_bytes(8, 'little').hex()}")
 
 
-def snapshot(seat, discards, pairs):
-    return f"send 40 seat={seat} detail={discards} values=0,60,0,20 @16={bytes(pairs).hex()}"
+def snapshot(seat, discards, pairs, front=60, tail=20, pen=()):
+    line = f"send 40 seat={seat} detail={discards} values=0,{front},0,{tail} @16={bytes(pairs).hex()}"
+    return line + (f" @64={bytes(pen).hex()}" if pen else "")
 
 
 def concealed(tiles):
     return [b for t in tiles for b in (0x10, t)]
 
 
-def melded(tiles):
-    return [b for t in tiles for b in (0x20, t)]
+def melded(tiles, kind=0x20):
+    return [b for t in tiles for b in (kind, t)]
 
 
 def le(value, size=8):
@@ -184,6 +185,34 @@ SEEDS = {
         snapshot(1, 0, concealed([0x42] * 13)),
         snapshot(2, 1, concealed([0x43] * 13)),
         snapshot(4, 2, concealed([0x44] * 13)),
+    ]),
+    # Melds that say their kind (chow, pung, kong with the discard, concealed kong and the two opening sets,
+    # added kong), the pens' tiles named, and wall counts that match the sprites handed out; then play goes on.
+    "watch-join-every-meld": (WATCH | SEATED | 2, [
+        "send 41 seat=1 values=7,7,0x26,0x25",
+        profile(1, "bob", "m5", 201), profile(2, "carol", "w4", 202),
+        profile(4, "dave", "m5", 77), profile(8, "erin", "w4", 203),
+        snapshot(4, 2, melded([0x27, 0x28, 0x29], 0x22) + melded([0x11, 0x12, 0x13, 0x14], 0x25)
+                 + concealed([0x81, 0x83, 0x84, 0x41, 0x42, 0x43, 0x31]), 61, 130, [0x86, 0x22]),
+        snapshot(2, 2, melded([0x43] * 3, 0x23) + melded([0x15, 0x16, 0x17], 0x25) + concealed([0] * 8),
+                 61, 130, [0x47, 0x21]),
+        snapshot(1, 3, melded([0x82] * 4, 0x25) + melded([0x48] * 4, 0x26) + concealed([0] * 7),
+                 61, 130, [0x46, 0x49, 0x24]),
+        snapshot(8, 2, melded([0x11] * 4, 0x24) + concealed([0] * 10), 61, 130, [0x45, 0x23]),
+        "send 5 seat=8", "send 2 seat=8 values=0,0,0,0x29",
+        "send 7 seat=4 values=4,0x27,0x28,0x29", "send 2 seat=4 values=0,0,0,0x31",
+        "send 7 seat=1 values=64,0,0,0x48",
+    ]),
+    # Counts past the slots and the wall, kinds and tiles that are no kinds or tiles, seats of no one bit.
+    "watch-join-bad": (WATCH | SEATED, [
+        "send 41 seat=3 values=255,255,0x15,0xff",
+        profile(1, "bob", "m5", 77), profile(3, "carol", "w4", 202),
+        profile(0, "dave", "m5", 203), profile(8, "erin", "w4", 204),
+        snapshot(6, 9, concealed([0x41] * 13)),
+        snapshot(1, 255, melded([0x43] * 24, 0x26), 255, 0, [0xff] * 24),
+        snapshot(2, 200, melded([0x82] * 24, 0x24), 255, 255),
+        snapshot(4, 0, concealed([0xff] * 24)),
+        snapshot(8, 1, [0x2f, 0x00, 0x21, 0x9a, 0x23, 0x18, 0x20, 0x15] * 6),
     ]),
     "watch-turns": (WATCH | JOINED, [
         "send 5 seat=1 values=0,0,0,0x33", "send 2 seat=1 values=0,0,0,0x81",

@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-multimedia-dev libgl-dev fonts-wqy-microhei python3
-  xvfb xdotool)  # a real X server and pointer for the end-to-end tests
+  xvfb xdotool openbox  # a real X server, pointer and window manager for the end-to-end tests
+  dante-server)  # a real SOCKS5 proxy for the tests of the table behind one
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# A local game on one machine: qimbo-server plays one scripted hand, qimbo-hall opens the hall window and starts
-# qimbo, which sits down at the table as "jane".
+# A local game on one machine: qimbo-server runs a table in game mode, qimbo-hall opens the hall window and
+# starts qimbo, which sits down as "jane"; three robots take the other seats.
 #
 #   tools/play.sh BUILD_DIR
 #
-# With a screen ($DISPLAY or $WAYLAND_DISPLAY) the table window opens; the hand plays itself and the table stays
-# until you close the window. Without a screen everything runs offscreen: the server's log of the hand is printed
-# as it happens, and once the hand is over everything is stopped and the script exits 0.
+# With a screen ($DISPLAY or $WAYLAND_DISPLAY) the table window opens and you play against the robots; the game
+# ends after PLAY_HANDS hands (default 16) or when you close the window. Without a screen everything runs
+# offscreen with the client in robot mode: each hand's settlement is printed as the game goes, and the script
+# exits 0 when the game is over (PLAY_HANDS, default 4 offscreen). PLAY_SEED picks the walls and dice.
 set -euo pipefail
 
 build=${1:?usage: tools/play.sh BUILD_DIR}
@@ -14,13 +15,11 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 server=$build/server/qimbo-server
 hall=$build/hall/qimbo-hall
 client=$build/src/desktop/qimbo
-script=$here/server/scenarios/demo-hand.txt
 for program in "$server" "$hall" "$client"; do
   [[ -x $program ]] || { echo "play: $program is missing; build first (make build)" >&2; exit 1; }
 done
 
-# Headless play gives up after this long; a hand takes well under a minute.
-limit_seconds=${PLAY_LIMIT_SECONDS:-180}
+seed=${PLAY_SEED:-1}
 title="Qimbo Demo Hall"
 player=jane
 
@@ -48,14 +47,19 @@ export QIMBO_CLIENT=$client
 screen=0
 if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
   screen=1
-  # On a screen the table stays after the last turn: the scenario's end waits for the player to leave.
-  sed 's/^end$/expect-close timeout=3600000/' "$script" >"$work/demo-hand.txt"
-  script=$work/demo-hand.txt
+  hands=${PLAY_HANDS:-16}
+  turn=10
 else
-  export QT_QPA_PLATFORM=offscreen QIMBO_HEADLESS=1
+  # Nobody watches: the client's own robot plays, and the turn clock is short.
+  export QT_QPA_PLATFORM=offscreen QIMBO_HEADLESS=1 QIMBO_ROBOT=1
+  hands=${PLAY_HANDS:-4}
+  turn=2
 fi
+# Headless play gives up after this long; a hand takes one to two minutes.
+limit_seconds=${PLAY_LIMIT_SECONDS:-$((hands * 240 + 60))}
 
-"$server" --script "$script" --port 0 >"$work/server.log" 2>&1 &
+"$server" --port 0 --seed "$seed" --hands "$hands" --tables 1 --games 1 --turn-seconds "$turn" \
+  --seat-wait 1500 --robot-ms 400 >"$work/server.log" 2>&1 &
 server_pid=$!
 pids+=("$server_pid")
 port=
@@ -73,19 +77,20 @@ fi
 
 # name $ key $ server $ port $ location $ proxy type $ proxy host, port, user, password $ hall mode $ hall title
 # $ caption $
-launch="$player\$demo-key\$127.0.0.1\$$port\$Demo table\$0\$\$\$\$\$1\$$title\$Qimbo - demo hand\$"
+launch="$player\$demo-key\$127.0.0.1\$$port\$Local table\$0\$\$\$\$\$1\$$title\$Qimbo - local game\$"
 "$hall" --title "$title" -- "$launch" >"$work/hall.log" 2>&1 &
 hall_pid=$!
 pids+=("$hall_pid")
 
 if ((screen)); then
-  echo "play: the table is open (server on port $port); close its window to end"
+  echo "play: the table is open (server on port $port, $hands hands); close its window to end"
   wait "$hall_pid" || true
   exit 0
 fi
 
-echo "play: offscreen; qimbo-server on port $port plays one hand for $player"
-tail -n +1 -f "$work/server.log" &
+echo "play: offscreen; $player and three robots play $hands hands on port $port (robot mode)"
+# The settlement of every hand (each seat's change and coins after it) and the end of the game.
+tail --pid="$server_pid" -n +1 -f "$work/server.log" | grep --line-buffered -E "hand [0-9]+:|game over|refused|link lost" &
 tail_pid=$!
 pids+=("$tail_pid")
 
@@ -98,9 +103,9 @@ kill "$tail_pid" 2>/dev/null || true
 
 if kill -0 "$server_pid" 2>/dev/null; then
   if kill -0 "$hall_pid" 2>/dev/null; then
-    echo "play: the hand did not finish within $limit_seconds seconds" >&2
+    echo "play: the game did not finish within $limit_seconds seconds" >&2
   else
-    echo "play: the table client ended before the hand was over" >&2
+    echo "play: the table client ended before the game was over" >&2
   fi
   sed 's/^/hall: /' "$work/hall.log" >&2
   exit 1
@@ -108,9 +113,13 @@ fi
 server_status=0
 wait "$server_pid" || server_status=$?
 if ((server_status != 0)); then
-  echo "play: the hand failed (qimbo-server exit $server_status)" >&2
+  echo "play: the game failed (qimbo-server exit $server_status)" >&2
   sed 's/^/hall: /' "$work/hall.log" >&2
   exit 1
 fi
-echo "play: the hand is over"
+if grep -q refused "$work/server.log"; then
+  echo "play: the server refused moves of the client" >&2
+  exit 1
+fi
+echo "play: the game is over"
 exit 0

@@ -8,6 +8,7 @@
 #include "model/table_state.h"
 #include "net/transport.h"
 #include "shell/client.h"
+#include "shell/exit_dialogs.h"
 #include "shell/hall.h"
 #include "shell/session.h"
 #include "sound/voice.h"
@@ -468,12 +469,7 @@ void OnStartClick(Client& c) {
     c.table.TableResetDone = model::kFalse;
     shell::ResetSession(c);
     table::LeaveReset(c);
-    if (shell::HallWindowExists(c)) {
-      s.SetMinimized(s.At(scene::kMainForm), true);
-      shell::RestoreHallWindow(c);
-    } else {
-      shell::EndForMissingHall(c);
-    }
+    shell::ReturnToHall(c);
     return;
   }
   if (!PlayerActs(c) || c.view.ButtonLocked[2] != 0) return;

@@ -26,6 +26,9 @@ struct GameState {
   bool HandStarted = false;
   bool RoundFinished = false;
   bool GameStarting = false;
+  // Raised by every hand start and used up by the first player leaving after it: the item component then
+  // starts the table afresh.
+  bool ItemsReinitPending = false;
   std::array<std::string, 3> OtherAccountNames;
   std::array<bool, 4> MaleVoiceUsed{};
   std::array<bool, 4> FemaleVoiceUsed{};
@@ -39,6 +42,25 @@ struct GameState {
 
   // Watch mode: the four profile frames that rebuild the watched seats.
   std::array<net::CommandFrame, 4> WatchProfileFrames{};
+
+  // Watch mode: joining a hand in progress. The start of the join names the dealer and the hand's throws;
+  // then one snapshot frame per seat describes its melds, concealed tiles and discards, kept here by table
+  // position until the fourth lays the whole table out.
+  std::uint8_t DealerSeat = 0;
+  std::array<std::int16_t, 2> SnapshotDice{};
+  std::array<std::int16_t, 4> SnapshotDiscards{};
+  std::int16_t SnapshotFrontCount = 0;  // tiles the hand has drawn from the front of the wall
+  std::int16_t SnapshotTailCount = 0;   // 135 less the wall slots the back end has given
+  std::int16_t SnapshotTaken = 0;       // wall sprites the snapshot has handed out
+  struct SeatSnapshot {
+    int meldCount = 0;
+    std::array<std::uint8_t, 24> meldTiles{};
+    std::array<std::uint8_t, 24> meldKinds{};  // the kind byte of each meld tile
+    int concealedCount = 0;
+    std::array<std::uint8_t, 14> concealed{};
+    std::array<std::uint8_t, 24> discards{};  // the tiles of the pen in order, 0 where not named
+  };
+  std::array<SeatSnapshot, 4> snapshotSeats{};
 
   // The hand.
   std::uint8_t DiceDoubling = 0;

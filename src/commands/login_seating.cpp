@@ -1,6 +1,7 @@
 #include <string>
 
 #include "commands/handlers.h"
+#include "commands/leaving.h"
 #include "commands/profile.h"
 #include "commands/seating.h"
 #include "items/item_flow.h"
@@ -37,7 +38,6 @@ constexpr std::uint32_t kHallLoginRefused = 22;
 constexpr const char* kOperatorAddress = "www.qimbo.example";
 constexpr const char* kVoiceSet = "27";
 constexpr const char* kVoiceTones[4] = {"10", "20", "30", "40"};
-constexpr const char* kDealerWinds[] = {"南", "西", "北", "东"};
 
 std::uint8_t OwnSeatNumber(const Client& c) {
   return model::SeatIndex(model::OwnSeatBit(c.table));
@@ -134,16 +134,7 @@ void RegisterWithItems(Client& c, int p) {
 }
 
 void ShowPanel(Client& c, int p) {
-  const auto pi = static_cast<std::size_t>(p);
-  const model::PlayerProfile& profile = c.table.profiles[pi];
-  const int n = AvatarNumber(profile.avatarCode);
-  table::LoadGifPicture(c, c.pictures.AvatarPictures[static_cast<std::size_t>(n)], c.scene.At("Tou", p));
-  c.game.avatarOf[pi] = static_cast<std::int16_t>(n);
-  c.game.heroNames[pi] = profile.nickname;
-  results::ShowHeroSeat(c, p, profile.nickname, c.pictures.AvatarPictures[static_cast<std::size_t>(n)]);
-  c.scene.SetText(c.scene.At("Nid", p), "[" + profile.title + "] " + profile.nickname);
-  c.scene.SetText(c.scene.At("Cash", p), table::FormatNumber(profile.coins) + "金币");
-  c.scene.SetText(c.scene.At("Level", p), profile.levelName);
+  ShowPlayerPanel(c, p, AvatarNumber(c.table.profiles[static_cast<std::size_t>(p)].avatarCode));
 }
 
 void UpdateWealth(Client& c, int p, std::int32_t wealth) {
@@ -173,7 +164,9 @@ bool KeepWatchProfile(Client& c) {
     net::CommandFrame& slot = c.game.WatchProfileFrames[i];
     if (slot[3] != 0) continue;
     slot = c.link.Msg;
-    return i == 3;
+    if (i != 3) return false;
+    RebuildWatchedSeats(c);
+    return true;
   }
   return false;  // a fifth frame has no place
 }
@@ -209,7 +202,7 @@ void TableOpening(Client& c, const net::CommandRecord& info) {
 void GameStart(Client& c, const net::CommandRecord& info) {
   GameState& g = c.game;
   scene::Scene& s = c.scene;
-  s.SetText(s.At("Zhuang"), kDealerWinds[model::SeatIndex(info.Seat) & 3]);
+  s.SetText(s.At("Zhuang"), DealerWindName(info.Seat));
   for (model::PositionRecord& r : c.table.custom) {
     if (r.Seat == info.Seat) {
       r.isDealer = model::kTrue;
@@ -224,6 +217,25 @@ void GameStart(Client& c, const net::CommandRecord& info) {
 }
 
 }  // namespace
+
+void ShowPlayerPanel(Client& c, int p, int avatar) {
+  if (!model::ValidPosition(p)) return;
+  const auto pi = static_cast<std::size_t>(p);
+  const model::PlayerProfile& profile = c.table.profiles[pi];
+  const int n = avatar >= 0 && avatar < static_cast<int>(c.pictures.AvatarPictures.size()) ? avatar : 0;
+  table::LoadGifPicture(c, c.pictures.AvatarPictures[static_cast<std::size_t>(n)], c.scene.At("Tou", p));
+  c.game.avatarOf[pi] = static_cast<std::int16_t>(n);
+  c.game.heroNames[pi] = profile.nickname;
+  results::ShowHeroSeat(c, p, profile.nickname, c.pictures.AvatarPictures[static_cast<std::size_t>(n)]);
+  c.scene.SetText(c.scene.At("Nid", p), "[" + profile.title + "] " + profile.nickname);
+  c.scene.SetText(c.scene.At("Cash", p), table::FormatNumber(profile.coins) + "金币");
+  c.scene.SetText(c.scene.At("Level", p), profile.levelName);
+}
+
+const char* DealerWindName(std::uint8_t seatBit) {
+  static constexpr const char* kDealerWinds[] = {"南", "西", "北", "东"};
+  return kDealerWinds[model::SeatIndex(seatBit) & 3];
+}
 
 std::int32_t MinPositiveWealth(const Client& c) {
   std::int32_t least = 0;
@@ -327,11 +339,15 @@ void HandleTableStatus(Client& c, net::CommandRecord& info) {
     case 0:
       TableOpening(c, info);
       break;
+    case 1:
+      OnPlayersQuit(c, info);
+      break;
     case 2:
       GameStart(c, info);
       break;
     default:
-      break;  // players quitting and coins running out belong to the end of the game
+      OnCoinsTooLow(c, info);
+      break;
   }
 }
 

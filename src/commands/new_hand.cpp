@@ -93,18 +93,28 @@ void ResetClaimButtons(Client& c) {
   }
 }
 
-// The dealer's throws decide where the wall is broken: the side counted from the dealer, then as many stacks
-// in as both throws together. The back end starts one stack before the break.
-void BreakWall(Client& c, int dealer, const net::CommandRecord& info) {
+}  // namespace
+
+void BreakWall(Client& c, int dealerPosition, int firstThrow, int bothThrows) {
   model::TableState& t = c.table;
-  const int firstThrow = info.value[0] + info.value[1];
-  const int sum = firstThrow + info.value[2] + info.value[3];
-  const int side = (((dealer + 13 - firstThrow) % 4) + 4) % 4;
-  t.SpriteCursor = model::WallSlot((side * 17 + sum) * 2);
+  const int side = (((dealerPosition + 13 - firstThrow) % 4) + 4) % 4;
+  t.SpriteCursor = model::WallSlot((side * 17 + bothThrows) * 2);
   t.ReplacementCursor = model::WallSlot(t.SpriteCursor + 134);
 }
 
-}  // namespace
+void ShowWildTilePanel(Client& c) {
+  const model::TableState& t = c.table;
+  const std::pair<const char*, int> panel[] = {{"HunPi_Image", t.IndicatorTile}, {"Hun_Image", t.WildTile}};
+  for (const auto& [name, tile] : panel) {
+    scene::Control& image = c.scene.At(name);
+    const int k = table::TilePictureIndex(table::kOwnHandSet, tile);
+    table::LoadGifPicture(c,
+                          c.pictures.TilePictures[static_cast<std::size_t>(
+                              k >= 0 ? k : 36 * table::kOwnHandSet + table::kStandingBack)],
+                          image);
+    c.scene.SetVisible(image, true);
+  }
+}
 
 void BuildWall(Client& c) {
   sound::PlayTableSound(c, sound::kShuffle);
@@ -156,6 +166,7 @@ void HandleHandStart(Client& c, net::CommandRecord& info) {
   g.resultShown = false;
   g.RandomSeatMode = false;
   g.HandStarted = true;
+  g.ItemsReinitPending = true;
   t.OwnTurnTimer = model::kFalse;
   c.shell.GameOverFlag = false;
   if (c.shell.WatchMode) {
@@ -185,7 +196,8 @@ void HandleHandStart(Client& c, net::CommandRecord& info) {
     r.isDealer = model::kTrue;
     for (std::size_t i = 0; i < 4; ++i) t.Dice[i] = info.value[i];
     RollDice(c, t.Dice, 2);
-    BreakWall(c, p, info);
+    BreakWall(c, p, info.value[0] + info.value[1],
+              info.value[0] + info.value[1] + info.value[2] + info.value[3]);
     break;
   }
   // A new hand starts without challenges: the prompts are counted again and nobody has challenged yet.
@@ -222,16 +234,7 @@ void HandleWildTileReveal(Client& c, net::CommandRecord& info) {
   t.WildTile = info.value[2];
   t.IndicatorTile = info.value[3];
   model::ShowTurnedUpTile(c);
-  const std::pair<const char*, int> panel[] = {{"HunPi_Image", t.IndicatorTile}, {"Hun_Image", t.WildTile}};
-  for (const auto& [name, tile] : panel) {
-    scene::Control& image = c.scene.At(name);
-    const int k = table::TilePictureIndex(table::kOwnHandSet, tile);
-    table::LoadGifPicture(c,
-                          c.pictures.TilePictures[static_cast<std::size_t>(
-                              k >= 0 ? k : 36 * table::kOwnHandSet + table::kStandingBack)],
-                          image);
-    c.scene.SetVisible(image, true);
-  }
+  ShowWildTilePanel(c);
   t.TailShiftCursor = model::WallSlot(t.IndicatorSlot + 135);
 
   // The tiles from the back end up to the indicator stand aside; the block crosses at most one corner.

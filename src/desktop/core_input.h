@@ -19,7 +19,9 @@ struct CoreInput {
   using Hover = std::function<void(Client&, std::string_view, int, double, double)>;
   using Key = std::function<void(Client&, int, std::string_view, int)>;
   using PointerShape = std::function<bool(const Client&)>;
-  using PopupClick = std::function<void(Client&, std::string_view, std::string_view, int)>;
+  using WindowClick = std::function<void(Client&, std::string_view, std::string_view, int)>;
+  using TextEdit = std::function<void(Client&, std::string_view, std::string_view, std::size_t)>;
+  using Focus = std::function<void(Client&, std::string_view, bool)>;
 
   Press press = shell::OnControlPress;
   Click click = shell::OnControlClick;
@@ -27,7 +29,10 @@ struct CoreInput {
   Hover hover = shell::OnControlHover;
   Key key = shell::OnKey;
   PointerShape pointerIsHand = shell::PointerIsHand;
-  PopupClick popupClick = shell::OnPopupClick;  // a click on a control of a pop-up window
+  WindowClick windowClick = shell::OnWindowClick;
+  WindowClick windowDoubleClick = shell::OnWindowDoubleClick;
+  TextEdit textEdited = shell::OnTextEdited;
+  Focus focusChange = shell::OnFocusChange;
 };
 
 }  // namespace qimbo::desktop

@@ -17,6 +17,8 @@ int GameKeyCode(int qtKey) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
       return shell::kKeyReturn;
+    case Qt::Key_Alt:
+      return shell::kKeyAlt;
     case Qt::Key_Escape:
       return shell::kKeyEscape;
     case Qt::Key_Space:

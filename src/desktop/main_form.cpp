@@ -1,6 +1,7 @@
 #include "desktop/main_form.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -19,11 +20,12 @@ constexpr double kTwips = 15.0;
 MainForm::MainForm(Client& client, const CoreEvents& events, PictureStore& pictures, CoreInput input)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       client_(client),
+      events_(events),
       coreInput_(std::move(input)),
       painter_(pictures),
       table_(new TableView(client, events, coreInput_, painter_, this)),
       input_(client, events, coreInput_, std::string(scene::kMainForm), kTwips),
-      popups_(client, events, coreInput_, painter_, this) {
+      popups_(client, painter_, this, &events, &coreInput_) {
   setObjectName(QStringLiteral("MainForm"));
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
@@ -99,6 +101,16 @@ void MainForm::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void MainForm::keyPressEvent(QKeyEvent* event) {
   input_.Key(event->key());
+}
+
+void MainForm::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || client_.ended || !shownVisible_) return;
+  const bool minimized = isMinimized();
+  if (minimized == shownMinimized_) return;  // the core's own wish, carried out
+  shownMinimized_ = minimized;
+  shell::OnMainWindowResized(client_, minimized);
+  events_.Ran();
 }
 
 void MainForm::closeEvent(QCloseEvent* event) {

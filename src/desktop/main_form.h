@@ -37,11 +37,14 @@ class MainForm : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // The player (or the desktop) minimised or restored the window: the core hears of it.
+  void changeEvent(QEvent* event) override;
 
  private:
   void ApplyShowState(bool visible, bool minimized);
 
   Client& client_;
+  const CoreEvents& events_;
   CoreInput coreInput_;
   ScenePainter painter_;
   TableView* table_;  // owned as a child widget

@@ -1256,18 +1256,21 @@ void PaintWordPicture(QPainter& p, QSizeF size, int id) {
 
 // 420-428: the dealer-challenge bubbles 拉庄, 坐庄 and 再拉一下; 440-442: the 铲 bubble. Each in three
 // pictures for the left, top and right seat, the tail pointing at that seat.
-// An empty speech bubble whose tail points at the left (seat 0), top (1) or right (2) seat; answers the body.
+// An empty speech bubble whose tail points at the left (seat 0), top (1), right (2) or bottom (3) seat;
+// answers the body.
 QRectF PaintBubbleShape(QPainter& p, QSizeF size, int seat) {
   const qreal w = size.width(), h = size.height();
-  const qreal tail = 0.15 * (seat == 1 ? h : w);
-  const QRectF body = QRectF(1.5, 1.5, w - 3, h - 3)
-                          .adjusted(seat == 0 ? tail : 0, seat == 1 ? tail : 0, seat == 2 ? -tail : 0, 0);
+  const qreal tail = 0.15 * (seat == 1 || seat == 3 ? h : w);
+  const QRectF body =
+      QRectF(1.5, 1.5, w - 3, h - 3)
+          .adjusted(seat == 0 ? tail : 0, seat == 1 ? tail : 0, seat == 2 ? -tail : 0, seat == 3 ? -tail : 0);
   QPainterPath shape;
   shape.addRoundedRect(body, body.height() * 0.38, body.height() * 0.38);
   QPolygonF point;
   if (seat == 0) point = {{1.5, h * 0.72}, {body.left() + 8, h * 0.45}, {body.left() + 12, h * 0.66}};
   if (seat == 1) point = {{w * 0.3, 1.5}, {w * 0.26, body.top() + 8}, {w * 0.44, body.top() + 8}};
   if (seat == 2) point = {{w - 1.5, h * 0.72}, {body.right() - 8, h * 0.45}, {body.right() - 12, h * 0.66}};
+  if (seat == 3) point = {{w * 0.12, h - 1.5}, {w * 0.16, body.bottom() - 8}, {w * 0.3, body.bottom() - 8}};
   QPainterPath pointer;
   pointer.addPolygon(point);
   shape = shape.united(pointer);
@@ -1406,7 +1409,7 @@ void PaintCloseMark(QPainter& p, QSizeF size) {
 
 void PaintFormPicture(QPainter& p, QSizeF size, int id) {
   switch (id) {
-    case 713:
+    case 717:
       PaintCloseMark(p, size);
       return;
     case 701:
@@ -1432,6 +1435,14 @@ void PaintFormPicture(QPainter& p, QSizeF size, int id) {
     case 709:
       PaintBubbleShape(p, size, id - 707);
       return;
+    case 713:  // the phrase bubbles of positions 0-3: tails down, left, up and right
+    case 714:
+    case 715:
+    case 716: {
+      static constexpr int kTails[4] = {3, 0, 1, 2};
+      PaintBubbleShape(p, size, kTails[id - 713]);
+      return;
+    }
     case 710:
       PaintSeal(p, size, QStringLiteral("听"), QColor(0xffc04a), QColor(0xb0500a), Qt::white);
       return;
@@ -1473,7 +1484,7 @@ constexpr std::array<Family, 34> kFamilies = {{
     {452, 455, 66, 38, PaintOptionButton}, {456, 457, 114, 37, PaintBanner},
     {500, 503, 57, 13, PaintPhraseTab},    {504, 505, 50, 71, PaintDeclareButton},
 }};
-constexpr std::array<Family, 11> kFormFamilies = {{
+constexpr std::array<Family, 12> kFormFamilies = {{
     {701, 701, 40, 40, PaintFormPicture},
     {702, 702, 81, 38, PaintFormPicture},
     {703, 703, 125, 137, PaintFormPicture},
@@ -1484,7 +1495,8 @@ constexpr std::array<Family, 11> kFormFamilies = {{
     {710, 710, 32, 32, PaintFormPicture},
     {711, 711, 300, 60, PaintFormPicture},
     {712, 712, 82, 80, PaintFormPicture},
-    {713, 713, 18, 18, PaintFormPicture},
+    {713, 716, 190, 86, PaintFormPicture},
+    {717, 717, 18, 18, PaintFormPicture},
 }};
 constexpr Family kSmallDice{600, 605, 24, 24, PaintDie};
 constexpr Family kWordPictures506{506, 506, 84, 27, PaintWordPicture};

@@ -1,12 +1,17 @@
 #include "desktop/popup_windows.h"
 
+#include <QHelpEvent>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
+#include <QToolTip>
 #include <QWindow>
 
-#include "desktop/hit_test.h"
+#include "results/boards.h"
 #include "shell/client.h"
+#include "table/seat_bubble.h"
 
 namespace qimbo::desktop {
 
@@ -19,16 +24,32 @@ constexpr double kOpacity = 200.0 / 255.0;
 const QColor kCard(0xFA, 0xF3, 0xDC);
 const QColor kCardEdge(0x8A, 0x6D, 0x3B);
 
+// The score and hero boards have no caption strip: a press on their face moves them.
+bool IsBoard(std::string_view window) {
+  return window == results::kScoreBoard || window == results::kHeroBoard;
+}
+
+bool IsSpeechBubble(const scene::Control* window) {
+  return window != nullptr && window->text == table::kBubbleCaption;
+}
+
+Qt::WindowFlags FlagsFor(const scene::Control* window) {
+  Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+  // A speech bubble stays above every window, the table's other pop-ups included.
+  if (IsSpeechBubble(window)) flags |= Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput;
+  return flags;
+}
+
 }  // namespace
 
-PopupWindow::PopupWindow(Client& client, const CoreEvents& events, const CoreInput& input,
-                         ScenePainter& painter, std::string window, QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+PopupWindow::PopupWindow(Client& client, ScenePainter& painter, std::string window, QWidget* owner,
+                         const CoreEvents* events, const CoreInput* input)
+    : QWidget(owner, FlagsFor(client.scene.Find(window, -1, window))),
       client_(client),
-      events_(events),
-      input_(input),
       painter_(painter),
-      window_(std::move(window)) {
+      window_(std::move(window)),
+      events_(events),
+      input_(input) {
   setObjectName(QString::fromStdString(window_));
   // A pop-up never takes the keyboard from the table the player is playing on.
   setAttribute(Qt::WA_ShowWithoutActivating);
@@ -38,10 +59,15 @@ PopupWindow::PopupWindow(Client& client, const CoreEvents& events, const CoreInp
 
 void PopupWindow::Sync(const scene::Control& window) {
   const QRect place = PixelRect(window, kTwips);
+  // Compared with where the core last put it, not with the widget's place: a board the player dragged stays
+  // there until the core places it anew.
   if (!place.isEmpty() && place != placed_) {
     placed_ = place;
     setGeometry(place);
   }
+  const double opacity = window.opacity >= 0 ? window.opacity / 255.0 : kOpacity;
+  if (windowOpacity() != opacity) setWindowOpacity(opacity);
+  if (IsSpeechBubble(&window) && place.size() != shapedSize_) ShapeToPicture(window);
   if (window.visible != isVisible()) {
     setVisible(window.visible);
     if (window.visible) raise();
@@ -63,53 +89,87 @@ void PopupWindow::paintEvent(QPaintEvent* event) {
   painter_.PaintWindow(p, client_.scene, window_, kTwips);
 }
 
-std::optional<PopupWindow::Target> PopupWindow::Press(QPointF pixel) {
-  const scene::Control* hit = HitTest(client_.scene, window_, pixel, kTwips, window_);
-  // A label is part of the board's face: pressing it drags the board like its bare background.
-  if (hit == nullptr || !hit->enabled || hit->kind == scene::ControlKind::Label) return std::nullopt;
-  if (hit->kind == scene::ControlKind::List) {
-    const QRect r = PixelRect(*hit, kTwips);
-    const int row =
-        ScenePainter::ListRowAt(*hit, r, QPoint(static_cast<int>(pixel.x()), static_cast<int>(pixel.y())));
-    if (row >= 0) client_.scene.SelectLine(*client_.scene.Find(hit->name, hit->index, window_), row);
+void PopupWindow::ShapeToPicture(const scene::Control& window) {
+  shapedSize_ = PixelRect(window, kTwips).size();
+  if (window.picture < 0 || shapedSize_.isEmpty()) return;
+  QImage picture(shapedSize_, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  {
+    QPainter p(&picture);
+    painter_.PaintPicture(p, window.picture, picture.rect());
   }
-  return Target{hit->name, hit->index};
+  const QRgb clear = picture.pixel(0, 0);
+  QRegion shape;
+  for (int y = 0; y < picture.height(); ++y) {
+    int x = 0;
+    while (x < picture.width()) {
+      while (x < picture.width() && picture.pixel(x, y) == clear) ++x;
+      const int start = x;
+      while (x < picture.width() && picture.pixel(x, y) != clear) ++x;
+      if (x > start) shape += QRect(start, y, x - start, 1);
+    }
+  }
+  if (!shape.isEmpty()) setMask(shape);
 }
 
-void PopupWindow::mousePressEvent(QMouseEvent* event) {
-  pressed_.reset();
-  if (event->button() != Qt::LeftButton || client_.ended) return;
-  pressed_ = Press(event->position());
-  if (!pressed_) {
-    // The bare board: the player moves the window.
-    if (QWindow* handle = windowHandle()) handle->startSystemMove();
-    return;
+const scene::Control* PopupWindow::ControlAt(QPoint at, int* line) const {
+  *line = -1;
+  const std::vector<const scene::Control*> order = client_.scene.InPaintOrder(window_);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    const scene::Control& c = **it;
+    if (!c.visible || c.parent != window_ || c.kind == scene::ControlKind::Window) continue;
+    const QRect r = PixelRect(c, kTwips);
+    if (!r.contains(at)) continue;
+    if (c.kind == scene::ControlKind::List) *line = ScenePainter::LineAt(c, r, at);
+    return &c;
   }
-  events_.Ran();
+  return nullptr;
 }
 
-void PopupWindow::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || !pressed_ || client_.ended) return;
-  const Target pressed = *pressed_;
-  pressed_.reset();
-  const scene::Control* hit = HitTest(client_.scene, window_, event->position(), kTwips, window_);
-  if (hit == nullptr || hit->name != pressed.name || hit->index != pressed.index) return;
-  input_.popupClick(client_, window_, pressed.name, pressed.index);
-  events_.Ran();
+bool PopupWindow::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    int line = -1;
+    const scene::Control* c = ControlAt(help->pos(), &line);
+    if (c && !c->tip.empty()) {
+      QToolTip::showText(help->globalPos(), QString::fromStdString(c->tip).toHtmlEscaped(), this);
+    } else {
+      QToolTip::hideText();
+    }
+    return true;
+  }
+  return QWidget::event(event);
 }
 
 void PopupWindow::mouseDoubleClickEvent(QMouseEvent* event) {
-  pressed_.reset();
-  if (event->button() != Qt::LeftButton || client_.ended) return;
-  const std::optional<Target> target = Press(event->position());
-  if (!target) return;
-  input_.doubleClick(client_, target->name, target->index);
-  events_.Ran();
+  if (event->button() != Qt::LeftButton || !input_ || client_.ended)
+    return QWidget::mouseDoubleClickEvent(event);
+  int line = -1;
+  const scene::Control* c = ControlAt(event->position().toPoint(), &line);
+  if (!c) return;
+  input_->windowDoubleClick(client_, window_, c->name, line);
+  if (events_) events_->Ran();
 }
 
-PopupWindows::PopupWindows(Client& client, const CoreEvents& events, const CoreInput& input,
-                           ScenePainter& painter, QWidget* owner)
-    : client_(client), events_(events), input_(input), painter_(painter), owner_(owner) {}
+void PopupWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !input_ || client_.ended) return QWidget::mousePressEvent(event);
+  int line = -1;
+  const scene::Control* c = ControlAt(event->position().toPoint(), &line);
+  // A board moves when pressed off its controls, on its labels (part of its face), or on the score board
+  // anywhere but its close picture, as a press on a caption would move it.
+  if (IsBoard(window_) && (c == nullptr || c->kind == scene::ControlKind::Label ||
+                           (window_ == results::kScoreBoard && c->name != "Image1"))) {
+    if (QWindow* handle = windowHandle()) handle->startSystemMove();
+    return;
+  }
+  if (!c) return;
+  input_->windowClick(client_, window_, c->name, line);
+  if (events_) events_->Ran();
+}
+
+PopupWindows::PopupWindows(Client& client, ScenePainter& painter, QWidget* owner, const CoreEvents* events,
+                           const CoreInput* input)
+    : client_(client), painter_(painter), owner_(owner), events_(events), input_(input) {}
 
 void PopupWindows::Sync() {
   for (const scene::Control& c : client_.scene.All()) {
@@ -118,7 +178,7 @@ void PopupWindows::Sync() {
     auto it = windows_.find(c.window);
     if (it == windows_.end()) {
       if (!c.visible) continue;
-      it = windows_.emplace(c.window, new PopupWindow(client_, events_, input_, painter_, c.window, owner_))
+      it = windows_.emplace(c.window, new PopupWindow(client_, painter_, c.window, owner_, events_, input_))
                .first;
     }
     it->second->Sync(c);

@@ -2,7 +2,6 @@
 
 #include <QWidget>
 #include <map>
-#include <optional>
 #include <string>
 
 #include "desktop/core_events.h"
@@ -15,51 +14,49 @@ struct Client;
 
 namespace qimbo::desktop {
 
-// One pop-up window of the table (the information pop-up, the score and hero boards, and later the chat log
-// and the dialogs): a borderless, slightly see-through window of its own, placed on the screen where the core
-// puts its Window control and painting the controls placed on it.
-//
-// The left button on one of its controls is passed on to the core as a click (with the window's name) or a
-// double click; a press on a list first selects the line under the pointer, as a list box does. A press on
-// the window's bare background drags the window.
+// One pop-up window of the table (the information pop-up, and later the boards, the chat log, the dialogs): a
+// borderless, slightly see-through window of its own, placed on the screen where the core puts its Window
+// control and painting the controls placed on it.
 class PopupWindow : public QWidget {
  public:
-  PopupWindow(Client& client, const CoreEvents& events, const CoreInput& input, ScenePainter& painter,
-              std::string window, QWidget* owner);
+  PopupWindow(Client& client, ScenePainter& painter, std::string window, QWidget* owner,
+              const CoreEvents* events = nullptr, const CoreInput* input = nullptr);
 
   const std::string& SceneWindow() const { return window_; }
-  // Follows the Window control: place, size and visibility. The window stays where the player dragged it
-  // until the core places it anew.
+  // Follows the Window control: place, size and visibility.
   void Sync(const scene::Control& window);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // The boards: a press on a close picture hides them, a press on a hero board list selects its line, a press
+  // on their face drags them. The chat's
+  // windows: a click on the caption strip closes them, a click on a list's line selects it and a double
+  // click acts on it.
   void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
-  struct Target {
-    std::string name;
-    int index = -1;
-  };
-  // The control under the pointer (selecting the line under it when it is a list), or none.
-  std::optional<Target> Press(QPointF pixel);
+  // The control of this window under a point of it, and for a list the line there.
+  const scene::Control* ControlAt(QPoint at, int* line) const;
+  // A speech bubble takes the outline of its picture: every pixel of another colour than the picture's
+  // top-left one belongs to the window.
+  void ShapeToPicture(const scene::Control& window);
 
   Client& client_;
-  const CoreEvents& events_;
-  const CoreInput& input_;
   ScenePainter& painter_;
   std::string window_;
-  QRect placed_;                   // where the core last placed the window
-  std::optional<Target> pressed_;  // a left press waiting for its release
+  const CoreEvents* events_;
+  const CoreInput* input_;
+  QSize shapedSize_;
+  QRect placed_;  // where the core last placed the window
 };
 
 // Every pop-up window of the scene. A window's widget is made the first time the core shows it and kept.
 class PopupWindows {
  public:
-  PopupWindows(Client& client, const CoreEvents& events, const CoreInput& input, ScenePainter& painter,
-               QWidget* owner);
+  PopupWindows(Client& client, ScenePainter& painter, QWidget* owner, const CoreEvents* events = nullptr,
+               const CoreInput* input = nullptr);
 
   // Brings every pop-up up to date with the scene; the caller calls it only after the scene changed.
   void Sync();
@@ -68,10 +65,10 @@ class PopupWindows {
 
  private:
   Client& client_;
-  const CoreEvents& events_;
-  const CoreInput& input_;
   ScenePainter& painter_;
   QWidget* owner_;
+  const CoreEvents* events_;
+  const CoreInput* input_;
   std::map<std::string, PopupWindow*, std::less<>> windows_;  // owned by `owner_`
 };
 

@@ -1,5 +1,7 @@
 #include "desktop/qt_clock.h"
 
+#include <QTime>
+
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -38,6 +40,10 @@ class QtTimer : public platform::Timer {
 
 QtClock::QtClock(const CoreEvents& events) : events_(events) {
   started_.start();
+}
+
+int QtClock::SecondsOfDay() const {
+  return QTime::currentTime().msecsSinceStartOfDay() / 1000;
 }
 
 long long QtClock::NowMs() const {

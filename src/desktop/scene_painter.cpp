@@ -139,7 +139,7 @@ QRect ListInside(const QRect& r) {
   return r.adjusted(2, 1, -2, -1);
 }
 
-// The font a list's lines are drawn in; hit-testing its rows uses the same one, so a click lands on the line
+// The font a list's lines are drawn in; hit-testing its lines uses the same one, so a click lands on the line
 // drawn under the pointer.
 QFont ListFont(const scene::Control& c, const QRect& r) {
   QFont font = ScenePainter::TableFont(c.fontSize);
@@ -161,17 +161,20 @@ int ScenePainter::ListLineHeight(const scene::Control& c, const QRect& r) {
   return std::max(1, QFontMetrics(ListFont(c, r)).height());
 }
 
+// A list scrolled to its end shows its last line at the bottom; one scrolled to a line shows that line at
+// the bottom if it lies below the first screenful; any other list shows its lines from the top.
 int ScenePainter::FirstListRow(const scene::Control& c, const QRect& r) {
-  if (c.scrollRow < 0) return 0;
   const int rowsShown = std::max(1, ListInside(r).height() / ListLineHeight(c, r));
+  if (c.showsEnd) return std::max(0, static_cast<int>(c.lines.size()) - rowsShown);
+  if (c.scrollRow < 0) return 0;
   return std::max(0, c.scrollRow - rowsShown + 1);
 }
 
-int ScenePainter::ListRowAt(const scene::Control& c, const QRect& r, QPoint point) {
+int ScenePainter::LineAt(const scene::Control& c, const QRect& r, QPoint point) {
   const QRect inside = ListInside(r);
   if (!inside.contains(point)) return -1;
-  const int row = FirstListRow(c, r) + (point.y() - inside.top()) / ListLineHeight(c, r);
-  return row < static_cast<int>(c.lines.size()) ? row : -1;
+  const int line = FirstListRow(c, r) + (point.y() - inside.top()) / ListLineHeight(c, r);
+  return line < static_cast<int>(c.lines.size()) ? line : -1;
 }
 
 void ScenePainter::PaintLines(QPainter& p, const scene::Control& c, const QRect& r) {
@@ -190,8 +193,8 @@ void ScenePainter::PaintLines(QPainter& p, const scene::Control& c, const QRect&
     if (y >= inside.bottom()) break;
     const QRect box(inside.left(), y, inside.width(), lineHeight);
     // The selected line in the system's selection colours, as a list box shows it.
-    const bool selected = static_cast<int>(row) == c.selected;
-    if (selected) p.fillRect(box, QColor(0x33, 0x66, 0xCC));
+    const bool selected = static_cast<int>(row) == c.listIndex;
+    if (selected) p.fillRect(box, QColor(0x31, 0x6A, 0xC5));
     p.setPen(selected ? QColor(Qt::white) : ColorOf(c.color));
     p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(c.lines[row]));
     y += lineHeight;

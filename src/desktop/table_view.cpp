@@ -17,7 +17,11 @@ const QColor kTableCloth(0x1F, 0x5B, 0x3A);  // shows only where no background p
 
 TableView::TableView(Client& client, const CoreEvents& events, const CoreInput& input, ScenePainter& painter,
                      QWidget* parent)
-    : QWidget(parent), client_(client), painter_(painter), input_(client, events, input, "Pic1", 1.0) {
+    : QWidget(parent),
+      client_(client),
+      painter_(painter),
+      input_(client, events, input, "Pic1", 1.0),
+      chat_(new ChatBox(client, events, input, this)) {
   setObjectName(QStringLiteral("Pic1"));
   // The tiles rise under the pointer without a button held.
   setMouseTracking(true);
@@ -32,6 +36,7 @@ void TableView::Sync() {
   const QRect place = PixelRect(*pic1, kTwips);
   if (place != geometry()) setGeometry(place);
   if (pic1->visible != isVisibleTo(parentWidget())) setVisible(pic1->visible);
+  chat_->Sync();
   // A tile under a resting pointer may have become discardable, or gone, without the pointer moving.
   input_.FollowPointerShape(*this);
 }
@@ -42,7 +47,8 @@ void TableView::paintEvent(QPaintEvent* event) {
   const scene::Control* pic1 = client_.scene.Find("Pic1");
   p.fillRect(rect(), kTableCloth);
   if (pic1 && pic1->picture >= 0) painter_.PaintPicture(p, pic1->picture, rect());
-  painter_.PaintChildren(p, client_.scene, "Pic1", 1.0);
+  // The chat input is a text box of its own on top.
+  painter_.PaintChildren(p, client_.scene, "Pic1", 1.0, "Chat");
 }
 
 void TableView::mouseMoveEvent(QMouseEvent* event) {

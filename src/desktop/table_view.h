@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "desktop/chat_box.h"
 #include "desktop/control_input.h"
 #include "desktop/scene_painter.h"
 
@@ -21,6 +22,8 @@ class TableView : public QWidget {
   // Follows the scene's Pic1 control: place, size and visibility.
   void Sync();
 
+  ChatBox& Chat() { return *chat_; }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -33,6 +36,7 @@ class TableView : public QWidget {
   Client& client_;
   ScenePainter& painter_;
   ControlInput input_;
+  ChatBox* chat_;  // owned as a child widget
 };
 
 }  // namespace qimbo::desktop

@@ -44,9 +44,14 @@ void CopySlot(PositionRecord& r, int to, int from) {
 bool IsSet(const ClaimTiles& tiles) {
   return RankOf(tiles[0]) != RankOf(tiles[1]);
 }
+
+}  // namespace
+
 bool IsThreeDragons(const ClaimTiles& tiles) {
   return IsSet(tiles) && RankOf(tiles[0]) > 4;
 }
+
+namespace {
 
 bool SetChoicePending(const TableState& t) {
   return t.WindSetChoice != -1 || t.DragonSetChoice != -1;
@@ -233,7 +238,7 @@ void AnnounceClaim(Client& c, int code, int p, const ClaimTiles& tiles) {
   scene::Control& word = table::ShowSeatBubble(c, DrawnClaim(code) ? p : 0, table::TopBubble::UnderAvatar);
   if (!DrawnClaim(code)) return;
   const auto& words = c.pictures.ClaimWordPictures;
-  std::string line;
+  const char* line = "";  // the voice line of the claim word; none for the win
   int picture = 0;
   switch (code) {
     case kClaimChow:
@@ -257,7 +262,7 @@ void AnnounceClaim(Client& c, int code, int p, const ClaimTiles& tiles) {
       break;
   }
   table::ShowWord(c, word, picture);
-  if (c.sound.SoundOn && !line.empty()) sound::PlayVoiceLine(c, p, line);
+  if (c.sound.SoundOn && *line != 0) sound::PlayVoiceLine(c, p, line);
   table::MarkBubbleShown(c, p);
 }
 

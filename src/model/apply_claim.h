@@ -24,6 +24,10 @@ inline constexpr int kClaimWin = 128;
 // The three tiles of a claim as they travel (only the low byte of each is the tile).
 using ClaimTiles = std::array<std::int16_t, 3>;
 
+// An opening set of the three dragons (red, green, white): three different tiles above the winds' ranks. It
+// has three tiles and no fourth.
+bool IsThreeDragons(const ClaimTiles& tiles);
+
 // True for a kind the table draws: chow, pung, the three kongs and the win.
 bool DrawnClaim(int code);
 

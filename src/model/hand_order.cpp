@@ -150,9 +150,14 @@ void ShiftWallTiles(Client& c, int side, int n, int from) {
   }
 }
 
+int NextBackSlot(int slot) {
+  const int s = WallSlot(slot);
+  return WallSlot(s % 2 == 0 ? s + 1 : s + 133);
+}
+
 void AdvanceReplacementCursor(Client& c) {
   TableState& t = c.table;
-  const auto step = [](int cursor) { return WallSlot(cursor % 2 == 0 ? cursor + 1 : cursor + 133); };
+  const auto step = [](int cursor) { return static_cast<std::int16_t>(NextBackSlot(cursor)); };
   t.ReplacementCursor = step(t.ReplacementCursor);
   if (t.ReplacementCursor == WallSlot(t.IndicatorSlot)) {
     // The indicator itself is never drawn: jump over it and carry it on the new back end.

@@ -26,4 +26,8 @@ void ShiftWallTiles(Client& c, int side, int n, int from);
 // jumps over the indicator, which from then on rides on the back end.
 void AdvanceReplacementCursor(Client& c);
 
+// The wall slot the back end takes after `slot`: the lower tile after the upper one, then the upper tile of
+// the stack before (2k, 2k + 1, 2k - 2, 2k - 1, ...).
+int NextBackSlot(int slot);
+
 }  // namespace qimbo::model

@@ -39,9 +39,28 @@ bool ParseIpv4(const std::string& host, std::uint8_t out[4]) {
   return true;
 }
 
+// The handshake is over before the message shows: the proxy hanging up behind its refusal, while the player
+// reads the message, is no second failure.
 void Fail(Client& c, const char* text) {
+  c.link.proxyState = 0;
+  c.link.proxyBuffer.clear();
   c.platform.messageBox.Show(kWarningTitle, text);
   c.platform.socket.Close();  // the link watch notices the closed socket
+}
+
+// What the player is told when the step waiting for the proxy's answer goes wrong; none when no answer is
+// awaited.
+const char* StepFailure(std::uint8_t state) {
+  switch (state) {
+    case 2:
+      return kRequestFailed;
+    case 4:
+      return kAuthFailed;
+    case 6:
+      return kTunnelFailed;
+    default:
+      return nullptr;
+  }
 }
 
 void AppendText(std::vector<std::uint8_t>& m, const std::string& text) {
@@ -103,7 +122,7 @@ std::size_t ConnectReplyLength(const std::vector<std::uint8_t>& r) {
   }
 }
 
-void TunnelReady(Client& c, std::span<const std::uint8_t> following) {
+void TunnelReady(Client& c) {
   c.link.mode = LinkMode::Frame;
   shell::NotifyHall(c, shell::kHallLeave);  // 771: the tunnel stands
   scene::Control& line = c.scene.At("Sysmsg", 0);
@@ -111,18 +130,40 @@ void TunnelReady(Client& c, std::span<const std::uint8_t> following) {
   c.scene.AddLine(line, kProxyReady);
   c.platform.socket.Send(c.link.ConnectRequest);
   shell::StartHeartbeat(c);
-  // The game server may already have spoken behind the reply: its bytes start the frame stream.
-  if (!following.empty()) OnDataArrival(c, following);
+}
+
+// The proxy's answer to the connect request, taken byte by byte and no further than its own end, however it
+// is cut into arrivals: the bytes behind it are the game server's and start the frame stream.
+std::size_t ConnectReplyArrived(Client& c, std::span<const std::uint8_t> bytes) {
+  std::vector<std::uint8_t>& r = c.link.proxyBuffer;
+  std::size_t used = 0;
+  while (used < bytes.size()) {
+    r.push_back(bytes[used++]);
+    if (r.size() == 2 && (r[0] != 5 || r[1] != 0)) {
+      Fail(c, kTunnelFailed);
+      return bytes.size();
+    }
+    const std::size_t length = ConnectReplyLength(r);
+    if (length != 0 && r.size() == length) break;
+  }
+  const std::size_t length = ConnectReplyLength(r);
+  if (length == 0 || r.size() < length) return used;  // the rest of the reply is still on its way
+  r.clear();
+  c.link.proxyState = 7;  // the tunnel stands; nothing more comes from the proxy itself
+  TunnelReady(c);
+  if (used == bytes.size() || c.ended) return bytes.size();
+  return used + OnDataArrival(c, bytes.subspan(used));
 }
 
 }  // namespace
 
 void StartProxyHandshake(Client& c) {
+  // The rings are left as they are: a reconnect through the proxy keeps what waits in them, and a fresh
+  // connection has emptied them before it gets here.
   LinkState& link = c.link;
-  link.SendRing.Reset();
-  link.ReceiveRing.Reset();
-  link.readingPaused = false;
   link.mode = LinkMode::ProxyHandshake;
+  link.proxyState = 0;
+  link.proxyBuffer.clear();
   c.platform.socket.SetRemote(c.shell.launch.ProxyHost, c.shell.launch.ProxyPort);
   c.platform.socket.Connect();
   for (int i = 0; i < kConnectWaitSteps && !Connected(c) && !c.ended; ++i) c.platform.clock.WaitSeconds(0.05);
@@ -135,16 +176,17 @@ void StartProxyHandshake(Client& c) {
   c.loop.linkWatch.Arm();
 }
 
-void ProxyBytesArrived(Client& c, std::span<const std::uint8_t> bytes) {
+std::size_t ProxyBytesArrived(Client& c, std::span<const std::uint8_t> bytes) {
   LinkState& link = c.link;
+  if (link.proxyState == 6) return ConnectReplyArrived(c, bytes);
   if (link.proxyBuffer.size() + bytes.size() > kProxyBufferSize) {
-    // No proxy reply is that long: this is no SOCKS proxy.
+    // No proxy says that much out of turn: this is no SOCKS proxy.
     Fail(c, kRequestFailed);
-    return;
+    return bytes.size();
   }
   link.proxyBuffer.insert(link.proxyBuffer.end(), bytes.begin(), bytes.end());
   const std::vector<std::uint8_t>& r = link.proxyBuffer;
-  if (r.size() < 2) return;  // the rest of the reply is still on its way
+  if (r.size() < 2) return bytes.size();  // the rest of the reply is still on its way
   switch (link.proxyState) {
     case 2:
       if (r[0] == 5 && (r[1] == 0 || r[1] == 2)) {
@@ -162,22 +204,18 @@ void ProxyBytesArrived(Client& c, std::span<const std::uint8_t> bytes) {
         Fail(c, kAuthFailed);
       }
       break;
-    case 6: {
-      if (r[0] != 5 || r[1] != 0) {
-        Fail(c, kTunnelFailed);
-        break;
-      }
-      // The whole reply first, however it is cut into arrivals; what follows it is the game server's.
-      const std::size_t length = ConnectReplyLength(r);
-      if (length == 0 || r.size() < length) break;
-      const std::vector<std::uint8_t> following(r.begin() + static_cast<std::ptrdiff_t>(length), r.end());
-      link.proxyBuffer.clear();
-      link.proxyState = 7;  // the tunnel stands; nothing more comes from the proxy itself
-      TunnelReady(c, following);
-      break;
-    }
     default:
-      break;
+      break;  // nothing was asked: kept until the next message to the proxy empties the buffer
+  }
+  return bytes.size();
+}
+
+void ProxyLinkClosed(Client& c) {
+  const char* failure = StepFailure(c.link.proxyState);
+  if (failure != nullptr) {
+    Fail(c, failure);
+  } else {
+    c.platform.socket.Close();
   }
 }
 

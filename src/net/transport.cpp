@@ -61,7 +61,7 @@ void DecodeFrame(Client& c) {
       if (IsItemMessage(link.Msg)) {
         if (c.items.Loaded()) c.items.plugin->Rec_MSG(link.Msg);
       } else {
-        chat::ShowChatLine(c, link.info.Seat, DecodeChatText(link.Msg));
+        chat::ShowChatLine(c, link.info, DecodeChatText(link.Msg));
       }
       break;
     default:
@@ -71,10 +71,7 @@ void DecodeFrame(Client& c) {
 
 std::size_t OnDataArrival(Client& c, std::span<const std::uint8_t> bytes) {
   if (c.ended) return bytes.size();
-  if (c.link.mode == LinkMode::ProxyHandshake) {
-    ProxyBytesArrived(c, bytes);
-    return bytes.size();
-  }
+  if (c.link.mode == LinkMode::ProxyHandshake) return ProxyBytesArrived(c, bytes);
   // The table follows the server at one frame a tick. A server that runs ahead of it fills the ring; what
   // does not fit waits with the socket and in the network until frames have been taken off.
   RingBuffer& ring = c.link.ReceiveRing;
@@ -88,6 +85,10 @@ std::size_t OnDataArrival(Client& c, std::span<const std::uint8_t> bytes) {
 }
 
 void OnSocketClose(Client& c) {
+  if (c.link.mode == LinkMode::ProxyHandshake) {
+    ProxyLinkClosed(c);  // the player hears which step the proxy broke off
+    return;
+  }
   // The link watch notices the closed socket and reconnects when that is allowed.
   c.platform.socket.Close();
 }

@@ -22,6 +22,8 @@ class Clock {
   virtual ~Clock() = default;
   // Milliseconds since some fixed point; never wraps (unlike the old tick count at midnight).
   virtual long long NowMs() const = 0;
+  // The local time of day in seconds since midnight (0-86399): the time stamps the ticker shows.
+  virtual int SecondsOfDay() const = 0;
   // A timer owned by the caller, created disabled.
   virtual std::unique_ptr<Timer> CreateTimer(int intervalMs, std::function<void()> onTick) = 0;
   // Keeps handling window, socket and timer events until `seconds` have passed.

@@ -75,7 +75,8 @@ void CreateScoreBoard(scene::Scene& s) {
     s.SetStretch(put("Tou", p, ControlKind::Image, kAvatars[pi]), true);
     s.SetText(put("ID", p, ControlKind::Label, kNames[pi]), "玩家" + std::to_string(p));
   }
-  put("Image1", 0, ControlKind::Image, {600, 6, 18, 18});
+  // The second title-bar picture has nothing to show and takes no click: only the close picture answers.
+  s.SetVisible(put("Image1", 0, ControlKind::Image, {600, 6, 18, 18}), false);
   s.SetPicture(put("Image1", 1, ControlKind::Image, {620, 4, 18, 18}), table::kCloseMarkPicture);
 }
 

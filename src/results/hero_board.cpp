@@ -28,13 +28,6 @@ void TellItemsOfBoard(Client& c) {
   if (c.items.Loaded()) c.items.plugin->setbankstate(2);
 }
 
-// The list a click came from, or none for a list the board does not have.
-scene::Control* HeroList(Client& c, std::string_view list, int index) {
-  if (list == "Num") return &HeroControl(c, "Num");
-  if (list == "Grade" && index >= 0 && index < 4) return &HeroControl(c, "Grade", index);
-  return nullptr;
-}
-
 }  // namespace
 
 void AddHeroRow(Client& c, const HeroRow& row) {
@@ -84,18 +77,16 @@ void ToggleHeroBoard(Client& c) {
   TellItemsOfBoard(c);
 }
 
-void OnHeroListClick(Client& c, std::string_view list, int index) {
-  const scene::Control* source = HeroList(c, list, index);
-  if (source == nullptr || source->selected < 0) return;
-  const int row = source->selected;
-  c.scene.SelectLine(HeroControl(c, "Num"), row);
-  for (int p = 0; p < 4; ++p) c.scene.SelectLine(HeroControl(c, "Grade", p), row);
+void OnHeroListClick(Client& c, int line) {
+  if (line < 0 || line >= static_cast<int>(HeroControl(c, "Num").lines.size())) return;
+  c.scene.SelectLine(HeroControl(c, "Num"), line);
+  for (int p = 0; p < 4; ++p) c.scene.SelectLine(HeroControl(c, "Grade", p), line);
 }
 
-void OnHeroListDoubleClick(Client& c, std::string_view list, int index) {
-  const scene::Control* source = HeroList(c, list, index);
-  if (source == nullptr || source->selected < 0) return;
-  LoadHandRecord(c, source->selected + 1);
+void OnHeroListDoubleClick(Client& c, int line) {
+  if (line < 0 || line >= static_cast<int>(HeroControl(c, "Num").lines.size())) return;
+  OnHeroListClick(c, line);
+  LoadHandRecord(c, line + 1);
   ShowLoadedSheet(c);
 }
 

@@ -31,10 +31,11 @@ void ShowHeroSeat(Client& c, int position, const std::string& name, int avatarPi
 void ToggleScoreBoard(Client& c);
 void ToggleHeroBoard(Client& c);
 
-// A click on a row of Num or of Grade(index): the same row is selected in all five lists.
-void OnHeroListClick(Client& c, std::string_view list, int index);
-// A double click on a row of Num or Grade(index): that hand's sheet (row r is hand r + 1).
-void OnHeroListDoubleClick(Client& c, std::string_view list, int index);
+// A click on line `line` of Num or of a Grade list: the same line is selected in all five lists. Lines past
+// the last hand do nothing.
+void OnHeroListClick(Client& c, int line);
+// A double click on line `line` of Num or a Grade list: that hand's sheet (line r is hand r + 1).
+void OnHeroListDoubleClick(Client& c, int line);
 
 // Shows the score board, centred over the table, with the sheet `LoadHandRecord` has just filled in. The one
 // place where a recorded hand's sheet comes on screen.

@@ -112,6 +112,15 @@ void DeclarationPayment(const Table& t, Sheet& sheet, int owner, const std::stri
   }
 }
 
+// " " + tile name + the group's word, built by appending: the same text in one expression trips a false
+// overlap warning of the optimiser.
+std::string KongWords(std::string_view name, std::string_view word) {
+  std::string words = " ";
+  words += name;
+  words += word;
+  return words;
+}
+
 void OpenKongGroup(const Table& t, Sheet& sheet, int firstRow, const char* word) {
   for (int o = 0; o < 4; ++o) {
     for (int j = 0; j < kKongSlots; ++j) {
@@ -119,7 +128,7 @@ void OpenKongGroup(const Table& t, Sheet& sheet, int firstRow, const char* word)
       const int suit =
           t.in.kongs[static_cast<std::size_t>(firstRow + 2 * j + 1)][static_cast<std::size_t>(o)];
       if (rank <= 0) continue;
-      KongPayment(t, sheet, o, std::string(" ") + model::GetTileName(rank, suit) + word, 1);
+      KongPayment(t, sheet, o, KongWords(model::GetTileName(rank, suit), word), 1);
     }
   }
 }
@@ -166,7 +175,7 @@ void ConcealedKongGroup(const Table& t, Sheet& sheet, std::array<std::int32_t, 4
         weight = 2;
         name = model::GetTileName(rank, suit);
       }
-      KongPayment(t, sheet, o, std::string(" ") + std::string(Trim(name)) + word, weight);
+      KongPayment(t, sheet, o, KongWords(Trim(name), word), weight);
     }
   }
 }

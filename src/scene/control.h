@@ -30,7 +30,6 @@ struct Control {
   int picture = -1;  // picture id, -1 none
   std::string text;
   std::vector<std::string> lines;  // list boxes
-  int selected = -1;               // list boxes: the selected line, -1 none
   int scrollRow = -1;  // list boxes: the line scrolled into view (-1: the list shows from its top)
   std::uint32_t color = kBlack;
   double fontSize = 9;
@@ -39,6 +38,10 @@ struct Control {
   bool fixedPitch = false;             // a list whose lines are padded into columns with blanks
   bool fitLines = false;               // a list that shows every line whole, in a smaller font if need be
   bool minimized = false;              // windows only
+  int opacity = -1;                    // windows: 0-255 as the window is blended, -1 the pop-ups' usual look
+  bool showsEnd = false;               // a list scrolled so that its last line is in view
+  int listIndex = -1;                  // a list's selected line, -1 none
+  std::string tip;                     // shown while the pointer rests on the control
   long long z = 0;                     // stacking rank, larger is in front
 };
 

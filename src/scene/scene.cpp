@@ -150,16 +150,21 @@ void Scene::SetMinimized(Control& c, bool minimized) {
   Touch();
 }
 
+void Scene::SetOpacity(Control& c, int opacity) {
+  if (c.opacity != opacity) Touch();
+  c.opacity = opacity;
+}
+
 void Scene::ClearLines(Control& c) {
   c.lines.clear();
-  c.selected = -1;
+  c.listIndex = -1;
   c.scrollRow = -1;
   Touch();
 }
 
 void Scene::ResizeLines(Control& c, std::size_t count) {
   c.lines.resize(count, " ");
-  if (c.selected >= static_cast<int>(count)) c.selected = -1;
+  if (c.listIndex >= static_cast<int>(count)) c.listIndex = -1;
   if (c.scrollRow >= static_cast<int>(count)) c.scrollRow = -1;
   Touch();
 }
@@ -170,15 +175,24 @@ void Scene::SetLine(Control& c, std::size_t row, std::string_view line) {
   Touch();
 }
 
-void Scene::SelectLine(Control& c, int row) {
-  c.selected = row >= 0 && row < static_cast<int>(c.lines.size()) ? row : -1;
-  if (c.selected >= 0) c.scrollRow = c.selected;
-  Touch();
-}
-
 void Scene::ScrollToLine(Control& c, int row) {
   c.scrollRow = row >= 0 && row < static_cast<int>(c.lines.size()) ? row : -1;
   Touch();
+}
+
+void Scene::ScrollToEnd(Control& c, bool toEnd) {
+  if (c.showsEnd != toEnd) Touch();
+  c.showsEnd = toEnd;
+}
+
+void Scene::SelectLine(Control& c, int line) {
+  const int selected = line >= 0 && line < static_cast<int>(c.lines.size()) ? line : -1;
+  if (c.listIndex != selected) Touch();
+  c.listIndex = selected;
+  if (selected >= 0 && c.scrollRow != selected) {
+    c.scrollRow = selected;
+    Touch();
+  }
 }
 
 void Scene::AddLine(Control& c, std::string_view line) {
@@ -280,8 +294,11 @@ std::string Scene::ToJson() const {
       }
       out += "]";
     }
-    if (c.kind == ControlKind::List && c.selected >= 0)
-      out += ", \"selected\": " + std::to_string(c.selected);
+    if (c.kind == ControlKind::List && c.listIndex >= 0)
+      out += ", \"selected\": " + std::to_string(c.listIndex);
+    if (c.kind == ControlKind::Window)
+      out += ", \"minimized\": " + std::string(c.minimized ? "true" : "false");
+    if (c.opacity >= 0) out += ", \"opacity\": " + std::to_string(c.opacity);
     out += ", \"z\": " + std::to_string(c.z) + "}";
   }
   out += "\n]}\n";

@@ -1,8 +1,10 @@
 #include "shell/client.h"
 
+#include "chat/chat_input.h"
 #include "net/reconnect.h"
 #include "net/transport.h"
 #include "shell/main_loop.h"
+#include "table/seat_bubble.h"
 #include "table/seat_change.h"
 
 namespace qimbo {
@@ -14,6 +16,11 @@ Client::Client(platform::Services& services, std::string folder)
   reconnectStart = platform.clock.CreateTimer(1, [this] { net::ReconnectStartTick(*this); });
   reconnectAttempt = platform.clock.CreateTimer(3000, [this] { net::ReconnectAttemptTick(*this); });
   TimerShuffle = platform.clock.CreateTimer(300, [this] { table::SeatChangeTick(*this); });
+  TimerChat = platform.clock.CreateTimer(800, [this] { chat::TimerChatTick(*this); });
+  for (int p = 0; p < 4; ++p) {
+    tmrFadeIn[static_cast<std::size_t>(p)] =
+        platform.clock.CreateTimer(table::kFadeTickMs, [this, p] { table::BubbleFadeTick(*this, p); });
+  }
   platform.socket.SetHandlers(
       [this](std::span<const std::uint8_t> bytes) { return net::OnDataArrival(*this, bytes); },
       [this] { net::OnSocketClose(*this); });
@@ -29,6 +36,8 @@ void End(Client& c, int status, const std::string& why) {
   c.reconnectStart->SetEnabled(false);
   c.reconnectAttempt->SetEnabled(false);
   c.TimerShuffle->SetEnabled(false);
+  c.TimerChat->SetEnabled(false);
+  for (auto& fade : c.tmrFadeIn) fade->SetEnabled(false);
   c.platform.process.EndProgram(status, why);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
 #include "actions/action_state.h"
+#include "chat/chat_state.h"
 #include "commands/game_state.h"
 #include "items/item_state.h"
 #include "model/table_state.h"
@@ -42,12 +44,15 @@ struct Client {
   commands::GameState game;
   actions::ActionState actions;
   results::ResultState results;
+  chat::ChatState chat;
 
-  std::unique_ptr<platform::Timer> TimerBong;         // 50 ms heartbeat
-  std::unique_ptr<platform::Timer> TimerKeepAlive;    // 5 s keep-alive while waiting between hands
-  std::unique_ptr<platform::Timer> reconnectStart;    // 1 ms, once: hands over to the attempt timer
-  std::unique_ptr<platform::Timer> reconnectAttempt;  // 3 s between reconnect attempts
-  std::unique_ptr<platform::Timer> TimerShuffle;      // 300 ms: the seat-change caption's growing dots
+  std::unique_ptr<platform::Timer> TimerBong;                 // 50 ms heartbeat
+  std::unique_ptr<platform::Timer> TimerKeepAlive;            // 5 s keep-alive while waiting between hands
+  std::unique_ptr<platform::Timer> reconnectStart;            // 1 ms, once: hands over to the attempt timer
+  std::unique_ptr<platform::Timer> reconnectAttempt;          // 3 s between reconnect attempts
+  std::unique_ptr<platform::Timer> TimerChat;                 // 800 ms, once: the Enter key may send again
+  std::array<std::unique_ptr<platform::Timer>, 4> tmrFadeIn;  // the speech bubbles' fades, by table position
+  std::unique_ptr<platform::Timer> TimerShuffle;  // 300 ms: the seat-change caption's growing dots
 
   bool ended = false;  // the program has ended; nothing runs any more
 };

@@ -2,9 +2,14 @@
 
 #include "actions/claim_buttons.h"
 #include "actions/tile_select.h"
+#include "chat/chat_display.h"
+#include "chat/chat_input.h"
+#include "chat/phrases.h"
 #include "results/boards.h"
 #include "results/hero_board.h"
 #include "shell/client.h"
+#include "shell/exit_dialogs.h"
+#include "shell/session.h"
 #include "table/player_panels.h"
 
 namespace qimbo::shell {
@@ -16,9 +21,18 @@ bool IsPlayerPanel(std::string_view name) {
   return name == "Tou" || name == "Nid" || name == "Cash" || name == "Level";
 }
 
+constexpr int kSendButton = 0;
+constexpr int kChatButton = 1;
 constexpr int kStartButton = 2;
+constexpr int kHideButton = 4;
 constexpr int kRecordButton = 5;
 constexpr int kHistoryButton = 6;
+constexpr int kExitButton = 8;
+
+// The surfaces of the table itself: the table picture, the small background beside it and the ticker lines.
+bool IsTableSurface(std::string_view name) {
+  return name == "Pic1" || name == "Pic2" || name == "Sysmsg";
+}
 
 bool IsHeroList(std::string_view name) {
   return name == "Num" || name == "Grade";
@@ -52,23 +66,76 @@ void OnControlClick(Client& c, std::string_view name, int index) {
     results::ToggleScoreBoard(c);
   } else if (name == "AnNiu" && index == kHistoryButton) {
     results::ToggleHeroBoard(c);
+  } else if (name == "AnNiu" && index == kHideButton) {
+    HideTable(c);
+  } else if (name == "AnNiu" && index == kExitButton) {
+    ToggleExitDialog(c, ExitOpener::kCloseButton);
+  } else if (name == "AnNiu" && index == kSendButton) {
+    chat::SendChat(c, true);
+  } else if ((name == "AnNiu" && index == kChatButton) || name == "Lbchat") {
+    chat::ToggleChatLog(c);
+  } else if (name == "Tou") {
+    if (c.shell.TableActive) chat::ChooseWhisperTarget(c, index);
+  } else if (name == "imgword1") {
+    chat::OnPhraseTabClick(c, 1);
+  } else if (name == "imgword2") {
+    chat::OnPhraseTabClick(c, 2);
   }
 }
 
-void OnControlDoubleClick(Client& c, std::string_view name, int index) {
-  if (IsHeroList(name)) results::OnHeroListDoubleClick(c, name, index);
-}
+void OnControlDoubleClick(Client&, std::string_view, int) {}
 
-void OnPopupClick(Client& c, std::string_view window, std::string_view name, int index) {
-  if (window == results::kHeroBoard) {
+void OnWindowClick(Client& c, std::string_view window, std::string_view name, int line) {
+  // A greyed-out button does nothing.
+  const scene::Control* control = c.scene.Find(name, -1, window);
+  if (control != nullptr && control->kind == scene::ControlKind::Button && !control->enabled) return;
+  if (window == kExitDialog) {
+    if (name == "pbCloseMe") {
+      ConfirmExit(c);
+    } else if (name == "pbCancel") {
+      CancelExit(c);
+    }
+  } else if (window == kOtherExitDialog) {
+    if (name == "imgOK") {
+      ConfirmOtherExit(c);
+    } else if (name == "imgCancel") {
+      CancelOtherExit(c);
+    }
+  } else if (name == "Label1" && window == "Talk") {
+    chat::HideChatLog(c);
+  } else if (name == "Label1" && window == "huifu") {
+    chat::HidePhraseWindow(c);
+  } else if (window == "huifu" && (name == "List1" || name == "List2")) {
+    c.scene.SelectLine(c.scene.At(name, -1, window), line);
+  } else if (window == results::kHeroBoard) {
     if (IsHeroList(name)) {
-      results::OnHeroListClick(c, name, index);
+      results::OnHeroListClick(c, line);
     } else if (name == "Image1") {
       results::HideBoard(c, results::kHeroBoard);
     }
-  } else if (window == results::kScoreBoard && name == "Image1" && index == 1) {
+  } else if (window == results::kScoreBoard && name == "Image1") {
     results::HideBoard(c, results::kScoreBoard);
   }
+}
+
+void OnWindowDoubleClick(Client& c, std::string_view window, std::string_view name, int line) {
+  if (window == results::kHeroBoard && IsHeroList(name)) {
+    results::OnHeroListDoubleClick(c, line);
+    return;
+  }
+  if (window != "huifu" || (name != "List1" && name != "List2") || line < 0) return;
+  scene::Control& list = c.scene.At(name, -1, window);
+  if (line >= static_cast<int>(list.lines.size())) return;
+  c.scene.SelectLine(list, line);
+  chat::SendPhrase(c, name == "List1" ? 1 : 2);
+}
+
+void OnTextEdited(Client& c, std::string_view name, std::string_view text, std::size_t caret) {
+  if (name == "Chat") chat::OnChatEdited(c, text, caret);
+}
+
+void OnFocusChange(Client& c, std::string_view name, bool hasFocus) {
+  if (name == "Chat") chat::OnChatFocus(c, hasFocus);
 }
 
 void OnControlHover(Client& c, std::string_view name, int index, double x, double y) {
@@ -95,10 +162,30 @@ void OnControlHover(Client& c, std::string_view name, int index, double x, doubl
     actions::OnVoteHover(c, 2);
   } else if (name == "imgLocation") {
     actions::OnLocationHover(c);
+    chat::RestorePhraseTabs(c);
+  } else if (name == "imgword1") {
+    chat::OnPhraseTabHover(c, 1);
+  } else if (name == "imgword2") {
+    chat::OnPhraseTabHover(c, 2);
   }
 }
 
-void OnKey(Client&, int, std::string_view, int) {}
+void OnKey(Client& c, int key, std::string_view controlName, int) {
+  if (IsTableSurface(controlName)) {
+    if (key == kKeyEscape) {
+      ToggleExitDialog(c, ExitOpener::kEscapeKey);
+      return;
+    }
+    if (key == kBossKey) {
+      ApplyBossKey(c, true);
+      return;
+    }
+  }
+  if (controlName == "Chat") chat::OnChatKey(c, key);
+  chat::OnChatShortcutKey(c, key, controlName);
+  // Everything else also reaches the table window's own key handler (the item component's keys).
+  if (!IsTableSurface(controlName)) OnMainWindowKey(c, key, controlName == "Chat");
+}
 
 bool PointerIsHand(const Client& c) {
   return c.actions.PointerHand;

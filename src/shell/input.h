@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace qimbo {
@@ -13,6 +14,7 @@ namespace qimbo::shell {
 inline constexpr int kKeyBackspace = 8;
 inline constexpr int kKeyTab = 9;
 inline constexpr int kKeyReturn = 13;
+inline constexpr int kKeyAlt = 18;
 inline constexpr int kKeyEscape = 27;
 inline constexpr int kKeySpace = 32;
 inline constexpr int kKeyLeft = 37;
@@ -33,16 +35,26 @@ enum class MouseButton { kLeft, kRight };
 void OnControlPress(Client& c, std::string_view name, int index, MouseButton button);
 // A left click: press and release on the same control.
 void OnControlClick(Client& c, std::string_view name, int index);
-// A double click: on a row of the hero board's lists (Num, Grade) it brings back that hand's sheet.
 void OnControlDoubleClick(Client& c, std::string_view name, int index);
-// A left click on a control of a pop-up window (the boards and their close pictures, the hero board's rows).
-// The window comes with it because the pop-ups reuse names of the table's controls (Tou, ID, Image1).
-void OnPopupClick(Client& c, std::string_view window, std::string_view name, int index);
 // The pointer moved over a control; (x, y) is the pointer's place on the table picture in pixels (the tile
 // rules compare it with sprite rectangles), or on the main window for its own controls.
 void OnControlHover(Client& c, std::string_view name, int index, double x = 0, double y = 0);
-// A key pressed while `controlName` (element `index`) has the keyboard.
+// A key pressed while `controlName` (element `index`) has the keyboard. On the table (Pic1, Pic2, Sysmsg)
+// Escape opens or closes the exit dialog and F1 is the boss key; elsewhere F1-F6 go to the window's own key
+// handler.
 void OnKey(Client& c, int key, std::string_view controlName, int index);
+
+// The pointer on a pop-up window's own controls (the exit dialogs, the chat log, the phrase window, the
+// boards' close pictures, the hero board's rows, whose double click brings back that hand's sheet); on a
+// list, `line` is the line under the pointer (-1 below the last one), elsewhere -1. The window comes with it
+// because the pop-ups reuse names of the table's controls (Tou, ID, Image1).
+void OnWindowClick(Client& c, std::string_view window, std::string_view name, int line);
+void OnWindowDoubleClick(Client& c, std::string_view window, std::string_view name, int line);
+
+// A text box changed in the player's hands (typing, pasting, moving the caret); `caret` counts characters.
+void OnTextEdited(Client& c, std::string_view name, std::string_view text, std::size_t caret);
+// A text box took or lost the keyboard.
+void OnFocusChange(Client& c, std::string_view name, bool hasFocus);
 
 // The pointer shape the window shows: the pointing hand over a tile that may be discarded.
 bool PointerIsHand(const Client& c);

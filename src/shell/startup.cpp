@@ -2,6 +2,7 @@
 
 #include "net/transport.h"
 #include "shell/client.h"
+#include "shell/exit_dialogs.h"
 #include "shell/hall.h"
 #include "shell/main_loop.h"
 #include "shell/session.h"
@@ -86,6 +87,7 @@ ScreenFit FitScreen(int widthPx, int heightPx) {
 
 void Startup(Client& c, std::string_view launchString) {
   table::CreateControls(c.scene);
+  CreateExitDialogs(c.scene);
   const LaunchParams launch = ParseLaunchString(launchString);
 
   // 1-2. One table client at a time; the refusal hands the screen back to the hall.
@@ -124,6 +126,8 @@ void Startup(Client& c, std::string_view launchString) {
   }
   c.shell.launch = launch;
   c.shell.WatchMode = launch.WatchMode;
+  // A watcher looks from the seat of the player with this user number; the snapshot finds the seat by it.
+  if (launch.WatchMode) c.table.profiles[0].userId = static_cast<double>(launch.watchedUserId);
   c.table.custom[0].accountName = net::NameAsSent(launch.PlayerName);
   ShowLocation(c);
 

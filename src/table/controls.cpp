@@ -43,6 +43,55 @@ void CreateInformationWindow(scene::Scene& s) {
   }
 }
 
+// A pop-up window with its caption strip `Label1` on top (a click on it closes the window) and the lists
+// below it, all in twips of the window.
+scene::Control& CreateStripWindow(scene::Scene& s, std::string_view name, std::string_view caption, double w,
+                                  double h) {
+  scene::Control& window = s.Add(name, -1, ControlKind::Window, "", name);
+  window.visible = false;
+  window.w = w;
+  window.h = h;
+  window.text = caption;
+  scene::Control& strip = s.Add("Label1", -1, ControlKind::Label, name, name);
+  strip.x = 0;
+  strip.y = 0;
+  strip.w = w;
+  strip.h = 300;
+  strip.text = caption;
+  strip.fontSize = 9;
+  strip.bold = true;
+  strip.color = 0x5A3A10;
+  strip.visible = true;
+  return window;
+}
+
+scene::Control& AddWindowList(scene::Scene& s, std::string_view window, std::string_view name, double w,
+                              double h) {
+  scene::Control& list = s.Add(name, -1, ControlKind::List, window, window);
+  list.x = 60;
+  list.y = 330;
+  list.w = w - 120;
+  list.h = h - 390;
+  list.fontSize = 9;
+  list.backColor = 0xFFFDF2;
+  return list;
+}
+
+// The chat log `Talk`: every chat line of the table, 44 columns wide.
+void CreateChatLogWindow(scene::Scene& s) {
+  constexpr double kW = 4500, kH = 2700;
+  CreateStripWindow(s, "Talk", "聊天", kW, kH);
+  AddWindowList(s, "Talk", "Text1", kW, kH).visible = true;
+}
+
+// The phrase window `huifu`: the two phrase lists, one shown at a time in the same place.
+void CreatePhraseWindow(scene::Scene& s) {
+  constexpr double kW = 3600, kH = 3300;
+  CreateStripWindow(s, "huifu", "短语", kW, kH);
+  AddWindowList(s, "huifu", "List1", kW, kH);
+  AddWindowList(s, "huifu", "List2", kW, kH).tip = "双击后发送你想说的话";
+}
+
 }  // namespace
 
 void CreateControls(scene::Scene& s) {
@@ -88,6 +137,8 @@ void CreateControls(scene::Scene& s) {
   CreateInformationWindow(s);
   results::CreateScoreBoard(s);
   results::CreateHeroBoard(s);
+  CreateChatLogWindow(s);
+  CreatePhraseWindow(s);
 
   // Design defaults of the labels the start-up changes.
   s.At("Location").fontSize = 12;

@@ -19,7 +19,8 @@ inline constexpr int kDeclarationBubblePictures = 707;  // 707-709: empty bubble
 inline constexpr int kReadyHandPicture = 710;           // imgTing(p), the 上听 mark
 inline constexpr int kSeatChangePicture = 711;          // ImgShuffle
 inline constexpr int kBirdPicture = 712;                // Bird, under the small web panel
-inline constexpr int kCloseMarkPicture = 713;           // the close picture of the score and hero boards
+inline constexpr int kPhraseBubblePictures = 713;       // 713-716: imgSpeakBox(0)-(3), the phrase bubbles
+inline constexpr int kCloseMarkPicture = 717;           // the close picture of the score and hero boards
 
 // The picture ids the table's controls show, chosen once at start-up for the table's scale.
 struct PictureTables {

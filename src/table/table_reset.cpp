@@ -5,6 +5,7 @@
 #include "shell/client.h"
 #include "table/geometry.h"
 #include "table/layout.h"
+#include "table/seat_bubble.h"
 #include "table/sprites.h"
 #include "table/wall_layout.h"
 
@@ -122,8 +123,7 @@ void ResetTableLayout(Client& c) {
   for (const char* name : {"Time_Img", "Number", "ZhiNan", "Host", "Zhuang"}) s.SetVisible(s.At(name), false);
   HideClaimButtons(c, false);
 
-  HideAll(c, "Speak", 3);
-  s.SetVisible(s.At("Words"), false);
+  HideSeatBubbles(c);
   MoveScaled(c, s.At("Speak", 0), 8, 280);
   PlaceTopBubble(c, 1);
   MoveScaled(c, s.At("Speak", 2), 936, 280);

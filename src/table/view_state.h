@@ -5,6 +5,16 @@
 
 namespace qimbo::table {
 
+// The speech bubble of one table position for quick phrases: a window of its own ("speak" + position), made
+// the first time a phrase is shown there and waiting off-screen between phrases. It fades in to `perc`,
+// stays while its counter runs through `showTime`, and fades out again, one step a tick of its fade timer
+// (the client's tmrFadeIn of that position).
+struct PhraseBubble {
+  bool made = false;
+  int perc = 0, fadeIn = 0, fadeOut = 0, showTime = 0;
+  int counter = 0;
+};
+
 // What the table picture keeps besides the controls themselves: button locks, the discard pens' bookkeeping
 // and the tiles set aside in a watched hand.
 struct ViewState {
@@ -29,6 +39,8 @@ struct ViewState {
 
   // Wealth multipliers of the four seats shown by the wealth label in the settlement.
   std::array<std::int32_t, 4> WealthMultipliers{};
+
+  std::array<PhraseBubble, 4> phraseBubbles;
 
   int seatChangeStep = 0;  // which of its four texts the seat-change caption shows
 };

@@ -29,8 +29,9 @@ constexpr Announcement kAnnouncements[] = {
     {model::kClaimWin, 7, "09"},
 };
 
-// Concealed tiles a claim takes from the run at a watched table: a concealed kong always takes four.
-int TilesTaken(int kind) {
+}  // namespace
+
+int WatchedMeldTakes(int kind, const model::ClaimTiles& tiles) {
   switch (kind) {
     case model::kClaimChow:
     case model::kClaimPung:
@@ -38,13 +39,15 @@ int TilesTaken(int kind) {
     case model::kClaimKongWithDiscard:
       return 3;
     case model::kClaimConcealedKong:
-      return 4;
+      return model::IsThreeDragons(tiles) ? 3 : 4;
     case model::kClaimAddedKong:
       return 1;
     default:
       return 0;
   }
 }
+
+namespace {
 
 model::TileSlot& SlotAt(model::PositionRecord& r, int i) {
   return r.slots[static_cast<std::size_t>(i)];
@@ -73,33 +76,37 @@ void ReturnClaimedDiscard(Client& c) {
   if (d == 3 && c.view.RightDiscardCount > 0) --c.view.RightDiscardCount;
 }
 
-void Kong(Client& c, int kind, int p, int tile) {
+void Kong(Client& c, int kind, int p, const model::ClaimTiles& tiles) {
   model::TableState& t = c.table;
   model::PositionRecord& r = t.custom[static_cast<std::size_t>(p)];
-  if (kind == model::kClaimKongWithDiscard) ReturnClaimedDiscard(c);
+  const int tile = tiles[2] & 0xFF;
   t.FrontDraw = 0;  // the replacement tile comes from the back end of the wall
   const int meldEnd = r.meldEnd, start = r.handStart;
   const std::array<model::TileSlot, 3> moved{SlotAt(r, start), SlotAt(r, start + 1), SlotAt(r, start + 2)};
   const bool concealed = kind == model::kClaimConcealedKong;
+  // The three dragons are a set of three different tiles laid face up, with no fourth tile.
+  const bool dragons = concealed && model::IsThreeDragons(tiles);
   for (int k = 0; k < 3; ++k) {
     model::TileSlot& slot = SlotAt(r, meldEnd - k);
     slot = moved[static_cast<std::size_t>(k)];
     slot.state = concealed ? model::kSlotConcealedKong : model::kSlotKongFromDiscard;
-    slot.tile = static_cast<std::int16_t>(tile);
+    slot.tile = static_cast<std::int16_t>(dragons ? tiles[static_cast<std::size_t>(2 - k)] & 0xFF : tile);
   }
-  if (concealed) t.LastDiscardSprite = SlotAt(r, start + r.handCount - 1).sprite;
+  if (concealed && !dragons) t.LastDiscardSprite = SlotAt(r, start + r.handCount - 1).sprite;
   r.handCount = static_cast<std::int16_t>(r.handCount - 3);
   r.handStart = static_cast<std::int16_t>(start + 3);
   for (int slot = meldEnd - 2; slot <= meldEnd; ++slot) {
     const int sprite = SlotAt(r, slot).sprite;
     if (!model::ValidSprite(sprite)) continue;
-    if (concealed) {
+    if (concealed && !dragons) {
       ShowTilePicture(c, sprite, 36 * p + kLyingBack);
     } else {
-      ShowTileFace(c, sprite, p, tile);
+      ShowTileFace(c, sprite, p, SlotAt(r, slot).tile);
     }
     PlaceMeldSprite(c, p, sprite, slot);
   }
+  r.meldEnd = static_cast<std::int16_t>(meldEnd + 3);
+  if (dragons) return;
   const int fourth = t.LastDiscardSprite;
   if (model::ValidSprite(fourth)) {
     // At the other seats a concealed kong shows no face at all; the watched seat's shows its tile on top.
@@ -115,7 +122,6 @@ void Kong(Client& c, int kind, int p, int tile) {
     c.scene.BringToFront(s);
   }
   if (concealed) r.handCount = static_cast<std::int16_t>(r.handCount - 1);
-  r.meldEnd = static_cast<std::int16_t>(meldEnd + 3);
 }
 
 void AddedKong(Client& c, int p, int tile) {
@@ -148,36 +154,28 @@ void AddedKong(Client& c, int p, int tile) {
 
 }  // namespace
 
-void WatchClaim(Client& c, int kind, std::uint8_t seat, const model::ClaimTiles& tiles) {
-  model::TableState& t = c.table;
-  if (!model::ValidSeatBit(seat) || !model::DrawnClaim(kind)) return;
-  const int p = model::PositionOfSeat(t, seat);
-  if (!model::ValidPosition(p)) return;
-  model::PositionRecord& r = t.custom[static_cast<std::size_t>(p)];
-  if (!model::RecordFits(r, kind, TilesTaken(kind))) return;
+bool WatchMeldFits(const Client& c, int kind, int p, const model::ClaimTiles& tiles) {
+  if (!model::ValidPosition(p)) return false;
+  return model::RecordFits(c.table.custom[static_cast<std::size_t>(p)], kind, WatchedMeldTakes(kind, tiles));
+}
 
-  if (p != 0 && c.view.SnapshotDone != 0) Announce(c, kind, p);
+void LayWatchedMeld(Client& c, int kind, int p, const model::ClaimTiles& tiles) {
+  if (!WatchMeldFits(c, kind, p, tiles)) return;
   SetTileSizes(c, kWatchMeldSizes);
-  const int kongTile = tiles[2] & 0xFF;
   switch (kind) {
     case model::kClaimChow:
     case model::kClaimPung:
-      ReturnClaimedDiscard(c);
       model::TakeChowOrPung(c, kind, p, tiles);
       break;
     case model::kClaimKongWithDiscard:
     case model::kClaimConcealedKong:
-      Kong(c, kind, p, kongTile);
+      Kong(c, kind, p, tiles);
       break;
     case model::kClaimAddedKong:
-      AddedKong(c, p, kongTile);
+      AddedKong(c, p, tiles[2] & 0xFF);
       break;
     default:
-      if (t.WinnerPosition < 0) {
-        t.WinnerPosition = static_cast<std::int16_t>(p);
-        ShowWinnerNames(c, p);
-      }
-      break;
+      return;
   }
   RestackSideHand(c, 1);
   RestackSideHand(c, 3);
@@ -185,6 +183,30 @@ void WatchClaim(Client& c, int kind, std::uint8_t seat, const model::ClaimTiles&
     RestackAsideRows(c, 1);
     RestackAsideRows(c, 3);
   }
+}
+
+void WatchClaim(Client& c, int kind, std::uint8_t seat, const model::ClaimTiles& tiles) {
+  model::TableState& t = c.table;
+  if (!model::ValidSeatBit(seat) || !model::DrawnClaim(kind)) return;
+  const int p = model::PositionOfSeat(t, seat);
+  if (!WatchMeldFits(c, kind, p, tiles)) return;
+
+  if (p != 0 && c.view.SnapshotDone != 0) Announce(c, kind, p);
+  SetTileSizes(c, kWatchMeldSizes);
+  if (kind == model::kClaimWin) {
+    if (t.WinnerPosition < 0) {
+      t.WinnerPosition = static_cast<std::int16_t>(p);
+      ShowWinnerNames(c, p);
+    }
+    RestackSideHand(c, 1);
+    RestackSideHand(c, 3);
+    return;
+  }
+  // A chow, a pung or a kong with the discard takes the last discard out of its pen.
+  if (kind == model::kClaimChow || kind == model::kClaimPung || kind == model::kClaimKongWithDiscard) {
+    ReturnClaimedDiscard(c);
+  }
+  LayWatchedMeld(c, kind, p, tiles);
 }
 
 }  // namespace qimbo::table

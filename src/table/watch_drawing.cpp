@@ -25,7 +25,45 @@ void PlaceWatchedTile(Client& c, int p, int slot, int sprite, bool fromBack, boo
   StackInHand(c, p, s);
 }
 
+// A sprite from the wall into the next free slot of position p's run. Only the watched seat's tile codes are
+// known; the other seats' stay hidden (0).
+void PutInHand(Client& c, int p, int sprite, int tile, bool fromBack, bool single) {
+  model::PositionRecord& r = c.table.custom[static_cast<std::size_t>(p)];
+  const int slot = r.handStart + r.handCount;
+  model::TileSlot& s = r.slots[static_cast<std::size_t>(slot)];
+  s.state = model::kSlotConcealed;
+  s.sprite = static_cast<std::int16_t>(sprite);
+  if (p == 0) s.tile = static_cast<std::int16_t>(tile & 0xFF);
+  ++r.handCount;
+  PlaceWatchedTile(c, p, slot, sprite, fromBack, single);
+}
+
 }  // namespace
+
+int SnapshotSprites::Next() {
+  if (taken >= model::kSpriteCount) return -1;
+  int sprite = -1;
+  if (taken < frontCount) {
+    sprite = model::WallSlot(front + taken);
+  } else if (taken - frontCount < backCount) {
+    if (taken == frontCount) nextBack = model::WallSlot(back);
+    sprite = nextBack;
+    nextBack = model::NextBackSlot(nextBack);
+  } else {
+    return -1;
+  }
+  ++taken;
+  return sprite;
+}
+
+bool AddWatchedHandTile(Client& c, int p, int sprite, int tile) {
+  if (!model::ValidPosition(p) || !model::ValidSprite(sprite)) return false;
+  const model::PositionRecord& r = c.table.custom[static_cast<std::size_t>(p)];
+  if (r.handStart < 1 || r.handCount < 0 || !model::ValidSlot(r.handStart + r.handCount)) return false;
+  SetTileSizes(c, kHandSizes);
+  PutInHand(c, p, sprite, tile, false, false);
+  return true;
+}
 
 void WatchGiveTiles(Client& c, std::uint8_t seat, int count, const std::array<std::int16_t, 4>& tiles) {
   model::TableState& t = c.table;
@@ -55,12 +93,7 @@ void WatchGiveTiles(Client& c, std::uint8_t seat, int count, const std::array<st
       sprite = model::WallSlot(t.SpriteCursor);
       t.SpriteCursor = model::WallSlot(sprite + 1);
     }
-    model::TileSlot& s = r.slots[static_cast<std::size_t>(slot)];
-    s.state = model::kSlotConcealed;
-    s.sprite = static_cast<std::int16_t>(sprite);
-    if (p == 0) s.tile = static_cast<std::int16_t>(tiles[single ? 3 : static_cast<std::size_t>(k)] & 0xFF);
-    ++r.handCount;
-    PlaceWatchedTile(c, p, slot, sprite, fromBack, single);
+    PutInHand(c, p, sprite, tiles[single ? 3 : static_cast<std::size_t>(k)], fromBack, single);
   }
   if (single && p == 1) {
     // The left hand has grown over the own set-aside row B: bring that row back up.
@@ -104,28 +137,22 @@ void WatchDiscard(Client& c, std::uint8_t seat, int tile, int) {
   SetTileSizes(c, kHandSizes);
 }
 
-int WatchRebuildDiscards(Client& c, const std::array<int, 4>& discards, int wallCount) {
-  model::TableState& t = c.table;
-  int taken = 0;
+void WatchRebuildDiscards(Client& c, const std::array<int, 4>& discards, const SnapshotDiscardTiles& tiles,
+                          SnapshotSprites& sprites) {
   for (int p = 0; p < 4; ++p) {
-    for (int k = 0; k < discards[static_cast<std::size_t>(p)]; ++k) {
-      if (taken > wallCount || taken >= model::kSpriteCount) return taken;
-      const int sprite = model::WallSlot(t.SpriteCursor + taken);
-      ++taken;
-      const model::PositionRecord& r = t.custom[static_cast<std::size_t>(p)];
-      const TileSize size = kDiscardSizes[static_cast<std::size_t>(p)];
-      scene::Control& s = Sprite(c, sprite);
-      c.scene.Move(s, r.discardX, r.discardY, RoundX(c, size.w), RoundY(c, size.h));
-      if (p == 0 || p == 3) {
-        c.scene.SendToBack(s);
+    const auto pi = static_cast<std::size_t>(p);
+    for (int k = 0; k < discards[pi]; ++k) {
+      const int sprite = sprites.Next();
+      if (sprite < 0) return;  // the hand took no more tiles from the wall
+      const int tile = k < static_cast<int>(tiles[pi].size()) ? tiles[pi][static_cast<std::size_t>(k)] : 0;
+      if (model::ValidTile(tile)) {
+        ShowTileFace(c, sprite, p, tile);
       } else {
-        c.scene.BringToFront(s);
+        ShowTilePicture(c, sprite, 36 * p + kLyingBack);
       }
-      ShowTilePicture(c, sprite, 36 * p + kLyingBack);
-      AdvanceDiscardCursor(c, p);
+      LayDiscard(c, p, sprite);
     }
   }
-  return taken;
 }
 
 }  // namespace qimbo::table

@@ -131,6 +131,12 @@ std::size_t GbkColumns(std::string_view utf8) {
   return Utf8ToGbk(utf8).size();
 }
 
+std::size_t CharLength(std::string_view utf8, std::size_t i) {
+  if (i >= utf8.size()) return 0;
+  const std::size_t n = Utf8Length(utf8, i);
+  return n == 0 ? 1 : n;
+}
+
 std::string FirstChars(std::string_view utf8, std::size_t count) {
   std::size_t seen = 0;
   for (std::size_t i = 0; i < utf8.size(); ++i) {

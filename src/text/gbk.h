@@ -25,6 +25,10 @@ std::size_t CharCount(std::string_view utf8);
 // Number of columns the text takes in code page 936: one per single-byte character, two per double-byte one.
 std::size_t GbkColumns(std::string_view utf8);
 
+// The length in bytes of the character that starts at byte `i` of a UTF-8 text (1 for a byte that starts no
+// valid character), so a text can be walked character by character.
+std::size_t CharLength(std::string_view utf8, std::size_t i);
+
 // The first `count` characters of a UTF-8 text.
 std::string FirstChars(std::string_view utf8, std::size_t count);
 

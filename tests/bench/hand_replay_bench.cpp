@@ -10,6 +10,7 @@
 #include "shell/client.h"
 #include "shell/startup.h"
 #include "support/fake_platform.h"
+#include "support/frame_builder.h"
 #include "table/table_reset.h"
 
 namespace qimbo {
@@ -23,58 +24,46 @@ struct Step {
   bool ownClick = false;
 };
 
-CommandFrame Frame(int command, int seat, std::array<int, 4> values = {}) {
-  CommandFrame f{};
-  f[3] = static_cast<std::uint8_t>(command);
-  f[6] = static_cast<std::uint8_t>(seat);
-  for (std::size_t i = 0; i < 4; ++i) f[9 + 2 * i] = static_cast<std::uint8_t>(values[i]);
-  return f;
-}
-
-void PutText(CommandFrame& f, std::size_t at, const std::string& text) {
-  for (std::size_t i = 0; i < text.size(); ++i) f[at + i] = static_cast<std::uint8_t>(text[i]);
-}
-
 // A whole hand at a seated table: login, seating, hand start, wild tile, the deal, each seat's thirteenth
 // tile and the dealer's fourteenth, then `turns` turns going round the table (prompt, discard, next seat's
 // draw).
 std::vector<Step> ScriptedHand(int turns) {
   std::vector<Step> s;
   const auto add = [&](const CommandFrame& f) { s.push_back({f, false}); };
-  add(Frame(18, 0, {0, 0x17, 0, 1}));
+  add(testing::MakeFrame(18, 0, {0, 0x17, 0, 1}));
   const char* names[4] = {"alice", "bob", "carol", "dave"};
   for (int seat = 0; seat < 4; ++seat) {
-    CommandFrame f = Frame(3, 1 << seat);
-    PutText(f, 16, names[seat]);
+    CommandFrame f = testing::MakeFrame(3, 1 << seat);
+    testing::PutText(f, 16, names[seat]);
     add(f);
   }
   for (int seat = 0; seat < 4; ++seat) {
-    CommandFrame f = Frame(20, seat == 0 ? 15 : 1 << seat);
-    PutText(f, 16, std::string("nick-") + names[seat]);
-    PutText(f, 48, "m3");
+    CommandFrame f = testing::MakeFrame(20, seat == 0 ? 15 : 1 << seat);
+    testing::PutText(f, 16, std::string("nick-") + names[seat]);
+    testing::PutText(f, 48, "m3");
     f[64] = static_cast<std::uint8_t>(seat % 2);
     f[97] = 10;
-    PutText(f, 168, names[seat]);
+    testing::PutText(f, 168, names[seat]);
     add(f);
   }
-  add(Frame(16, 1, {0, 0, 0, 2}));
-  add(Frame(4, 1, {3, 4, 2, 5}));
-  add(Frame(14, 0, {1, 1, 0x85, 0x84}));
-  CommandFrame deal = Frame(1, 0, {0, 12, 0, 0});
+  add(testing::MakeFrame(16, 1, {0, 0, 0, 2}));
+  add(testing::MakeFrame(4, 1, {3, 4, 2, 5}));
+  add(testing::MakeFrame(14, 0, {1, 1, 0x85, 0x84}));
+  CommandFrame deal = testing::MakeFrame(1, 0, {0, 12, 0, 0});
   for (std::size_t k = 0; k < 12; ++k) deal[17 + 2 * k] = static_cast<std::uint8_t>(0x41 + k % 9);
   add(deal);
   const int tiles[] = {0x81, 0x23, 0x47, 0x15, 0x86, 0x29, 0x11, 0x42, 0x88, 0x24};
-  for (int seat = 0; seat < 4; ++seat) add(Frame(5, 1 << seat, {0, 0, 0, tiles[seat]}));
-  add(Frame(5, 1, {0, 0, 0, tiles[4]}));  // the dealer's fourteenth
+  for (int seat = 0; seat < 4; ++seat) add(testing::MakeFrame(5, 1 << seat, {0, 0, 0, tiles[seat]}));
+  add(testing::MakeFrame(5, 1, {0, 0, 0, tiles[4]}));  // the dealer's fourteenth
   for (int turn = 0; turn < turns; ++turn) {
     const int seat = turn % 4;
     const int tile = tiles[turn % 10];
-    CommandFrame prompt = Frame(6, 1 << seat, {0x01, 0, 0, 0});
+    CommandFrame prompt = testing::MakeFrame(6, 1 << seat, {0x01, 0, 0, 0});
     prompt[100] = 15;
     add(prompt);
     if (seat == 0) s.push_back({{}, true});
-    add(Frame(2, 1 << seat, {0, 0, 0, tile}));
-    add(Frame(5, 1 << ((seat + 1) % 4), {0, 0, 0, tiles[(turn + 3) % 10]}));
+    add(testing::MakeFrame(2, 1 << seat, {0, 0, 0, tile}));
+    add(testing::MakeFrame(5, 1 << ((seat + 1) % 4), {0, 0, 0, tiles[(turn + 3) % 10]}));
   }
   return s;
 }

@@ -13,23 +13,12 @@
 #include "shell/input.h"
 #include "shell/startup.h"
 #include "support/fake_platform.h"
+#include "support/frame_builder.h"
 
 namespace qimbo {
 namespace {
 
 using net::CommandFrame;
-
-CommandFrame Frame(int command, int seat, std::array<int, 4> values = {}) {
-  CommandFrame f{};
-  f[3] = static_cast<std::uint8_t>(command);
-  f[6] = static_cast<std::uint8_t>(seat);
-  for (std::size_t i = 0; i < 4; ++i) f[9 + 2 * i] = static_cast<std::uint8_t>(values[i]);
-  return f;
-}
-
-void PutText(CommandFrame& f, std::size_t at, const std::string& text) {
-  for (std::size_t i = 0; i < text.size(); ++i) f[at + i] = static_cast<std::uint8_t>(text[i]);
-}
 
 // A seated table in the middle of the own (dealer's) first turn with fourteen tiles in hand.
 struct OwnTurnTable {
@@ -46,28 +35,28 @@ struct OwnTurnTable {
       net::DecodeFrame(c);
       commands::DispatchCommand(c, c.link.info);
     };
-    dispatch(Frame(18, 0, {0, 0x17, 0, 1}));
+    dispatch(testing::MakeFrame(18, 0, {0, 0x17, 0, 1}));
     const char* names[4] = {"alice", "bob", "carol", "dave"};
     for (int seat = 0; seat < 4; ++seat) {
-      CommandFrame f = Frame(3, 1 << seat);
-      PutText(f, 16, names[seat]);
+      CommandFrame f = testing::MakeFrame(3, 1 << seat);
+      testing::PutText(f, 16, names[seat]);
       dispatch(f);
     }
     for (int seat = 0; seat < 4; ++seat) {
-      CommandFrame f = Frame(20, seat == 0 ? 15 : 1 << seat);
-      PutText(f, 16, std::string("nick-") + names[seat]);
-      PutText(f, 168, names[seat]);
+      CommandFrame f = testing::MakeFrame(20, seat == 0 ? 15 : 1 << seat);
+      testing::PutText(f, 16, std::string("nick-") + names[seat]);
+      testing::PutText(f, 168, names[seat]);
       dispatch(f);
     }
-    dispatch(Frame(4, 1, {3, 4, 2, 5}));
-    dispatch(Frame(14, 0, {1, 1, 0x17, 0x16}));
-    CommandFrame deal = Frame(1, 0, {0, 12, 0, 0});
+    dispatch(testing::MakeFrame(4, 1, {3, 4, 2, 5}));
+    dispatch(testing::MakeFrame(14, 0, {1, 1, 0x17, 0x16}));
+    CommandFrame deal = testing::MakeFrame(1, 0, {0, 12, 0, 0});
     for (std::size_t k = 0; k < 12; ++k) deal[17 + 2 * k] = static_cast<std::uint8_t>(0x41 + k % 9);
     dispatch(deal);
-    for (int seat : {2, 4, 8}) dispatch(Frame(5, seat));
-    dispatch(Frame(5, 1, {0, 0, 0, 0x81}));
-    dispatch(Frame(5, 1, {0, 0, 0, 0x23}));
-    CommandFrame prompt = Frame(6, 1, {0x01, 0, 0, 0});
+    for (int seat : {2, 4, 8}) dispatch(testing::MakeFrame(5, seat));
+    dispatch(testing::MakeFrame(5, 1, {0, 0, 0, 0x81}));
+    dispatch(testing::MakeFrame(5, 1, {0, 0, 0, 0x23}));
+    CommandFrame prompt = testing::MakeFrame(6, 1, {0x01, 0, 0, 0});
     prompt[100] = 15;
     dispatch(prompt);
     c.shell.TableActive = true;

@@ -119,8 +119,8 @@ TEST_F(HeroBoardWindow, DoubleClickOnARowShowsThatHandsSheet) {
   const QPoint second = RowPoint(S().At("Num", -1, kHeroBoard), 1);
   Send(hero, QEvent::MouseButtonPress, second);
   Send(hero, QEvent::MouseButtonRelease, second);
-  EXPECT_EQ(S().At("Num", -1, kHeroBoard).selected, 1);
-  EXPECT_EQ(S().At("Grade", 2, kHeroBoard).selected, 1) << "a click selects the row in every list";
+  EXPECT_EQ(S().At("Num", -1, kHeroBoard).listIndex, 1);
+  EXPECT_EQ(S().At("Grade", 2, kHeroBoard).listIndex, 1) << "a click selects the row in every list";
   Send(hero, QEvent::MouseButtonDblClick, second);
   Send(hero, QEvent::MouseButtonRelease, second);
 

@@ -127,6 +127,26 @@ TEST_F(MainFormTest, ShowsMinimisesAndHidesAsTheCoreSays) {
   EXPECT_FALSE(w_->form.isVisible());
 }
 
+// The player brings back a window the boss key hid: the game hears of it and gives the turns their time
+// again. The game's own minimising is not reported back to it.
+TEST_F(MainFormTest, RestoringTheWindowIsReportedToTheGame) {
+  w_->client.shell.bossFlag = true;
+  w_->client.table.CountdownReset = 0;
+  S().SetMinimized(Form(), true);
+  w_->Sync();
+  ASSERT_TRUE(w_->form.isMinimized());
+  EXPECT_TRUE(w_->client.shell.bossFlag);
+
+  w_->form.showNormal();
+  EXPECT_FALSE(Form().minimized);
+  EXPECT_FALSE(w_->client.shell.bossFlag);
+  EXPECT_EQ(w_->client.table.CountdownReset, 8);
+
+  w_->form.showMinimized();  // the player minimises it through the desktop
+  EXPECT_TRUE(Form().minimized);
+  EXPECT_FALSE(w_->client.shell.bossFlag);
+}
+
 TEST_F(MainFormTest, CaptionIsTheTextAsGiven) {
   S().SetText(Form(), "<b>Room</b> & 大厅");
   w_->Sync();

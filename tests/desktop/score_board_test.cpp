@@ -92,7 +92,7 @@ TEST_F(ScoreBoardTest, BoardShowsOverTheTableWithEveryColumnWhole) {
                             .arg(screen.width())
                             .arg(screen.height())));
   // The close picture hides the board and nothing else.
-  shell::OnPopupClick(w_->client, "Score", "Image1", 1);
+  shell::OnWindowClick(w_->client, "Score", "Image1", -1);
   w_->Sync();
   EXPECT_FALSE(board->isVisible());
   EXPECT_TRUE(w_->form.isVisible());

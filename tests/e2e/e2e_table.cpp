@@ -27,6 +27,11 @@ bool WholePng(const QString& path) {
 
 }  // namespace
 
+const Shown* SceneDump::InWindow(const std::string& window, const std::string& name) const {
+  const auto it = popups.find({window, name});
+  return it == popups.end() ? nullptr : &it->second;
+}
+
 const Shown* SceneDump::Find(const std::string& name, int index) const {
   const auto it = controls.find({name, index});
   return it == controls.end() ? nullptr : &it->second;
@@ -159,9 +164,9 @@ std::optional<SceneDump> E2eTable::Dump() {
   dump.picture = png;
   for (const QJsonValue& v : doc.object().value(QStringLiteral("controls")).toArray()) {
     const QJsonObject o = v.toObject();
-    if (o.value(QStringLiteral("window")).toString() != QLatin1String("MainForm")) continue;
     Shown c;
     c.name = o.value(QStringLiteral("name")).toString().toStdString();
+    c.minimized = o.value(QStringLiteral("minimized")).toBool();
     c.index = o.value(QStringLiteral("index")).toInt();
     c.x = o.value(QStringLiteral("x")).toDouble();
     c.y = o.value(QStringLiteral("y")).toDouble();
@@ -173,6 +178,14 @@ std::optional<SceneDump> E2eTable::Dump() {
     c.picture = picture.isNull() ? -1 : picture.toInt();
     c.text = o.value(QStringLiteral("text")).toString().toStdString();
     c.z = o.value(QStringLiteral("z")).toInt();
+    c.opacity = o.value(QStringLiteral("opacity")).toInt(-1);
+    for (const QJsonValue& line : o.value(QStringLiteral("lines")).toArray())
+      c.lines.push_back(line.toString().toStdString());
+    const std::string window = o.value(QStringLiteral("window")).toString().toStdString();
+    if (window != "MainForm") {
+      dump.popups[{window, c.name}] = c;
+      continue;
+    }
     dump.controls[{c.name, c.index}] = c;
   }
   // The table picture's place in the window (twips), for the pointer.
@@ -217,6 +230,15 @@ void E2eTable::PointAt(double x, double y) {
 
 void E2eTable::Click(int button) {
   EXPECT_TRUE(display_.Xdo({QStringLiteral("click"), QString::number(button)})) << "xdotool could not click";
+}
+
+void E2eTable::TypeText(const QString& text) {
+  EXPECT_TRUE(display_.Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text}))
+      << "xdotool could not type";
+}
+
+void E2eTable::PressKey(const QString& key) {
+  EXPECT_TRUE(display_.Xdo({QStringLiteral("key"), key})) << "xdotool could not press " << qPrintable(key);
 }
 
 void E2eTable::ExpectScenarioPassed() {

@@ -20,19 +20,25 @@ struct Shown {
   std::string name;
   int index = -1;
   double x = 0, y = 0, w = 0, h = 0;
-  bool visible = false, enabled = false;
+  bool visible = false, enabled = false, minimized = false;
   int picture = -1;  // -1: none
   std::string text;
+  std::vector<std::string> lines;  // a list's lines
   int z = 0;
+  int opacity = -1;  // windows
 };
 
-// The main window's controls at one moment, from `<data>/diag/scene-<n>.json`.
+// The main window's controls at one moment, from `<data>/diag/scene-<n>.json`. A pop-up window's controls
+// are named "<window>/<name>" (the window itself "<window>/<window>").
 struct SceneDump {
   int number = 0;
   std::map<std::pair<std::string, int>, Shown> controls;
+  // The controls of the pop-up windows by window and name (each window itself under its own name twice).
+  std::map<std::pair<std::string, std::string>, Shown> popups;
   QString picture;  // the table-<n>.png written with it
 
   const Shown* Find(const std::string& name, int index = -1) const;
+  const Shown* InWindow(const std::string& window, const std::string& name) const;
   bool Visible(const std::string& name, int index = -1) const;
   // The visible tile sprites (MJ_Image) lying exactly at this rectangle.
   std::vector<const Shown*> TilesAt(double x, double y, double w, double h) const;
@@ -71,6 +77,9 @@ class E2eTable : public TableFixture {
   void PointAt(const Shown& control) { PointAt(control.x + control.w / 2, control.y + control.h / 2); }
   // Presses and releases a mouse button where the pointer is (1 left, 3 right).
   void Click(int button);
+  // Types text on the keyboard into the window that has it, and presses one key by its X name ("Return").
+  void TypeText(const QString& text);
+  void PressKey(const QString& key);
 
   // Closes the client, which ends the scenario's last step (expect-close), and checks that the scenario
   // server ran its script to the end: every frame the client sent came as the script expected.

@@ -64,6 +64,7 @@ struct Snapshot {
   table::ViewState view;
   commands::GameState game;
   actions::ActionState actions;
+  chat::ChatState chat;
   bool ended = false;
 
   testing::FakeClock::Moment clock;
@@ -98,6 +99,7 @@ struct Rig {
     s.view = client.view;
     s.game = client.game;
     s.actions = client.actions;
+    s.chat = client.chat;
     s.ended = client.ended;
     s.clock = fake.clock.Save();
     s.socket = fake.socket;
@@ -121,6 +123,7 @@ struct Rig {
     client.view = s.view;
     client.game = s.game;
     client.actions = s.actions;
+    client.chat = s.chat;
     client.ended = s.ended;
     fake.clock.Restore(s.clock);
     fake.socket = s.socket;

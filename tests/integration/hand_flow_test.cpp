@@ -134,8 +134,9 @@ class HandFlowTest : public TableFixture {
     return -1;
   }
 
-  // Asks the client for its dump number n and reads the scene's tile sprites from it.
-  std::map<int, Sprite> Dump(int n, Rect& table) {
+  // Asks the client for its dump number n and reads the scene's tile sprites from it; the table's picture is
+  // kept as <shot>-<n>.png among the screenshots.
+  std::map<int, Sprite> Dump(int n, Rect& table, const QString& shot = QStringLiteral("hand")) {
     const qint64 pid = ClientPid();
     EXPECT_GT(pid, 0);
     if (pid <= 0) return {};
@@ -158,7 +159,7 @@ class HandFlowTest : public TableFixture {
     EXPECT_GE(png.height(), 768);
     QDir().mkpath(QStringLiteral(QIMBO_SCREENSHOT_DIR));
     const QString copy =
-        QDir(QStringLiteral(QIMBO_SCREENSHOT_DIR)).filePath(QStringLiteral("hand-%1.png").arg(n));
+        QDir(QStringLiteral(QIMBO_SCREENSHOT_DIR)).filePath(QStringLiteral("%1-%2.png").arg(shot).arg(n));
     QFile::remove(copy);
     QFile::copy(diag.filePath(QStringLiteral("table-%1.png").arg(n)), copy);
 
@@ -425,6 +426,122 @@ TEST_F(SettlementFlowTest, ResultsOfAllFourSeatsShowTheSheetAndMoveTheCoins) {
 
   // The countdown runs out: the server sees the ready frame and the scenario ends well.
   ASSERT_TRUE(server_->WaitForExit(kStepMs + 40000));
+  EXPECT_EQ(server_->ExitCode(), 0) << qPrintable(server_->Stderr());
+}
+
+// A watcher joins a hand in progress (server/scenarios/watch-join.txt): the join start, the four players and
+// the four seats' snapshots. The dump must show the wall the hand has left, the four hands as backs, every
+// kind of meld at its place in front of its seat, and the pens with their tiles.
+class WatchJoinTest : public HandFlowTest {
+ protected:
+  // Where meld slot s of position p lies (the meld sizes of a watched table).
+  static Rect MeldPlace(int p, int s) {
+    switch (p) {
+      case 0:
+        return {19.0 + 43 * s, 564, 45, 56};
+      case 1:
+        return {153.0 - 5 * s, 192 + 18.0 * s, 45, 35};
+      case 2:
+        return {842.0 - 34 * s, 122, 34, 40};
+      default:
+        return {952.0 - 5 * s - 10, 560 - 18.0 * s, 45, 35};
+    }
+  }
+  // The fourth tile of a kong over the middle tile (slot m) of its three.
+  static Rect FourthPlace(int p, int m) {
+    Rect r = MeldPlace(p, m);
+    r.y -= 18;
+    return r;
+  }
+};
+
+TEST_F(WatchJoinTest, SnapshotOfARunningHandLaysWallHandsMeldsAndPens) {
+  QFile script(QStringLiteral(QIMBO_WATCH_JOIN));
+  ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+  const int port = StartServer(QString::fromUtf8(script.readAll()));
+  ASSERT_GT(port, 0);
+  // Five fields and the watched user's number, no closing "$": a watcher, whose hall is "Selvane".
+  StartHall({QStringLiteral("jane$%1$127.0.0.1$%2$Test table$7001").arg(QLatin1String(kKey)).arg(port)},
+            QString(), QStringLiteral("Selvane"));
+
+  // The four seats have gone out; photograph until the last seat's pen is on the table.
+  int at = -1;
+  for (int i = 0; i < 4 && (i == 0 || at >= 0); ++i) {
+    at = server_->WaitForLine([](const QString& l) { return l.contains(QStringLiteral("] sent 40 ")); },
+                              kStartMs + 30000, at + 1);
+  }
+  ASSERT_GE(at, 0) << "the server never sent the snapshot";
+  ASSERT_TRUE(SpinUntil([&] { return ClientPid() > 0; }, kStepMs));
+  Rect table{};
+  std::map<int, Sprite> sprites;
+  bool laid = false;
+  for (int n = 1; n <= 10 && !laid; ++n) {
+    QThread::msleep(300);
+    sprites = Dump(n, table, QStringLiteral("watch-join"));
+    for (const auto& [k, s] : sprites) laid = laid || Same(s.r, PenPlace(1, 1));
+  }
+  ASSERT_TRUE(laid) << "the snapshot never reached the table";
+
+  std::set<int> placed;
+  auto expectOne = [&](const std::string& what, const Rect& place, int picture) {
+    int found = 0;
+    for (const auto& [n, s] : sprites) {
+      if (!Same(s.r, place)) continue;
+      ++found;
+      placed.insert(n);
+      EXPECT_EQ(s.picture, picture) << what << " at " << place << ": sprite " << n;
+    }
+    EXPECT_EQ(found, 1) << what << " at " << place;
+  };
+
+  // The wall: 61 tiles drawn from sprite 28 on, and the back end has given 26, 27, 24, 25 and 22.
+  for (int n = 0; n < kSprites; ++n) {
+    if ((n >= 28 && n < 89) || n == 22 || (n >= 24 && n <= 27)) continue;
+    const auto it = sprites.find(n);
+    ASSERT_NE(it, sprites.end()) << "wall sprite " << n << " is hidden";
+    EXPECT_TRUE(Same(it->second.r, WallPlace(n))) << "wall sprite " << n << " at " << it->second.r;
+    EXPECT_EQ(it->second.picture, 201 + 36 * (n / 34) + 8) << "wall sprite " << n;
+    placed.insert(n);
+  }
+  // The hands: every seat's concealed tiles as standing backs, the watched seat's too.
+  const int handStart[4] = {10, 10, 10, 7}, handCount[4] = {7, 8, 7, 10};
+  for (int p = 0; p < 4; ++p) {
+    for (int s = handStart[p]; s < handStart[p] + handCount[p]; ++s)
+      expectOne("hand tile of position " + std::to_string(p), HandPlace(p, s), 201 + 36 * p + 7);
+  }
+  // The melds, each in the set of its seat.
+  const auto melds = [&](int p, int first, std::vector<int> tiles) {
+    for (std::size_t k = 0; k < tiles.size(); ++k) {
+      const int slot = first + static_cast<int>(k);
+      expectOne("meld tile of position " + std::to_string(p), MeldPlace(p, slot),
+                tiles[k] == 0 ? 201 + 36 * p + 8 : FacePicture(p, tiles[k]));
+    }
+  };
+  melds(0, 1, {0x27, 0x28, 0x29});                                        // the chow
+  melds(0, 4, {0, 0, 0});                                                 // the four winds, face down ...
+  expectOne("the fourth wind", FourthPlace(0, 5), FacePicture(0, 0x13));  // ... one face up on top
+  melds(1, 2, {0x43, 0x43, 0x43});
+  melds(1, 5, {0x15, 0x16, 0x17});  // the three dragons: three tiles, no fourth
+  melds(2, 2, {0, 0, 0});           // the concealed kong, all four face down
+  expectOne("the concealed kong's fourth", FourthPlace(2, 3), 201 + 72 + 8);
+  melds(2, 5, {0x48, 0x48, 0x48});
+  expectOne("the added tile", FourthPlace(2, 6), FacePicture(2, 0x48));
+  melds(3, 2, {0x89, 0x89, 0x89});
+  expectOne("the kong's fourth", FourthPlace(3, 3), FacePicture(3, 0x89));
+  // The pens, with the tiles in the order they were thrown.
+  const std::vector<int> pens[4] = {{0x86, 0x22}, {0x47, 0x21}, {0x46, 0x49, 0x24}, {0x45, 0x23}};
+  for (int p = 0; p < 4; ++p) {
+    for (std::size_t i = 0; i < pens[p].size(); ++i)
+      expectOne("discard of position " + std::to_string(p), PenPlace(p, static_cast<int>(i)),
+                FacePicture(p, pens[p][i]));
+  }
+  for (const auto& [n, s] : sprites) {
+    if (!placed.count(n)) ADD_FAILURE() << "stray sprite " << n << " at " << s.r << " showing " << s.picture;
+  }
+  EXPECT_EQ(placed.size(), 136u);
+
+  // Play goes on from the rebuilt table: jane's draw and discard, and the scenario ends well.
+  ASSERT_TRUE(server_->WaitForExit(kStepMs + 30000));
   EXPECT_EQ(server_->ExitCode(), 0) << qPrintable(server_->Stderr());
 }
 

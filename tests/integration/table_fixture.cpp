@@ -72,8 +72,9 @@ QString TableFixture::LaunchString(int port) const {
       .arg(QLatin1String(kTitle));
 }
 
-ChildProcess& TableFixture::StartHall(const QStringList& launch, const QString& hallScript) {
-  QStringList args{QStringLiteral("--title"), QLatin1String(kTitle)};
+ChildProcess& TableFixture::StartHall(const QStringList& launch, const QString& hallScript,
+                                      const QString& title) {
+  QStringList args{QStringLiteral("--title"), title};
   if (!hallScript.isEmpty()) {
     const QString path = QDir(root_.path()).filePath(QStringLiteral("hall-%1.txt").arg(children_.size()));
     QFile file(path);

@@ -36,8 +36,10 @@ class TableFixture : public ::testing::Test {
   int StartServer(const QString& scenario);
   // A player's launch string for a server on `port`: the hall mode is on, so the hall's title is kTitle.
   QString LaunchString(int port) const;
-  // Starts qimbo-hall, which starts the client with `launch` as its one argument.
-  ChildProcess& StartHall(const QStringList& launch, const QString& hallScript = QString());
+  // Starts qimbo-hall, which starts the client with `launch` as its one argument. A launch string without the
+  // hall fields (a watcher's) names no hall: the client then looks for the hall titled "Selvane".
+  ChildProcess& StartHall(const QStringList& launch, const QString& hallScript = QString(),
+                          const QString& title = QLatin1String(kTitle));
   // Starts the client directly, without a hall.
   ChildProcess& StartClient(const QStringList& launch);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "shell/client.h"
 #include "shell/startup.h"
 #include "support/fake_platform.h"
+#include "support/frame_builder.h"
 
 namespace qimbo::testing {
 
@@ -40,13 +42,9 @@ class ClientFixture : public ::testing::Test {
 
   static net::CommandFrame Frame(int command, std::uint8_t seat = 0, std::vector<int> values = {},
                                  std::uint8_t echo0 = 0, std::uint8_t echo1 = 0) {
-    net::CommandFrame f{};
-    f[3] = static_cast<std::uint8_t>(command);
-    f[6] = seat;
-    for (std::size_t i = 0; i < values.size() && i < 4; ++i) {
-      f[8 + 2 * i] = static_cast<std::uint8_t>((values[i] >> 8) & 0xFF);
-      f[9 + 2 * i] = static_cast<std::uint8_t>(values[i] & 0xFF);
-    }
+    std::array<int, 4> four{};
+    for (std::size_t i = 0; i < values.size() && i < 4; ++i) four[i] = values[i];
+    net::CommandFrame f = MakeFrame(command, seat, four);
     f[260] = echo0;
     f[261] = echo1;
     return f;

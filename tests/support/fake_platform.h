@@ -17,6 +17,7 @@ namespace qimbo::testing {
 class FakeClock : public platform::Clock {
  public:
   long long NowMs() const override { return now_; }
+  int SecondsOfDay() const override { return secondsOfDay; }
   std::unique_ptr<platform::Timer> CreateTimer(int intervalMs, std::function<void()> onTick) override;
   void WaitSeconds(double seconds) override { Advance(static_cast<long long>(seconds * 1000 + 0.5)); }
   void SleepSeconds(double seconds) override { now_ += static_cast<long long>(seconds * 1000 + 0.5); }
@@ -45,6 +46,8 @@ class FakeClock : public platform::Clock {
   };
   Moment Save() const;
   void Restore(const Moment& m);
+
+  int secondsOfDay = 9 * 3600 + 5 * 60 + 7;  // 9:05:07 on the table's clock
 
  private:
   long long now_ = 0;
@@ -205,23 +208,24 @@ class FakeItemPlugin : public platform::ItemPlugin {
   void InitShowNext(bool handStarting) override { showNexts.push_back(handStarting); }
   void InitShowEnd() override { ++showEnds; }
   bool SetUserinfo(const platform::ItemUser&) override { return true; }
-  void ClearUser(int) override {}
+  void ClearUser(int position) override { clearedUsers.push_back(position); }
   void rec_state(int kind, bool state, std::optional<int>) override { states.push_back({kind, state}); }
   void Ainit(const std::string&) override {}
   void setbankstate(int) override {}
   void SetKeyDown(int key) override { keys.push_back(key); }
   void FixBuffPos() override {}
-  void UpdataMyProp(bool) override {}
+  void UpdataMyProp(bool) override { ++propUpdates; }
   void InitExit(int how) override { exits.push_back(how); }
 
   std::vector<std::array<std::uint8_t, 272>> received;
   std::vector<std::pair<int, bool>> states;
-  int showEnds = 0;  // InitShowEnd calls
+  int showEnds = 0;     // InitShowEnd calls
+  int propUpdates = 0;  // UpdataMyProp calls
   std::vector<bool> showNexts;
   std::vector<int> scoreAnswers = {0};
   int scoreAsks = 0;
   platform::ItemScoreInfo scoreInfo;
-  std::vector<int> keys, exits;
+  std::vector<int> keys, exits, clearedUsers;
 };
 
 // The data folder in memory. A test can make writes fail after a number of bytes (a full disk), fail the

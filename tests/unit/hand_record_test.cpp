@@ -67,13 +67,11 @@ class GameRecord : public TableFixture {
     results::SaveHandRecord(c(), hand);
   }
 
-  // The pointer's click on row `row` of a hero-board list and then its double click, as the list box passes
-  // them on: the press selects the row first.
-  void DoubleClickRow(std::string_view list, int index, int row) {
-    scene::Control& target = index < 0 ? Hero(list) : Hero(list, index);
-    c().scene.SelectLine(target, row);
-    shell::OnPopupClick(c(), kHeroBoard, list, index);
-    shell::OnControlDoubleClick(c(), list, index);
+  // The pointer's click on line `row` of a hero-board list and then its double click, as the board's window
+  // passes them on.
+  void DoubleClickRow(std::string_view list, int row) {
+    shell::OnWindowClick(c(), kHeroBoard, list, row);
+    shell::OnWindowDoubleClick(c(), kHeroBoard, list, row);
   }
 
   // Scribbles over the score board so that a load shows what it restored.
@@ -99,7 +97,7 @@ TEST_F(GameRecord, ThreeHandsReadBackAndTheSecondRowShowsHandTwo) {
   EXPECT_FALSE(fake.files.Has("info.qx.new"));
 
   Scribble();
-  DoubleClickRow("Num", -1, 1);
+  DoubleClickRow("Num", 1);
   const scene::Control& window = Board(kScoreBoard);
   EXPECT_TRUE(window.visible);
   // Centred over the table.
@@ -120,13 +118,13 @@ TEST_F(GameRecord, ThreeHandsReadBackAndTheSecondRowShowsHandTwo) {
                   .AvatarPictures[static_cast<std::size_t>(c().game.avatarOf[static_cast<std::size_t>(p)])]);
   }
   // A click on a row selects the same row in all five lists.
-  EXPECT_EQ(Hero("Num").selected, 1);
-  for (int p = 0; p < 4; ++p) EXPECT_EQ(Hero("Grade", p).selected, 1);
+  EXPECT_EQ(Hero("Num").listIndex, 1);
+  for (int p = 0; p < 4; ++p) EXPECT_EQ(Hero("Grade", p).listIndex, 1);
 
   // A row of a player's column works the same: the first row is hand 1.
-  DoubleClickRow("Grade", 3, 0);
+  DoubleClickRow("Grade", 0);
   EXPECT_EQ(Board("State", 3).lines[0], "hand 1 seat 3 line 0");
-  EXPECT_EQ(Hero("Num").selected, 0);
+  EXPECT_EQ(Hero("Num").listIndex, 0);
 }
 
 TEST_F(GameRecord, LoadedListsTakeExactlyTheRecordedLength) {
@@ -358,7 +356,7 @@ TEST_F(GameRecord, HeroBoardListsEveryHandWithRunningTotals) {
   EXPECT_FALSE(Board(kScoreBoard).visible);
   for (int p = 0; p < 4; ++p) EXPECT_EQ(Hero("Grade", p).scrollRow, 2);
   // Its close picture hides it; so does the button a second time.
-  shell::OnPopupClick(c(), kHeroBoard, "Image1", 1);
+  shell::OnWindowClick(c(), kHeroBoard, "Image1", -1);
   EXPECT_FALSE(Hero(kHeroBoard).visible);
   shell::OnControlClick(c(), "AnNiu", 6);
   shell::OnControlClick(c(), "AnNiu", 6);

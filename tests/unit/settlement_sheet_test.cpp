@@ -185,7 +185,7 @@ TEST_F(SettlementSheet, WatcherGetsNoCountdown) {
 
 TEST_F(SettlementSheet, CloseHidesTheBoardOnly) {
   EndHand(WonByPositionOne());
-  shell::OnPopupClick(c(), "Score", "Image1", 1);
+  shell::OnWindowClick(c(), "Score", "Image1", -1);
   EXPECT_FALSE(Board().visible);
   EXPECT_TRUE(c().loop.startCountdown.armed);
 }

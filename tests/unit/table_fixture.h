@@ -13,6 +13,7 @@
 #include "shell/client.h"
 #include "shell/startup.h"
 #include "support/fake_platform.h"
+#include "support/frame_builder.h"
 #include "table/table_reset.h"
 
 namespace qimbo::testing {
@@ -34,22 +35,13 @@ class TableFixture : public ::testing::Test {
   Client& c() { return *client; }
 
   static net::CommandFrame Frame(int command, int seat = 0, std::array<int, 4> values = {}) {
-    net::CommandFrame f{};
-    f[3] = static_cast<std::uint8_t>(command);
-    f[6] = static_cast<std::uint8_t>(seat);
-    for (std::size_t i = 0; i < 4; ++i) {
-      f[8 + 2 * i] = static_cast<std::uint8_t>((values[i] >> 8) & 0xFF);
-      f[9 + 2 * i] = static_cast<std::uint8_t>(values[i] & 0xFF);
-    }
-    return f;
+    return testing::MakeFrame(command, seat, values);
   }
-
   static void PutText(net::CommandFrame& f, std::size_t at, const std::string& text) {
-    for (std::size_t i = 0; i < text.size(); ++i) f[at + i] = static_cast<std::uint8_t>(text[i]);
+    testing::PutText(f, at, text);
   }
   static void PutLe(net::CommandFrame& f, std::size_t at, unsigned long long v, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-      f[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    testing::PutLe(f, at, v, bytes);
   }
 
   // Through the receive ring, the decoder and the dispatcher, as one receive stage does it.

@@ -1,0 +1,885 @@
+#include "server/game/table.h"
+
+#include <algorithm>
+
+#include "server/rules/game.h"
+#include "server/rules/patterns.h"
+#include "text/gbk.h"
+
+namespace qimbo::game {
+
+namespace {
+
+constexpr int kMeldFlag = 0x2000;
+constexpr int kChow = 4, kPung = 8, kKongWithDiscard = 16, kConcealedKong = 32, kAddedKong = 64, kWin = 128,
+              kPass = 1;
+
+// What a player away from the table, or back in the middle of a hand, is still told: the results of hands,
+// ready marks, chat and the end of the game. The moves of a hand it did not see from its deal on would not
+// fit its table.
+bool KeptForAbsent(const net::CommandFrame& f) {
+  switch (f[3]) {
+    case 9:
+    case 15:
+    case 17:
+    case 19:
+    case 22:
+    case 23:
+    case 91:
+    case 92:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int Bit(int seat) {
+  return 1 << seat;
+}
+
+net::CommandFrame Make(int command, int seatBit, std::array<int, 4> values = {}) {
+  net::CommandRecord r;
+  r.command = static_cast<std::int16_t>(command);
+  r.Seat = static_cast<std::uint8_t>(seatBit);
+  for (std::size_t i = 0; i < 4; ++i) r.value[i] = static_cast<std::int16_t>(values[i]);
+  net::CommandFrame f{};
+  net::EncodeHeader(r, f);
+  return f;
+}
+
+void PutBytes(net::CommandFrame& f, std::size_t at, std::size_t room, const std::string& bytes) {
+  for (std::size_t i = 0; i < bytes.size() && i < room && at + i < f.size(); ++i)
+    f[at + i] = static_cast<std::uint8_t>(bytes[i]);
+}
+
+std::string Gbk(const std::string& utf8) {
+  const std::vector<std::uint8_t> b = text::Utf8ToGbk(utf8);
+  return std::string(b.begin(), b.end());
+}
+
+void PutLe64(net::CommandFrame& f, std::size_t at, std::int64_t v) {
+  auto u = static_cast<std::uint64_t>(v);
+  for (std::size_t i = 0; i < 8; ++i) {
+    f[at + i] = static_cast<std::uint8_t>(u & 0xFF);
+    u >>= 8;
+  }
+}
+
+}  // namespace
+
+Table::Table(int id, TableOptions options) : id_(id), o_(options), rng_(options.seed * 7919 + id) {
+  for (int seat = 0; seat < 4; ++seat)
+    robots_.emplace_back(rules::RobotLevel::Wild, o_.seed * 31 + static_cast<std::uint64_t>(id * 4 + seat));
+}
+
+int Table::FreeSeat() const {
+  if (phase_ != Phase::kSeating) return -1;
+  for (int s = 0; s < 4; ++s) {
+    if (!seats_[static_cast<std::size_t>(s)].taken) return s;
+  }
+  return -1;
+}
+
+bool Table::Human(int seat) const {
+  return seat >= 0 && seat < 4 && seats_[static_cast<std::size_t>(seat)].human;
+}
+
+std::string Table::SeatName(int seat) const {
+  if (seat < 0 || seat >= 4) return {};
+  const std::string& a = seats_[static_cast<std::size_t>(seat)].account;
+  return text::GbkToUtf8(
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(a.data()), a.size()));
+}
+
+std::array<std::int64_t, 4> Table::Coins() const {
+  std::array<std::int64_t, 4> c{};
+  for (std::size_t s = 0; s < 4; ++s) c[s] = seats_[s].coins;
+  return c;
+}
+
+// ---- Frames out ----
+
+void Table::Send(int seat, const net::CommandFrame& f) {
+  if (seat >= kFirstWatcher) {
+    out_.push_back({seat, f, false});
+    return;
+  }
+  SeatState& s = seats_[static_cast<std::size_t>(seat)];
+  if (!s.human) return;
+  if (s.rejoining && f[3] == 4) s.rejoining = false;  // a new deal: the player plays again
+  if (!s.connected) {
+    if (KeptForAbsent(f)) s.missed.push_back(f);
+  } else if (!s.rejoining || KeptForAbsent(f)) {
+    out_.push_back({seat, f, false});
+  }
+}
+
+void Table::Broadcast(const net::CommandFrame& f) {
+  for (int s = 0; s < 4; ++s) Send(s, f);
+  SendToWatchers(f);
+}
+
+void Table::SendToWatchers(const net::CommandFrame& f) {
+  for (int w : watchers_) out_.push_back({w, f, false});
+}
+
+std::vector<Outgoing> Table::TakeOutput() {
+  std::vector<Outgoing> o;
+  o.swap(out_);
+  return o;
+}
+
+// A player's profile: seat field 15 for the player's own first profile, 0 for a newcomer, the seat bit once
+// seated.
+net::CommandFrame Table::ProfileFrame(int about, int seatField) const {
+  const SeatState& s = seats_[static_cast<std::size_t>(about)];
+  net::CommandFrame f = Make(20, seatField);
+  PutBytes(f, 16, 32, s.nickname);
+  PutBytes(f, 48, 16, s.human ? "m2" : "m" + std::to_string(about + 3));
+  f[64] = static_cast<std::uint8_t>(about % 2 == 0 ? 1 : 0);
+  PutBytes(f, 72, 8, Gbk("本地"));
+  PutLe64(f, 80, 1000);
+  PutLe64(f, 96, s.coins);
+  PutBytes(f, 112, 16, Gbk(s.human ? "雀士" : "雀圣"));
+  PutBytes(f, 168, 16, s.account);
+  PutBytes(f, 184, 24, Gbk(s.human ? "玩家" : "电脑"));
+  return f;
+}
+
+// ---- Seating ----
+
+int Table::Sit(const std::string& account, std::int64_t now) {
+  const int seat = FreeSeat();
+  if (seat < 0) return -1;
+  SeatState& s = seats_[static_cast<std::size_t>(seat)];
+  s = SeatState{};
+  s.taken = s.human = s.connected = true;
+  s.account = account.substr(0, 16);
+  s.nickname = s.account;
+  s.coins = o_.startCoins;
+  s.ticket = (static_cast<std::uint32_t>(id_ & 0x7F) << 24) | (static_cast<std::uint32_t>(seat) << 20) |
+             static_cast<std::uint32_t>(rng_() & 0xFFFFF);
+  // Accepted; the turn time after an action is twice the low nibble of the second value.
+  Send(seat, Make(18, Bit(seat), {0, std::clamp(o_.turnSeconds / 2, 1, 15), 0, 1}));
+  Send(seat, ProfileFrame(seat, 15));
+  if (FreeSeat() < 0) {
+    StartGame(now);
+  } else if (!deadline_) {
+    deadline_ = now + o_.seatWaitMs;
+  }
+  return seat;
+}
+
+void Table::StartGame(std::int64_t now) {
+  static const std::array<const char*, 4> kRobotNames{"电脑东", "电脑南", "电脑西", "电脑北"};
+  for (int seat = 0; seat < 4; ++seat) {
+    SeatState& s = seats_[static_cast<std::size_t>(seat)];
+    if (s.taken) continue;
+    s = SeatState{};
+    s.taken = true;
+    s.account = "robot" + std::to_string(id_) + std::to_string(seat);
+    s.nickname = Gbk(kRobotNames[static_cast<std::size_t>(seat)]);
+    s.coins = o_.startCoins;
+  }
+  // Every player sees the others arrive, then the seat names and the profiles with their seats, the others'
+  // ready marks and the dealer of the first hand with the player's own reconnect ticket.
+  for (int h = 0; h < 4; ++h) {
+    if (!seats_[static_cast<std::size_t>(h)].human) continue;
+    for (int k = 1; k < 4; ++k) Send(h, ProfileFrame((h + k) % 4, 0));
+  }
+  for (int s = 0; s < 4; ++s) {
+    net::CommandFrame f = Make(3, Bit(s));
+    PutBytes(f, 16, 16, seats_[static_cast<std::size_t>(s)].account);
+    Broadcast(f);
+  }
+  for (int s = 0; s < 4; ++s) Broadcast(ProfileFrame(s, Bit(s)));
+  dealer_ = 0;
+  for (int h = 0; h < 4; ++h) {
+    for (int s = 0; s < 4; ++s) {
+      if (s == h) continue;
+      net::CommandFrame f = Make(23, Bit(s), {0, 0, 0, 1});
+      PutBytes(f, 16, 16, seats_[static_cast<std::size_t>(s)].account);
+      Send(h, f);
+    }
+    net::CommandFrame start = Make(16, Bit(dealer_), {0, 0, 0, 2});
+    std::uint32_t t = seats_[static_cast<std::size_t>(h)].ticket;
+    for (std::size_t i = 0; i < 4; ++i) {
+      start[268 + i] = static_cast<std::uint8_t>(t & 0xFF);
+      t >>= 8;
+    }
+    Send(h, start);
+  }
+  StartHand(now);
+}
+
+// ---- A hand ----
+
+void Table::StartHand(std::int64_t now) {
+  ++handNumber_;
+  for (SeatState& s : seats_) s.ready = false;
+  rules::Rng rng(o_.seed * 1000003ULL + static_cast<std::uint64_t>(id_) * 1009ULL +
+                 static_cast<std::uint64_t>(handNumber_));
+  const rules::HandSetup setup = rules::MakeHandSetup(dealer_, rng);
+  engine_.emplace(setup);
+  eventsSent_ = 0;
+  reserveDrawn_ = false;
+  wild_ = engine_->WildTile();
+  indicator_ = engine_->IndicatorTile();
+  const auto& d = setup.dice;
+  dice_ = {d.hand[0], d.hand[1], d.hand[2], d.hand[3], d.wild[0], d.wild[1]};
+  Broadcast(Make(4, Bit(dealer_), {dice_[0], dice_[1], dice_[2], dice_[3]}));
+  // The third throw counts back from the wall's back end to the tile turned up; the tile after it in its
+  // cycle is the wild tile of the hand.
+  Broadcast(Make(14, 0, {dice_[4], dice_[5], wild_, indicator_}));
+  challenge_ = {};
+  dealerKick_ = false;
+  if (o_.preHandVotes) {
+    OpenChallenges(now);
+  } else {
+    Deal(now);
+  }
+}
+
+// ---- The votes before the deal ----
+
+std::int64_t Table::VoteDeadline(std::int64_t now) const {
+  bool human = false;
+  for (int s = 0; s < 4; ++s) human = human || !PlayedByRobot(s);
+  // A player's client answers an unanswered vote itself after eight seconds; the table waits a little longer.
+  return now + (human ? std::max<std::int64_t>(o_.turnSeconds * 1000LL + o_.graceMs, 10000) : o_.robotMs);
+}
+
+void Table::OpenChallenges(std::int64_t now) {
+  phase_ = Phase::kChallenges;
+  answered_ = {};
+  answered_[static_cast<std::size_t>(dealer_)] = true;
+  for (int seat = 0; seat < 4; ++seat) {
+    if (seat == dealer_) continue;
+    Send(seat, Make(26, Bit(seat), {0, 1, 0, 0}));
+  }
+  deadline_ = VoteDeadline(now);
+}
+
+void Table::OnChallengeFrame(int seat, const net::CommandFrame& frame, std::int64_t now) {
+  const net::CommandRecord r = net::DecodeHeader(frame);
+  const bool accept = r.value[3] == 1;
+  if (phase_ == Phase::kChallenges && r.value[1] == 2 && seat != dealer_ &&
+      !answered_[static_cast<std::size_t>(seat)]) {
+    answered_[static_cast<std::size_t>(seat)] = true;
+    challenge_[static_cast<std::size_t>(seat)] = accept ? 1 : 0;
+    Broadcast(Make(26, Bit(seat), {0, 0, 0, accept ? 1 : 0}));
+    for (int s = 0; s < 4; ++s) {
+      if (!answered_[static_cast<std::size_t>(s)] && !PlayedByRobot(s)) return;
+    }
+    CloseChallenges(now);
+  } else if (phase_ == Phase::kDealerAnswer && r.value[1] == 6 && seat == dealer_) {
+    dealerKick_ = accept;
+    Broadcast(Make(26, Bit(seat), {0, 7, 0, accept ? 1 : 0}));
+    CloseDealerAnswer(now);
+  }
+  // Anything else is an answer the table no longer waits for.
+}
+
+void Table::CloseChallenges(std::int64_t now) {
+  // Robots challenge a dealer now and then; silent players do not.
+  for (int seat = 0; seat < 4; ++seat) {
+    if (answered_[static_cast<std::size_t>(seat)]) continue;
+    const bool accept = PlayedByRobot(seat) && rng_() % 4 == 0;
+    challenge_[static_cast<std::size_t>(seat)] = accept ? 1 : 0;
+    Broadcast(Make(26, Bit(seat), {0, 0, 0, accept ? 1 : 0}));
+  }
+  bool any = false;
+  for (int c : challenge_) any = any || c != 0;
+  if (!any) return CloseDealerAnswer(now);
+  phase_ = Phase::kDealerAnswer;
+  Send(dealer_, Make(26, Bit(dealer_), {0, 5, 0, 0}));
+  deadline_ = PlayedByRobot(dealer_) ? now + o_.robotMs : VoteDeadline(now);
+}
+
+void Table::CloseDealerAnswer(std::int64_t now) {
+  if (phase_ == Phase::kDealerAnswer && PlayedByRobot(dealer_)) {
+    dealerKick_ = rng_() % 3 == 0;
+    Broadcast(Make(26, Bit(dealer_), {0, 7, 0, dealerKick_ ? 1 : 0}));
+  }
+  if (handNumber_ != 1) return Deal(now);
+  // Before the first deal the table settles whether kongs are paid in a drawn hand.
+  phase_ = Phase::kKongVote;
+  answered_ = {};
+  votes_ = {};
+  for (int seat = 0; seat < 4; ++seat) Send(seat, Make(27, 0, {0, 0, 0, 0}));
+  deadline_ = VoteDeadline(now);
+}
+
+void Table::OnKongVoteFrame(int seat, const net::CommandFrame& frame, std::int64_t now) {
+  const net::CommandRecord r = net::DecodeHeader(frame);
+  if (phase_ != Phase::kKongVote || answered_[static_cast<std::size_t>(seat)]) return;
+  answered_[static_cast<std::size_t>(seat)] = true;
+  votes_[static_cast<std::size_t>(seat)] = r.value[3] == 2 ? 2 : 1;
+  for (int s = 0; s < 4; ++s) {
+    if (!answered_[static_cast<std::size_t>(s)] && !PlayedByRobot(s)) return;
+  }
+  CloseKongVote(now);
+}
+
+void Table::CloseKongVote(std::int64_t now) {
+  int kept = 0;
+  for (int s = 0; s < 4; ++s) {
+    // Robots and silent players keep the kong payments, as a client that lets the vote run out does.
+    const int v = answered_[static_cast<std::size_t>(s)] ? votes_[static_cast<std::size_t>(s)] : 2;
+    kept += v == 2 ? 1 : 0;
+  }
+  drawKongRule_ = kept >= 3 ? rules::DrawKongRule::KongsKept : rules::DrawKongRule::KongsVoid;
+  Broadcast(Make(27, 0, {0, 0, 0, static_cast<int>(drawKongRule_)}));
+  Deal(now);
+}
+
+void Table::Deal(std::int64_t now) {
+  engine_->SetChallenges(challenge_, dealerKick_);
+  engine_->SetDrawKongRule(drawKongRule_);
+  Flush(now);
+}
+
+// The hand engine's events since the last call become frames; then the table asks for the next decision.
+void Table::Flush(std::int64_t now) {
+  const std::vector<rules::HandEvent>& events = engine_->Events();
+  for (; eventsSent_ < events.size(); ++eventsSent_) Show(events[eventsSent_]);
+  if (engine_->Over()) return EndHand(now);
+  const rules::Pending& next = engine_->Next();
+  if (next.kind == rules::Pending::Turn) {
+    // A short wall: the hand is drawn once the reserve is reached, before the seat that drew plays.
+    const rules::SeatHand& h = engine_->Hand(next.seat);
+    if (o_.wallReserve > 0 && engine_->GetWall().Remaining() <= o_.wallReserve &&
+        h.lastDrawn != rules::kNoTile) {
+      reserveDrawn_ = true;
+      return EndHand(now);
+    }
+    PromptTurn(next.seat, now);
+  } else if (next.kind == rules::Pending::Claims) {
+    OpenClaims(now);
+  }
+}
+
+void Table::Show(const rules::HandEvent& e) {
+  const int bit = Bit(e.seat);
+  switch (e.kind) {
+    case rules::HandEvent::Deal: {
+      // Every seat is dealt four tiles a frame; each player's frame carries its own four.
+      net::CommandFrame f = Make(1, 0, {0, 4, 0, 0});
+      for (std::size_t i = 0; i < 4; ++i) f[17 + 2 * i] = e.tiles[i];
+      Send(e.seat, f);
+      if (e.seat == dealer_) SendToWatchers(Make(1, 0, {0, 4, 0, 0}));
+      break;
+    }
+    case rules::HandEvent::Draw:
+      for (int to = 0; to < 4; ++to) Send(to, Make(5, bit, {0, 0, 0, to == e.seat ? e.tile : 0}));
+      SendToWatchers(Make(5, bit));
+      break;
+    case rules::HandEvent::Discard:
+      Broadcast(Make(2, bit, {e.chan ? 3 : 0, e.discardKind, 0, e.tile}));
+      break;
+    case rules::HandEvent::Claim: {
+      const auto meld = [](rules::Tile t) { return t == rules::kNoTile ? 0 : t | kMeldFlag; };
+      Broadcast(Make(7, bit, {e.code, meld(e.claimTiles[0]), meld(e.claimTiles[1]), meld(e.claimTiles[2])}));
+      break;
+    }
+    case rules::HandEvent::Win: {
+      // The winner's call (its words follow the pattern bytes), then the win itself.
+      const rules::PatternBytes& b = engine_->Result().patterns.bytes;
+      net::CommandFrame call = Make(7, bit, {2, 0, 0, 0});
+      call[16] = b.a;
+      call[17] = b.b;
+      call[18] = b.cb;
+      call[19] = b.d;
+      Broadcast(call);
+      Broadcast(Make(7, bit, {kWin, 0, 0, 0}));
+      break;
+    }
+    case rules::HandEvent::DrawnHand:
+      break;
+  }
+}
+
+void Table::PromptTurn(int seat, std::int64_t now) {
+  phase_ = Phase::kTurn;
+  turn_ = seat;
+  const rules::SelfOptions& self = engine_->Next().self;
+  const std::uint8_t turnSeconds = static_cast<std::uint8_t>(std::clamp(o_.turnSeconds, 2, 255));
+  for (int to = 0; to < 4; ++to) {
+    net::CommandFrame f = Make(6, Bit(seat));
+    if (to == seat) {
+      f = Make(6, Bit(seat), {self.TurnFlags(), 0, self.stage ? 1 : 0, self.blastTiles.empty() ? 0 : 1});
+      const std::array<std::uint8_t, 15> blast = self.BlastBytes();
+      if (!self.blastTiles.empty()) std::copy(blast.begin(), blast.end(), f.begin() + 16);
+    }
+    f[100] = turnSeconds;
+    Send(to, f);
+  }
+  net::CommandFrame w = Make(6, Bit(seat));
+  w[100] = turnSeconds;
+  SendToWatchers(w);
+  deadline_ = DecisionDeadline(seat, now);
+}
+
+void Table::OpenClaims(std::int64_t now) {
+  phase_ = Phase::kClaims;
+  const rules::Pending& next = engine_->Next();
+  bool humanWaits = false;
+  for (int seat = 0; seat < 4; ++seat) {
+    const auto& options = next.claimants[static_cast<std::size_t>(seat)];
+    if (!options) continue;
+    net::CommandFrame f = Make(6, Bit(seat), {options->TurnFlags(), 0, 0, 0});
+    f[100] = static_cast<std::uint8_t>(std::clamp(o_.turnSeconds, 2, 255));
+    Send(seat, f);
+    if (!PlayedByRobot(seat)) humanWaits = true;
+  }
+  claimAnswered_ = {};
+  deadline_ = humanWaits ? now + o_.turnSeconds * 1000LL + o_.graceMs : now + o_.robotMs;
+}
+
+// Robots, and players who let the time run out, answer the open claim window: a silent player passes.
+void Table::AnswerForClaimants() {
+  for (int seat = 0; seat < 4 && engine_->Next().kind == rules::Pending::Claims; ++seat) {
+    if (!engine_->Next().claimants[static_cast<std::size_t>(seat)] || Answered(seat)) continue;
+    claimAnswered_[static_cast<std::size_t>(seat)] = true;
+    rules::ClaimAction a;
+    if (PlayedByRobot(seat)) a = robots_[static_cast<std::size_t>(seat)].DecideClaim(*engine_, seat);
+    if (!engine_->Answer(seat, a)) engine_->Answer(seat, rules::ClaimAction{});
+  }
+}
+
+// The events of a hand the short wall ended: nobody wins, kongs and declarations as they stand.
+rules::HandEvents Table::ReserveDrawnEvents() const {
+  rules::HandEvents ev;
+  ev.dealer = dealer_;
+  ev.challenge = challenge_;
+  ev.dealerKick = dealerKick_;
+  ev.drawKongRule = drawKongRule_;
+  ev.wildTile = static_cast<rules::Tile>(wild_);
+  for (int seat = 0; seat < 4; ++seat) {
+    const rules::SeatHand& h = engine_->Hand(seat);
+    ev.stageCount[static_cast<std::size_t>(seat)] = h.stageCount;
+    ev.blast[static_cast<std::size_t>(seat)] = h.blast;
+    for (const rules::Meld& m : h.melds) {
+      if (rules::IsKong(m.kind)) ev.kongs.push_back({seat, m.kind, m.tile});
+    }
+  }
+  return ev;
+}
+
+void Table::EndHand(std::int64_t now) {
+  const rules::HandEvents ev = reserveDrawn_ ? ReserveDrawnEvents() : engine_->Result();
+  const int winner = ev.winner;
+  const int discarder = ev.winner >= 0 && !ev.selfDrawn ? ev.payer : -1;
+  rules::TableStakes stakes;
+  stakes.baseStake = static_cast<int>(o_.baseStake);
+  for (std::size_t s = 0; s < 4; ++s) stakes.coins[s] = seats_[s].coins;
+  const rules::Settlement st = rules::Settle(ev, stakes);
+
+  HandRecord rec;
+  rec.number = handNumber_;
+  rec.dealer = dealer_;
+  rec.winner = winner;
+  rec.discarder = discarder;
+  rec.change = st.change;
+  for (std::size_t s = 0; s < 4; ++s) {
+    // The client keeps coins at 0 at the least; so does the table.
+    seats_[s].coins = std::max<std::int64_t>(0, seats_[s].coins + st.change[s]);
+    rec.coins[s] = seats_[s].coins;
+  }
+  history_.push_back(rec);
+
+  for (int seat = 0; seat < 4; ++seat) {
+    const rules::HandResultFields& r = st.handResult[static_cast<std::size_t>(seat)];
+    net::CommandFrame f = Make(9, Bit(seat), {0, r.kind, 0, 0});
+    PutLe64(f, 16, r.amount);
+    f[25] = r.capReached;
+    f[26] = r.percent;
+    PutBytes(f, 27, 20, Gbk(r.note));
+    Broadcast(f);
+  }
+  for (int seat = 0; seat < 4; ++seat) {
+    const std::vector<rules::Tile>& h = engine_->Hand(seat).concealed;
+    for (std::size_t i = 0; i < h.size(); i += 4) {
+      std::array<int, 4> v{};
+      for (std::size_t j = 0; j < 4 && i + j < h.size(); ++j) v[j] = h[i + j];
+      const net::CommandFrame f = Make(15, Bit(seat), v);
+      for (int to = 0; to < 4; ++to) {
+        if (to != seat) Send(to, f);
+      }
+      SendToWatchers(f);
+    }
+  }
+  for (int seat = 0; seat < 4; ++seat) {
+    const rules::ScoreDetailFields& d = st.scoreDetail[static_cast<std::size_t>(seat)];
+    net::CommandFrame f = Make(17, Bit(seat), {d.Value0(), d.Value1(), 0, d.currency});
+    const std::array<std::uint8_t, 51> payload = d.Payload();
+    std::copy(payload.begin(), payload.end(), f.begin() + 16);
+    Broadcast(f);
+  }
+  BeginReady(now);
+}
+
+void Table::BeginReady(std::int64_t now) {
+  phase_ = Phase::kReady;
+  deadline_ = now + o_.readyWaitMs;
+  bool waiting = false;
+  for (int seat = 0; seat < 4; ++seat) {
+    if (PlayedByRobot(seat)) {
+      OnReady(seat, now);
+      if (phase_ != Phase::kReady) return;
+    } else {
+      waiting = true;
+    }
+  }
+  if (!waiting) deadline_ = now + o_.robotMs;
+}
+
+void Table::OnReady(int seat, std::int64_t now) {
+  SeatState& s = seats_[static_cast<std::size_t>(seat)];
+  if (phase_ != Phase::kReady || s.ready) return;
+  s.ready = true;
+  net::CommandFrame f = Make(23, Bit(seat), {0, 0, 0, 1});
+  PutBytes(f, 16, 16, s.account);
+  Broadcast(f);
+  for (int k = 0; k < 4; ++k) {
+    if (!PlayedByRobot(k) && !seats_[static_cast<std::size_t>(k)].ready) return;
+  }
+  bool anyHuman = false;
+  for (int k = 0; k < 4; ++k) anyHuman = anyHuman || !PlayedByRobot(k);
+  if (anyHuman) NextHandOrOver(now);
+}
+
+void Table::NextHandOrOver(std::int64_t now) {
+  deadline_.reset();
+  if (handNumber_ >= o_.hands) {
+    GameOver();
+    return;
+  }
+  dealer_ = rules::NextDealer(dealer_, history_.back().winner);
+  GrantRelief();
+  StartHand(now);
+}
+
+void Table::GrantRelief() {
+  if (o_.reliefBelow <= 0 || o_.reliefAmount <= 0) return;
+  for (int seat = 0; seat < 4; ++seat) {
+    SeatState& s = seats_[static_cast<std::size_t>(seat)];
+    if (s.coins >= o_.reliefBelow) continue;
+    s.coins += o_.reliefAmount;
+    // The player's own coins move by command 91, the others see them move by 92 with the account name.
+    for (int to = 0; to < 4; ++to) {
+      net::CommandFrame f = Make(to == seat ? 91 : 92, Bit(seat));
+      f[16] = 0;
+      PutLe64(f, 17, o_.reliefAmount);
+      if (to != seat) PutBytes(f, 25, 16, s.account);
+      Send(to, f);
+    }
+  }
+}
+
+void Table::GameOver() {
+  phase_ = Phase::kOver;
+  deadline_.reset();
+  net::CommandFrame f = Make(22, 0);
+  PutBytes(f, 16, 200, Gbk("本桌牌局结束，谢谢光临！"));
+  Broadcast(f);
+  for (int seat = 0; seat < 4; ++seat) {
+    if (seats_[static_cast<std::size_t>(seat)].human && seats_[static_cast<std::size_t>(seat)].connected)
+      out_.push_back({seat, {}, true});
+  }
+  for (int w : watchers_) out_.push_back({w, {}, true});
+}
+
+// ---- Frames in ----
+
+void Table::Receive(int seat, const net::CommandFrame& frame, std::int64_t now) {
+  if (seat < 0 || seat >= 4 || phase_ == Phase::kOver) return;
+  const net::CommandRecord r = net::DecodeHeader(frame);
+  // A player back in the middle of a hand may still send what it decided before the link went: the robot
+  // plays that hand.
+  const bool moves = r.command == 2 || r.command == 7 || r.command == 26 || r.command == 27;
+  if (moves && seats_[static_cast<std::size_t>(seat)].rejoining) return;
+  switch (r.command) {
+    case 2:
+    case 7:
+      if (phase_ == Phase::kTurn && seat == turn_) {
+        OnTurnFrame(seat, frame, now);
+      } else if (phase_ == Phase::kClaims && r.command == 7) {
+        OnClaimFrame(seat, frame, now);
+      } else if (!(r.command == 7 && r.value[0] == kPass)) {
+        Refuse();  // a late pass is harmless; anything else out of turn is not a move
+      }
+      break;
+    case 16:
+      if (r.value[3] != 1) break;
+      if (phase_ == Phase::kReady && !seats_[static_cast<std::size_t>(seat)].ready)
+        ++readies_[static_cast<std::size_t>(seat)];
+      OnReady(seat, now);
+      break;
+    case 26:
+      OnChallengeFrame(seat, frame, now);
+      break;
+    case 27:
+      OnKongVoteFrame(seat, frame, now);
+      break;
+    case 19: {
+      // Chat goes to the whole table, or to the whispered seat and back to the speaker.
+      net::CommandFrame f = frame;
+      f[6] = static_cast<std::uint8_t>(Bit(seat));
+      const int target = r.value[1];
+      if (target == 1 || target == 2 || target == 4 || target == 8) {
+        for (int to = 0; to < 4; ++to) {
+          if (to == seat || Bit(to) == target) Send(to, f);
+        }
+      } else {
+        Broadcast(f);
+      }
+      break;
+    }
+    default:
+      break;  // keep-alive and the rest
+  }
+  Advance(now);
+}
+
+void Table::OnTurnFrame(int seat, const net::CommandFrame& frame, std::int64_t now) {
+  const net::CommandRecord r = net::DecodeHeader(frame);
+  rules::TurnAction a;
+  if (r.command == 2) {
+    a.kind = r.value[1] == 1   ? rules::TurnAction::Stage
+             : r.value[1] == 2 ? rules::TurnAction::Blast
+                               : rules::TurnAction::Discard;
+    a.tile = static_cast<rules::Tile>(r.value[3]);
+  } else {
+    switch (r.value[0]) {
+      case kPass:
+        return;  // the client passes its own offers before it discards
+      case kWin:
+        a.kind = rules::TurnAction::Win;
+        break;
+      case kConcealedKong:
+        // Three different tiles lay out an opening set: the winds (east, south, west) or the dragons.
+        if (r.value[1] != r.value[2]) {
+          a.kind = (r.value[1] & 0x0F) >= 5 ? rules::TurnAction::DragonSet : rules::TurnAction::WindSet;
+        } else {
+          a.kind = rules::TurnAction::ConcealedKong;
+          a.tile = static_cast<rules::Tile>(r.value[1]);
+        }
+        break;
+      case kAddedKong:
+        a.kind = rules::TurnAction::AddedKong;
+        a.tile = static_cast<rules::Tile>(r.value[3]);
+        break;
+      default:
+        return Refuse();
+    }
+  }
+  if (!engine_->Act(seat, a)) return Refuse();
+  Flush(now);
+}
+
+void Table::OnClaimFrame(int seat, const net::CommandFrame& frame, std::int64_t now) {
+  const net::CommandRecord r = net::DecodeHeader(frame);
+  const rules::Pending& next = engine_->Next();
+  const int code = r.value[0];
+  if (!next.claimants[static_cast<std::size_t>(seat)]) {
+    if (code != kPass) Refuse();  // a late answer to a window already closed
+    return;
+  }
+  rules::ClaimAction a;
+  switch (code) {
+    case kPung:
+      a.kind = rules::ClaimAction::Pung;
+      break;
+    case kKongWithDiscard:
+      a.kind = rules::ClaimAction::Kong;
+      break;
+    case kWin:
+      a.kind = rules::ClaimAction::Win;
+      break;
+    case kChow:
+      a.kind = rules::ClaimAction::Chow;
+      a.chow = {static_cast<rules::Tile>(r.value[1]), static_cast<rules::Tile>(r.value[2])};
+      break;
+    default:
+      break;  // a pass
+  }
+  claimAnswered_[static_cast<std::size_t>(seat)] = true;
+  if (!engine_->Answer(seat, a)) {
+    Refuse();
+    engine_->Answer(seat, rules::ClaimAction{});
+  }
+  if (engine_->Next().kind == rules::Pending::Claims) {
+    // Still open: the table waits for the other players; robots answer when the last player has.
+    for (int s = 0; s < 4; ++s) {
+      if (engine_->Next().claimants[static_cast<std::size_t>(s)] && !PlayedByRobot(s) && !Answered(s)) return;
+    }
+    AnswerForClaimants();
+  }
+  Flush(now);
+}
+
+void Table::Refuse() {
+  ++refused_;
+}
+
+// ---- Robots, silence and time ----
+
+bool Table::PlayedByRobot(int seat) const {
+  const SeatState& s = seats_[static_cast<std::size_t>(seat)];
+  return !s.human || !s.connected || s.rejoining;
+}
+
+std::int64_t Table::DecisionDeadline(int seat, std::int64_t now) const {
+  return PlayedByRobot(seat) ? now + o_.robotMs : now + o_.turnSeconds * 1000LL + o_.graceMs;
+}
+
+void Table::PlayForTurnSeat(std::int64_t now) {
+  const int seat = turn_;
+  rules::TurnAction a;
+  if (PlayedByRobot(seat)) {
+    a = robots_[static_cast<std::size_t>(seat)].DecideTurn(*engine_, seat);
+  } else {
+    // A silent player throws the newest tile (any legal one when that cannot go), as its client would.
+    const rules::SeatHand& h = engine_->Hand(seat);
+    const std::vector<rules::Tile> legal = rules::LegalDiscards(h);
+    a.tile = std::find(legal.begin(), legal.end(), h.lastDrawn) != legal.end() || legal.empty()
+                 ? h.lastDrawn
+                 : legal.back();
+  }
+  if (!engine_->Act(seat, a)) {
+    const std::vector<rules::Tile> legal = rules::LegalDiscards(engine_->Hand(seat));
+    if (legal.empty() || !engine_->Act(seat, rules::TurnAction{rules::TurnAction::Discard, legal.back()}))
+      return;
+  }
+  Flush(now);
+}
+
+void Table::Advance(std::int64_t now) {
+  while (deadline_ && *deadline_ <= now && phase_ != Phase::kOver) {
+    deadline_.reset();
+    switch (phase_) {
+      case Phase::kSeating:
+        StartGame(now);
+        break;
+      case Phase::kTurn:
+        PlayForTurnSeat(now);
+        break;
+      case Phase::kClaims:
+        AnswerForClaimants();
+        Flush(now);
+        break;
+      case Phase::kReady:
+        NextHandOrOver(now);
+        break;
+      case Phase::kChallenges:
+        CloseChallenges(now);
+        break;
+      case Phase::kDealerAnswer:
+        CloseDealerAnswer(now);
+        break;
+      case Phase::kKongVote:
+        CloseKongVote(now);
+        break;
+      case Phase::kOver:
+        break;
+    }
+  }
+}
+
+std::optional<std::int64_t> Table::NextDeadline() const {
+  return deadline_;
+}
+
+// ---- Links ----
+
+void Table::Drop(int seat, std::int64_t now) {
+  if (seat >= kFirstWatcher) {
+    watchers_.erase(std::remove(watchers_.begin(), watchers_.end(), seat), watchers_.end());
+    return;
+  }
+  if (seat < 0 || seat >= 4) return;
+  SeatState& s = seats_[static_cast<std::size_t>(seat)];
+  if (phase_ == Phase::kSeating) {
+    s = SeatState{};
+    bool anyone = false;
+    for (const SeatState& o : seats_) anyone = anyone || o.taken;
+    if (!anyone) deadline_.reset();
+    return;
+  }
+  if (!s.connected) return;
+  s.connected = false;
+  // From now on a robot plays the seat; a decision it owes is made after the robot's thinking time.
+  if (phase_ == Phase::kTurn && turn_ == seat) deadline_ = now + o_.robotMs;
+  if (phase_ == Phase::kClaims && engine_->Next().claimants[static_cast<std::size_t>(seat)] &&
+      !Answered(seat)) {
+    bool humanWaits = false;
+    for (int k = 0; k < 4; ++k) {
+      humanWaits = humanWaits || (engine_->Next().claimants[static_cast<std::size_t>(k)] && !Answered(k) &&
+                                  !PlayedByRobot(k));
+    }
+    if (!humanWaits) deadline_ = now + o_.robotMs;
+  }
+  if (phase_ == Phase::kReady) {
+    const std::int64_t keep = deadline_.value_or(now);
+    OnReady(seat, now);
+    if (phase_ == Phase::kReady) deadline_ = keep;
+  }
+}
+
+int Table::Resume(std::uint32_t ticket, std::int64_t now) {
+  (void)now;
+  for (int seat = 0; seat < 4; ++seat) {
+    SeatState& s = seats_[static_cast<std::size_t>(seat)];
+    if (!s.human || s.connected || s.ticket != ticket || phase_ == Phase::kOver) continue;
+    s.connected = true;
+    s.rejoining = phase_ != Phase::kReady;
+    net::CommandFrame ok = Make(29, Bit(seat), {0, 0, 0, 1});
+    out_.push_back({seat, ok, false});
+    for (const net::CommandFrame& f : s.missed) out_.push_back({seat, f, false});
+    s.missed.clear();
+    return seat;
+  }
+  return -1;
+}
+
+int Table::Watch(std::int64_t now) {
+  (void)now;
+  if (phase_ == Phase::kSeating || phase_ == Phase::kOver || !engine_) return -1;
+  const int id = nextWatcher_++;
+  watchers_.push_back(id);
+  const auto send = [&](const net::CommandFrame& f) { out_.push_back({id, f, false}); };
+  send(Make(18, 0, {0, std::clamp(o_.turnSeconds / 2, 1, 15), 0, 1}));
+  send(Make(41, Bit(dealer_), {dice_[0] + dice_[1], dice_[2] + dice_[3], wild_, indicator_}));
+  for (int s = 0; s < 4; ++s) send(ProfileFrame(s, Bit(s)));
+  const rules::Wall& wall = engine_->GetWall();
+  for (int seat = 0; seat < 4; ++seat) {
+    const rules::SeatHand& h = engine_->Hand(seat);
+    net::CommandFrame f = Make(40, Bit(seat), {0, wall.FrontCursor(), 0, wall.ReplacementCursor()});
+    f[7] = static_cast<std::uint8_t>(std::min<std::size_t>(engine_->Discards(seat).size(), 255));
+    // 24 (kind, tile) pairs: the meld tiles (a kong's four), then the concealed tiles.
+    std::size_t pair = 0;
+    const auto add = [&](int kind, Tile t) {
+      if (pair >= 24) return;
+      f[16 + 2 * pair] = static_cast<std::uint8_t>(kind);
+      f[17 + 2 * pair] = static_cast<std::uint8_t>(t);
+      ++pair;
+    };
+    for (const rules::Meld& m : h.melds) {
+      if (m.kind == rules::MeldKind::WindSet || m.kind == rules::MeldKind::DragonSet) {
+        const std::vector<Tile> set = m.kind == rules::MeldKind::WindSet
+                                          ? std::vector<Tile>{0x11, 0x12, 0x13, 0x14}
+                                          : std::vector<Tile>{0x15, 0x16, 0x17};
+        for (Tile t : set) add(0x20, t);
+        continue;
+      }
+      for (int i = 0; i < rules::MeldTileCount(m.kind); ++i)
+        add(0x20, m.tile + (m.kind == rules::MeldKind::Chow ? i : 0));
+    }
+    for (rules::Tile t : h.concealed) add(0x10, t);
+    send(f);
+  }
+  return id;
+}
+
+}  // namespace qimbo::game

@@ -1,0 +1,188 @@
+#pragma once
+
+// One table of the game server, without sockets or clocks: the network side hands it what happened (a player
+// sat down, a frame arrived, a link dropped, time passed) and sends the frames it produces to their seats.
+// Every wait (a robot thinking, a player's turn time, the pause before robots fill the table, the ready wait
+// between hands) is an explicit deadline, so a test can play a whole game by advancing a number.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "net/command_frame.h"
+#include "server/rules/hand_engine.h"
+#include "server/rules/robot.h"
+#include "server/rules/settlement.h"
+
+namespace qimbo::game {
+
+using Tile = int;  // a tile code as the frames carry it
+
+struct TableOptions {
+  std::uint64_t seed = 1;
+  int hands = 16;           // hands of one game
+  int turnSeconds = 10;     // the countdown shown to a player for a decision
+  int graceMs = 4000;       // after the countdown the table plays for a silent player
+  int seatWaitMs = 3000;    // after the first player sits, robots fill the empty seats
+  int robotMs = 400;        // a robot's thinking time
+  int readyWaitMs = 30000;  // between hands, the longest wait for players to press Start
+  std::int64_t startCoins = 10000;
+  std::int64_t baseStake = 100;
+  // Between hands a seat whose coins fell below `reliefBelow` is granted `reliefAmount` (低保), so the game
+  // can go on; 0 turns it off.
+  std::int64_t reliefBelow = 1000;
+  std::int64_t reliefAmount = 5000;
+  // The hand is drawn when no more than this many tiles are left in the wall (short hands for quick games and
+  // tests; 0 plays the wall out).
+  int wallReserve = 0;
+  // The dealer challenge before every deal, the drawn-hand kong vote before the first.
+  bool preHandVotes = true;
+};
+
+// A frame for one seat; `close` asks the network side to drop that seat's link after sending what came
+// before it.
+struct Outgoing {
+  int seat = 0;
+  net::CommandFrame frame{};
+  bool close = false;
+};
+
+// What one hand moved, for the console and the tests.
+struct HandRecord {
+  int number = 0;
+  int dealer = 0;
+  int winner = -1;     // -1: a drawn hand
+  int discarder = -1;  // -1: won on the own draw, or drawn
+  std::array<std::int64_t, 4> change{};
+  std::array<std::int64_t, 4> coins{};  // after the hand
+};
+
+class Table {
+ public:
+  Table(int id, TableOptions options);
+
+  int Id() const { return id_; }
+  // A seat for a newcomer, or -1 when the table is full or already playing.
+  int FreeSeat() const;
+  // Seats a player who logged in with `account` (UTF-8); returns the seat or -1.
+  int Sit(const std::string& account, std::int64_t now);
+  // A frame from the player at `seat`.
+  void Receive(int seat, const net::CommandFrame& frame, std::int64_t now);
+  // The link of `seat` is gone. Before the game the seat is given up; during it a robot plays it.
+  void Drop(int seat, std::int64_t now);
+  // A reconnect request with `ticket`: the seat taken back, or -1 when the ticket names no dropped seat here.
+  // The player gets the results of the hands that ended meanwhile and takes over the seat at the next deal.
+  int Resume(std::uint32_t ticket, std::int64_t now);
+  // Lets a watcher follow the running game: the table as it stands (dealer and dice, the four profiles, each
+  // seat's melds, concealed tiles and discard count), then every frame the table shows. The watcher's id
+  // (kFirstWatcher and up), or -1 before the game or after it.
+  int Watch(std::int64_t now);
+
+  void Advance(std::int64_t now);
+  std::optional<std::int64_t> NextDeadline() const;
+  std::vector<Outgoing> TakeOutput();
+
+  bool Started() const { return phase_ != Phase::kSeating; }
+  bool Over() const { return phase_ == Phase::kOver; }
+  const std::vector<HandRecord>& Hands() const { return history_; }
+  std::array<std::int64_t, 4> Coins() const;
+  int Refused() const { return refused_; }  // frames turned down as illegal moves
+  // How many times the player at `seat` pressed Start after a settlement (robots never do).
+  int Readies(int seat) const { return seat >= 0 && seat < 4 ? readies_[static_cast<std::size_t>(seat)] : 0; }
+  bool Human(int seat) const;
+  std::string SeatName(int seat) const;
+
+  // Watchers get seat numbers from here on.
+  static constexpr int kFirstWatcher = 4;
+
+ private:
+  enum class Phase { kSeating, kChallenges, kDealerAnswer, kKongVote, kTurn, kClaims, kReady, kOver };
+
+  struct SeatState {
+    bool taken = false;
+    bool human = false;
+    bool connected = false;
+    std::string account;
+    std::string nickname;
+    std::int64_t coins = 0;
+    std::uint32_t ticket = 0;
+    bool ready = false;
+    // Back on a new link in the middle of a hand: the robot finishes the hand, the player sees its result and
+    // plays again from the next deal.
+    bool rejoining = false;
+    std::deque<net::CommandFrame> missed;  // the hand results the seat's player did not see while away
+  };
+
+  // Frames out.
+  void Send(int seat, const net::CommandFrame& f);
+  void Broadcast(const net::CommandFrame& f);
+  void SendToWatchers(const net::CommandFrame& f);
+  net::CommandFrame ProfileFrame(int about, int seatField) const;
+
+  void StartGame(std::int64_t now);
+  void StartHand(std::int64_t now);
+  void Flush(std::int64_t now);
+  void Show(const rules::HandEvent& e);
+  rules::HandEvents ReserveDrawnEvents() const;
+  void OpenChallenges(std::int64_t now);
+  void OnChallengeFrame(int seat, const net::CommandFrame& f, std::int64_t now);
+  void OnKongVoteFrame(int seat, const net::CommandFrame& f, std::int64_t now);
+  void CloseChallenges(std::int64_t now);  // answers for the silent, then the dealer's turn to answer
+  void CloseDealerAnswer(std::int64_t now);
+  void CloseKongVote(std::int64_t now);
+  void Deal(std::int64_t now);
+  std::int64_t VoteDeadline(std::int64_t now) const;
+  void PromptTurn(int seat, std::int64_t now);
+  void OpenClaims(std::int64_t now);
+  bool Answered(int seat) const { return claimAnswered_[static_cast<std::size_t>(seat)]; }
+  void EndHand(std::int64_t now);
+  void BeginReady(std::int64_t now);
+  void NextHandOrOver(std::int64_t now);
+  void GrantRelief();
+  void GameOver();
+
+  void OnTurnFrame(int seat, const net::CommandFrame& f, std::int64_t now);
+  void OnClaimFrame(int seat, const net::CommandFrame& f, std::int64_t now);
+  void OnReady(int seat, std::int64_t now);
+  void PlayForTurnSeat(std::int64_t now);  // a robot, or the table for a silent player
+  void AnswerForClaimants();
+  bool PlayedByRobot(int seat) const;
+  std::int64_t DecisionDeadline(int seat, std::int64_t now) const;
+  void Refuse();
+
+  int id_;
+  TableOptions o_;
+  std::mt19937_64 rng_;
+  std::array<SeatState, 4> seats_{};
+  std::vector<int> watchers_;  // watcher ids (kFirstWatcher and up)
+  int nextWatcher_ = kFirstWatcher;
+  Phase phase_ = Phase::kSeating;
+  std::optional<std::int64_t> deadline_;
+  std::vector<Outgoing> out_;
+
+  // The hand in play.
+  std::vector<rules::Robot> robots_;  // one per seat, for empty seats and players away
+  std::optional<rules::HandEngine> engine_;
+  std::size_t eventsSent_ = 0;  // the engine's events already shown
+  bool reserveDrawn_ = false;   // the short wall ended the hand
+  int handNumber_ = 0;
+  int dealer_ = 0;
+  Tile wild_ = 0, indicator_ = 0;
+  std::array<int, 6> dice_{};
+  int turn_ = 0;
+  std::array<bool, 4> claimAnswered_{};  // players who answered the open claim window
+  std::array<int, 4> challenge_{};       // per seat: 1 a challenge of the dealer this hand
+  std::array<bool, 4> answered_{};       // the open vote's answers
+  std::array<int, 4> votes_{};           // kong vote: 1 kongs void, 2 kept
+  bool dealerKick_ = false;              // the dealer answered 庄踹
+  rules::DrawKongRule drawKongRule_ = rules::DrawKongRule::KongsVoid;
+  std::vector<HandRecord> history_;
+  int refused_ = 0;
+  std::array<int, 4> readies_{};
+};
+
+}  // namespace qimbo::game

@@ -1,0 +1,296 @@
+#include "server/game_server.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <algorithm>
+
+#include "server/frame_log.h"
+
+namespace qimbo::server {
+
+namespace {
+
+// Closing a link can report the disconnection at once, while the caller still walks the links: it is always
+// done from the event loop instead.
+void CloseLater(QTcpSocket* socket) {
+  QPointer<QTcpSocket> guarded(socket);
+  QTimer::singleShot(0, socket, [guarded] {
+    if (guarded) guarded->disconnectFromHost();
+  });
+}
+
+constexpr int kLogin = 18, kReconnect = 28, kReconnectAnswer = 29;
+
+net::CommandFrame Answer(int command, int value3) {
+  net::CommandRecord r;
+  r.command = static_cast<std::int16_t>(command);
+  r.value[3] = static_cast<std::int16_t>(value3);
+  net::CommandFrame f{};
+  net::EncodeHeader(r, f);
+  return f;
+}
+
+QString Signed(std::int64_t v) {
+  return v > 0 ? QStringLiteral("+%1").arg(v) : QString::number(v);
+}
+
+}  // namespace
+
+GameServer::GameServer(game::TableOptions options, int maxTables, int games, LineSink out, QObject* parent)
+    : QObject(parent),
+      options_(options),
+      maxTables_(std::max(1, maxTables)),
+      games_(games),
+      out_(std::move(out)),
+      listener_(new QTcpServer(this)) {
+  clock_.start();
+  timer_.setSingleShot(true);
+  connect(&timer_, &QTimer::timeout, this, [this] {
+    for (auto& t : tables_) t->Advance(Now());
+    Pump();
+  });
+  connect(listener_, &QTcpServer::newConnection, this, &GameServer::OnNewConnection);
+}
+
+GameServer::~GameServer() {
+  // The sockets go with the server; their last signals must not reach it half destroyed.
+  for (auto& [socket, link] : links_) QObject::disconnect(socket, nullptr, this, nullptr);
+}
+
+bool GameServer::Listen(quint16 port, QString* error) {
+  if (listener_->listen(QHostAddress::LocalHost, port)) return true;
+  if (error) *error = listener_->errorString();
+  return false;
+}
+
+quint16 GameServer::Port() const {
+  return listener_->serverPort();
+}
+
+void GameServer::OnNewConnection() {
+  while (QTcpSocket* socket = listener_->nextPendingConnection()) {
+    socket->setParent(this);
+    Link& link = links_[socket];
+    link.socket = socket;
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { OnDisconnected(socket); });
+  }
+}
+
+void GameServer::OnReadyRead(QTcpSocket* socket) {
+  const auto it = links_.find(socket);
+  if (it == links_.end()) return;
+  Link& link = it->second;
+  link.partial += socket->readAll();
+  while (link.partial.size() >= static_cast<qsizetype>(net::kFrameSize)) {
+    net::CommandFrame frame{};
+    std::copy_n(reinterpret_cast<const std::uint8_t*>(link.partial.constData()), net::kFrameSize,
+                frame.begin());
+    link.partial.remove(0, static_cast<qsizetype>(net::kFrameSize));
+    OnFrame(link, frame);
+    if (links_.find(socket) == links_.end()) return;
+  }
+  Pump();
+}
+
+void GameServer::OnFrame(Link& link, const net::CommandFrame& frame) {
+  if (link.closing) return;
+  if (verbose_) {
+    out_(QStringLiteral("[%1 ms] seat %2 sent %3")
+             .arg(Now())
+             .arg(link.seat)
+             .arg(QString::fromStdString(DescribeFrame(frame, FrameDirection::kFromClient))));
+  }
+  const int command = frame[3];
+  if (link.table == nullptr) {
+    if (command == kLogin) {
+      Login(link, frame);
+    } else if (command == kReconnect) {
+      Reconnect(link, frame);
+    }
+    return;  // nothing else means anything before a seat
+  }
+  link.table->Receive(link.seat, frame, Now());
+}
+
+game::Table* GameServer::TableWithSeat() {
+  int playing = 0;
+  for (auto& t : tables_) {
+    if (t->Over()) continue;
+    ++playing;
+    if (t->FreeSeat() >= 0) return t.get();
+  }
+  if (playing >= maxTables_) return nullptr;
+  game::TableOptions o = options_;
+  o.seed = options_.seed + static_cast<std::uint64_t>(nextTableId_);
+  tables_.push_back(std::make_unique<game::Table>(nextTableId_++, o));
+  return tables_.back().get();
+}
+
+void GameServer::Login(Link& link, const net::CommandFrame& frame) {
+  std::string account;
+  for (std::size_t i = 16; i < 32 && frame[i] != 0; ++i) account.push_back(static_cast<char>(frame[i]));
+  game::Table* table = TableWithSeat();
+  if (table == nullptr && !account.empty()) {
+    // Every table is playing and no new one may open: the newcomer watches the first running game.
+    for (auto& t : tables_) {
+      if (!t->Started() || t->Over()) continue;
+      const int id = t->Watch(Now());
+      if (id < 0) continue;
+      link.table = t.get();
+      link.seat = id;
+      out_(QStringLiteral("table %1: %2 watches").arg(t->Id()).arg(QString::fromLatin1(account.c_str())));
+      return;
+    }
+  }
+  if (table == nullptr || account.empty()) {
+    out_(QStringLiteral("refused a login: %1")
+             .arg(table ? QStringLiteral("no name") : QStringLiteral("all tables busy")));
+    Refuse(link, Answer(kLogin, 2));
+    return;
+  }
+  link.table = table;
+  link.seat = table->Sit(account, Now());
+  out_(QStringLiteral("table %1 seat %2: %3 sat down")
+           .arg(table->Id())
+           .arg(link.seat)
+           .arg(QString::fromStdString(table->SeatName(link.seat))));
+}
+
+void GameServer::Reconnect(Link& link, const net::CommandFrame& frame) {
+  std::uint32_t ticket = 0;
+  for (int i = 3; i >= 0; --i)
+    ticket = ticket * 256 + frame[net::kTicketOffset + static_cast<std::size_t>(i)];
+  for (auto& t : tables_) {
+    if (t->Over()) continue;
+    const int seat = t->Resume(ticket, Now());
+    if (seat < 0) continue;
+    link.table = t.get();
+    link.seat = seat;
+    // Whoever held the seat's link before is gone for good.
+    for (auto& [socket, other] : links_) {
+      if (&other != &link && other.table == t.get() && other.seat == seat) {
+        other.table = nullptr;
+        other.closing = true;
+        if (other.socket) CloseLater(other.socket);
+      }
+    }
+    out_(QStringLiteral("table %1 seat %2: back after a lost link").arg(t->Id()).arg(seat));
+    return;
+  }
+  out_(QStringLiteral("refused a reconnect: no seat waits for that ticket"));
+  net::CommandFrame no = Answer(kReconnectAnswer, 0);
+  Refuse(link, no);
+}
+
+void GameServer::Refuse(Link& link, const net::CommandFrame& answer) {
+  link.closing = true;
+  if (!link.socket) return;
+  link.socket->write(reinterpret_cast<const char*>(answer.data()), static_cast<qint64>(answer.size()));
+  CloseLater(link.socket);
+}
+
+void GameServer::OnDisconnected(QTcpSocket* socket) {
+  const auto it = links_.find(socket);
+  if (it == links_.end()) return;
+  Link link = it->second;
+  links_.erase(it);
+  socket->deleteLater();
+  if (link.table != nullptr && !link.closing && !link.table->Over()) {
+    out_(QStringLiteral("table %1 seat %2: link lost, a robot plays the seat")
+             .arg(link.table->Id())
+             .arg(link.seat));
+    link.table->Drop(link.seat, Now());
+  }
+  Pump();
+}
+
+void GameServer::Report(game::Table& table) {
+  std::size_t& done = reported_[&table];
+  const auto& hands = table.Hands();
+  for (; done < hands.size(); ++done) {
+    const game::HandRecord& h = hands[done];
+    QString line = QStringLiteral("table %1 hand %2: ").arg(table.Id()).arg(h.number);
+    if (h.winner < 0) {
+      line += QStringLiteral("drawn");
+    } else if (h.discarder < 0) {
+      line += QStringLiteral("%1 wins on the own draw").arg(QString::fromStdString(table.SeatName(h.winner)));
+    } else {
+      line += QStringLiteral("%1 wins on %2's discard")
+                  .arg(QString::fromStdString(table.SeatName(h.winner)),
+                       QString::fromStdString(table.SeatName(h.discarder)));
+    }
+    line += QStringLiteral(" |");
+    for (int s = 0; s < 4; ++s) {
+      line +=
+          QStringLiteral(" %1 %2 (%3)")
+              .arg(QString::fromStdString(table.SeatName(s)), Signed(h.change[static_cast<std::size_t>(s)]))
+              .arg(h.coins[static_cast<std::size_t>(s)]);
+    }
+    out_(line);
+  }
+}
+
+void GameServer::Pump() {
+  std::int64_t next = -1;
+  bool finished = false;
+  for (auto& t : tables_) {
+    const bool wasOver =
+        reported_.count(t.get()) && t->Over() && reported_[t.get()] == static_cast<std::size_t>(-1);
+    if (wasOver) continue;
+    for (const game::Outgoing& o : t->TakeOutput()) {
+      for (auto& [socket, link] : links_) {
+        if (link.table != t.get() || link.seat != o.seat || !link.socket) continue;
+        if (o.close) {
+          link.closing = true;
+          CloseLater(link.socket);
+        } else if (!link.closing) {
+          if (verbose_) {
+            out_(QStringLiteral("[%1 ms] to seat %2: %3")
+                     .arg(Now())
+                     .arg(o.seat)
+                     .arg(QString::fromStdString(DescribeFrame(o.frame, FrameDirection::kToClient))));
+          }
+          link.socket->write(reinterpret_cast<const char*>(o.frame.data()),
+                             static_cast<qint64>(o.frame.size()));
+        }
+      }
+    }
+    Report(*t);
+    if (t->Over()) {
+      const auto c = t->Coins();
+      out_(QStringLiteral("table %1 game over after %2 hands | coins %3 %4 %5 %6")
+               .arg(t->Id())
+               .arg(t->Hands().size())
+               .arg(c[0])
+               .arg(c[1])
+               .arg(c[2])
+               .arg(c[3]));
+      out_(QStringLiteral("table %1 started again after a settlement: %2 %3 %4 %5")
+               .arg(t->Id())
+               .arg(t->Readies(0))
+               .arg(t->Readies(1))
+               .arg(t->Readies(2))
+               .arg(t->Readies(3)));
+      if (t->Refused() > 0) out_(QStringLiteral("table %1 refused %2 moves").arg(t->Id()).arg(t->Refused()));
+      reported_[t.get()] = static_cast<std::size_t>(-1);
+      ++gamesOver_;
+      finished = finished || (games_ > 0 && gamesOver_ >= games_);
+      continue;
+    }
+    if (const auto d = t->NextDeadline()) next = next < 0 ? *d : std::min(next, *d);
+  }
+  if (finished) {
+    // Let the closing frames leave before the program ends.
+    QTimer::singleShot(500, this, [this] { Q_EMIT Finished(0); });
+    return;
+  }
+  if (next >= 0) {
+    timer_.start(static_cast<int>(std::clamp<std::int64_t>(next - Now(), 0, 1 << 30)));
+  } else {
+    timer_.stop();
+  }
+}
+
+}  // namespace qimbo::server

@@ -1,0 +1,463 @@
+// The server's table played without sockets: robots to the end of a game, a scripted player at one seat that
+// checks every frame it is sent, dropped links and the reconnect ticket.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <numeric>
+#include <set>
+
+#include "net/command_frame.h"
+#include "server/game/table.h"
+#include "server/rules/tiles.h"
+
+namespace qimbo::game {
+namespace {
+
+int Kind(int tile) {
+  return rules::KindIndex(static_cast<rules::Tile>(tile));
+}
+
+TableOptions FastOptions(std::uint64_t seed, int hands) {
+  TableOptions o;
+  o.seed = seed;
+  o.hands = hands;
+  o.robotMs = 0;
+  o.seatWaitMs = 100;
+  o.turnSeconds = 2;
+  o.graceMs = 500;
+  o.readyWaitMs = 1000;
+  return o;
+}
+
+std::string Account(const char* name) {
+  return std::string(name);
+}
+
+// Runs the table's clock from deadline to deadline until the game is over (or gives up).
+void RunToEnd(Table& t, std::int64_t& now) {
+  for (int guard = 0; guard < 100000 && !t.Over(); ++guard) {
+    const auto next = t.NextDeadline();
+    ASSERT_TRUE(next.has_value()) << "the table stopped waiting for nothing";
+    now = std::max(now, *next);
+    t.Advance(now);
+    t.TakeOutput();
+  }
+}
+
+TEST(GameTable, RobotsPlayAWholeGameAndTheCoinsAddUp) {
+  Table t(0, FastOptions(7, 8));
+  std::int64_t now = 0;
+  const int seat = t.Sit(Account("jane"), now);
+  ASSERT_EQ(seat, 0);
+  now = 100;
+  t.Advance(now);
+  ASSERT_TRUE(t.Started());
+  t.Drop(seat, now);  // from here the whole table is robots
+  RunToEnd(t, now);
+  ASSERT_TRUE(t.Over());
+  ASSERT_EQ(t.Hands().size(), 8u);
+  std::array<std::int64_t, 4> coins{10000, 10000, 10000, 10000};
+  int wins = 0;
+  for (const HandRecord& h : t.Hands()) {
+    EXPECT_EQ(std::accumulate(h.change.begin(), h.change.end(), std::int64_t{0}), 0) << "hand " << h.number;
+    for (std::size_t s = 0; s < 4; ++s) {
+      coins[s] += h.change[s];
+      EXPECT_EQ(coins[s], h.coins[s]);
+      EXPECT_GE(h.coins[s], 0);
+    }
+    wins += h.winner >= 0 ? 1 : 0;
+  }
+  EXPECT_EQ(coins, t.Coins());
+  EXPECT_GT(wins, 0) << "eight hands and nobody ever won";
+  EXPECT_EQ(t.Refused(), 0);
+}
+
+TEST(GameTable, TheSameSeedPlaysTheSameGame) {
+  const auto play = [](std::uint64_t seed) {
+    Table t(0, FastOptions(seed, 3));
+    std::int64_t now = 0;
+    t.Drop(t.Sit("p", now), 0);  // before the start the seat is given up again
+    t.Sit("p", now);
+    t.Advance(now = 100);
+    t.Drop(0, now);
+    RunToEnd(t, now);
+    std::vector<std::int64_t> result;
+    for (const HandRecord& h : t.Hands()) {
+      result.push_back(h.winner);
+      result.insert(result.end(), h.change.begin(), h.change.end());
+    }
+    return result;
+  };
+  EXPECT_EQ(play(11), play(11));
+  EXPECT_NE(play(11), play(12));
+}
+
+// A player at seat 0 who reads the frames as the client does: own tiles from the deal and the draws, the
+// echoes of the own discards and melds; throws the newest tile, passes every claim, presses Start after each
+// settlement.
+class ScriptedPlayer {
+ public:
+  explicit ScriptedPlayer(int seat) : seat_(seat) {}
+
+  // Handles one frame; answers go to `replies`.
+  void Read(const net::CommandFrame& f, std::vector<net::CommandFrame>& replies) {
+    const net::CommandRecord r = net::DecodeHeader(f);
+    commands.insert(r.command);
+    const int seatBits = r.Seat;
+    if (r.command != 1 && r.command != 14 && r.command != 22 && r.command != 27 && r.command != 29) {
+      // 15 and 0 only in profiles: the player's own first one, and a newcomer whose seat is not told yet.
+      const bool profile = r.command == 20 && (seatBits == 0 || seatBits == 15);
+      EXPECT_TRUE(profile || seatBits == 1 || seatBits == 2 || seatBits == 4 || seatBits == 8)
+          << "command " << r.command << " seat " << seatBits;
+    }
+    const bool own = seatBits == (1 << seat_);
+    switch (r.command) {
+      case 4:
+        hand.clear();
+        EXPECT_GE(r.value[0], 1);
+        EXPECT_LE(r.value[3], 6);
+        break;
+      case 14:
+        EXPECT_EQ(r.value[2], rules::WildFromIndicator(static_cast<rules::Tile>(r.value[3])));
+        break;
+      case 1:
+        EXPECT_EQ(r.value[1], 4);
+        for (int i = 0; i < 4; ++i) {
+          const int tile = f[17 + 2 * static_cast<std::size_t>(i)];
+          EXPECT_GE(Kind(tile), 0);
+          hand.push_back(tile);
+        }
+        break;
+      case 5:
+        if (own) {
+          EXPECT_GE(Kind(r.value[3]), 0);
+          hand.push_back(r.value[3]);
+        } else {
+          EXPECT_EQ(r.value[3], 0) << "another seat's draw must stay hidden";
+        }
+        break;
+      case 2:
+        if (own) {
+          const auto it = std::find(hand.begin(), hand.end(), r.value[3]);
+          ASSERT_NE(it, hand.end());
+          hand.erase(it);
+        }
+        break;
+      case 6:
+        if (!own) break;
+        EXPECT_EQ(f[100], 2);
+        if (hand.size() % 3 == 2) {
+          replies.push_back(Frame(7, {1, 0, 0, 0}));
+          replies.push_back(Frame(2, {0, 0, 0, hand.back() | 0x4000}));
+        } else {
+          replies.push_back(Frame(7, {1, 0, 0, 0}));
+        }
+        break;
+      case 9: {
+        std::int64_t v = 0;
+        for (int i = 7; i >= 0; --i) v = v * 256 + f[16 + static_cast<std::size_t>(i)];
+        results.push_back(v);
+        break;
+      }
+      case 91:
+      case 92: {
+        double amount = 0;
+        for (int i = 7; i >= 0; --i) amount = amount * 256 + f[17 + static_cast<std::size_t>(i)];
+        if (f[16] != 0) amount = -amount;
+        int s = seat_;
+        if (r.command == 92) {
+          const std::string name(reinterpret_cast<const char*>(&f[25]));
+          s = name.size() == 7 && name.rfind("robot", 0) == 0 ? name[6] - '0' : -1;
+        }
+        EXPECT_GE(s, 0);
+        if (s >= 0) shownCoins[static_cast<std::size_t>(s)] += amount;
+        ++reliefs;
+        break;
+      }
+      case 17: {
+        double change = 0;
+        for (int i = 7; i >= 0; --i) change = change * 256 + f[36 + static_cast<std::size_t>(i)];
+        if (f[44] == 2) change = -change;
+        const int s = __builtin_ctz(static_cast<unsigned>(seatBits));
+        shownCoins[static_cast<std::size_t>(s)] =
+            std::max(0.0, shownCoins[static_cast<std::size_t>(s)] + change);
+        if (++details % 4 == 0) replies.push_back(Frame(16, {0, 0, 0, 1}));
+        break;
+      }
+      case 22:
+        gameOver = true;
+        break;
+      case 16:
+        if (r.value[3] == 2) {
+          for (int i = 3; i >= 0; --i) ticket = ticket * 256 + f[268 + static_cast<std::size_t>(i)];
+        }
+        break;
+      case 26:
+        // Challenges the dealer whenever asked, and as dealer answers every challenge.
+        if (own && r.value[1] == 1) replies.push_back(Frame(26, {0, 2, 0, 1}));
+        if (own && r.value[1] == 5) replies.push_back(Frame(26, {0, 6, 0, 1}));
+        if (r.value[1] == 0 && r.value[3] == 1) ++challenges;
+        break;
+      case 27:
+        if (r.value[3] == 0) {
+          replies.push_back(Frame(27, {0, 0, 0, 1}));
+        } else {
+          voteResult = r.value[3];
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  net::CommandFrame Frame(int command, std::array<int, 4> v) const {
+    net::CommandRecord r;
+    r.command = static_cast<std::int16_t>(command);
+    r.Seat = static_cast<std::uint8_t>(1 << seat_);
+    for (std::size_t i = 0; i < 4; ++i) r.value[i] = static_cast<std::int16_t>(v[i]);
+    net::CommandFrame f{};
+    net::EncodeHeader(r, f);
+    return f;
+  }
+
+  std::vector<int> hand;
+  std::set<int> commands;
+  std::vector<std::int64_t> results;
+  std::array<double, 4> shownCoins{10000, 10000, 10000, 10000};
+  void StartWith(double coins) { shownCoins.fill(coins); }
+  int details = 0;
+  int reliefs = 0;
+  std::uint32_t ticket = 0;
+  int challenges = 0;
+  int voteResult = 0;
+  bool gameOver = false;
+
+ private:
+  int seat_;
+};
+
+// Passes the table's frames to the player and its answers back, advancing the clock when nobody has anything
+// to say, until `stop` holds or the player's link is closed. Answers whether the link was closed.
+bool Play(Table& t, ScriptedPlayer& player, std::int64_t& now, const std::function<bool()>& stop = {}) {
+  for (int guard = 0; guard < 200000; ++guard) {
+    if (stop && stop()) return false;
+    std::vector<net::CommandFrame> replies;
+    for (const Outgoing& o : t.TakeOutput()) {
+      EXPECT_EQ(o.seat, 0);
+      if (o.close) return true;
+      player.Read(o.frame, replies);
+    }
+    for (const net::CommandFrame& r : replies) t.Receive(0, r, now);
+    if (!replies.empty()) continue;
+    const auto next = t.NextDeadline();
+    if (!next) return false;
+    now = std::max(now, *next);
+    t.Advance(now);
+  }
+  return false;
+}
+
+void ExpectSameCoins(const ScriptedPlayer& player, const Table& t) {
+  for (std::size_t s = 0; s < 4; ++s) EXPECT_EQ(player.shownCoins[s], static_cast<double>(t.Coins()[s])) << s;
+}
+
+TEST(GameTable, APlayerSeesEveryHandAndTheSameCoinsAsTheTable) {
+  Table t(0, FastOptions(3, 4));
+  ScriptedPlayer player(0);
+  std::int64_t now = 0;
+  ASSERT_EQ(t.Sit("jane", now), 0);
+  EXPECT_TRUE(Play(t, player, now));
+  EXPECT_TRUE(player.gameOver);
+  EXPECT_EQ(t.Hands().size(), 4u);
+  EXPECT_EQ(player.details, 16);
+  EXPECT_EQ(t.Readies(0), 4);
+  EXPECT_EQ(t.Refused(), 0);
+  ExpectSameCoins(player, t);
+  for (int c : {18, 20, 3, 23, 16, 4, 14, 26, 27, 1, 5, 6, 2, 9, 17, 22})
+    EXPECT_TRUE(player.commands.count(c)) << c;
+  EXPECT_GE(player.challenges, 3) << "the player's own challenge counts in every hand it does not deal";
+  EXPECT_EQ(player.voteResult, 2) << "three robots keep the kong payments against the player's one vote";
+}
+
+TEST(GameTable, SeatsShortOfCoinsGetReliefBetweenHands) {
+  TableOptions o = FastOptions(3, 6);
+  o.startCoins = 400;  // a lost hand or two leaves a seat below the relief line
+  o.reliefBelow = 300;
+  o.reliefAmount = 1000;
+  Table t(0, o);
+  ScriptedPlayer player(0);
+  player.StartWith(400);
+  std::int64_t now = 0;
+  ASSERT_EQ(t.Sit("jane", now), 0);
+  EXPECT_TRUE(Play(t, player, now));
+  EXPECT_GT(player.reliefs, 0);
+  EXPECT_EQ(t.Refused(), 0);
+  ExpectSameCoins(player, t);
+}
+
+TEST(GameTable, ADroppedPlayerComesBackWithTheTicketAndPlaysFromTheNextDeal) {
+  TableOptions o = FastOptions(5, 3);
+  o.robotMs = 10;  // robots that take time, so the hand is still running when the player comes back
+  Table t(2, o);
+  ScriptedPlayer player(0);
+  std::int64_t now = 0;
+  ASSERT_EQ(t.Sit("jane", now), 0);
+  // Into the first hand: the player has its tiles and has been asked to play.
+  ASSERT_FALSE(Play(t, player, now, [&] { return player.commands.count(6) > 0; }));
+  ASSERT_TRUE(player.commands.count(16));
+  EXPECT_EQ(t.Resume(12345, now), -1) << "the seat is still connected";
+
+  std::vector<net::CommandFrame> unsent;  // its link is gone before it answers
+  for (const Outgoing& out : t.TakeOutput()) player.Read(out.frame, unsent);
+  t.Drop(0, now);
+  // The robot plays on, past the end of the first hand.
+  while (t.Hands().empty()) {
+    now = *t.NextDeadline();
+    t.Advance(now);
+  }
+  for (const Outgoing& out : t.TakeOutput())
+    ADD_FAILURE() << "a frame went to a dropped seat: " << int(out.frame[3]);
+  ASSERT_TRUE(player.ticket != 0);
+  EXPECT_EQ(t.Resume(player.ticket + 1, now), -1);
+  ASSERT_EQ(t.Resume(player.ticket, now), 0);
+  const std::vector<Outgoing> back = t.TakeOutput();
+  ASSERT_GE(back.size(), 9u);
+  EXPECT_EQ(back[0].frame[3], 29);
+  EXPECT_EQ(back[0].frame[15], 1);
+  // Then what it missed: the first hand's results only, which it reads like any others.
+  std::vector<net::CommandFrame> replies;
+  for (std::size_t i = 1; i < back.size(); ++i) {
+    const int command = back[i].frame[3];
+    EXPECT_TRUE(command == 9 || command == 15 || command == 17 || command == 23 || command == 26 ||
+                command == 27)
+        << command;
+    player.Read(back[i].frame, replies);
+  }
+  for (const net::CommandFrame& r : replies) t.Receive(0, r, now);
+  // From the next deal on it plays again, to the end of the game, and sees the table's coins.
+  player.hand.clear();
+  EXPECT_TRUE(Play(t, player, now));
+  EXPECT_TRUE(player.gameOver);
+  EXPECT_EQ(player.details, 12);
+  EXPECT_EQ(t.Refused(), 0);
+  ExpectSameCoins(player, t);
+}
+
+TEST(GameTable, AWatcherGetsTheTableAsItStandsAndThenEveryMove) {
+  TableOptions o = FastOptions(9, 3);
+  o.robotMs = 10;
+  Table t(0, o);
+  std::int64_t now = 0;
+  EXPECT_EQ(t.Watch(now), -1) << "nothing to watch before the game";
+  t.Sit("jane", now);
+  t.Advance(now = 100);
+  t.Drop(0, now);
+  for (int i = 0; i < 12; ++i) t.Advance(now = *t.NextDeadline());
+  t.TakeOutput();
+  const int watcher = t.Watch(now);
+  ASSERT_GE(watcher, Table::kFirstWatcher);
+  std::vector<int> commands;
+  int tilesShown = 0;
+  for (const Outgoing& out : t.TakeOutput()) {
+    EXPECT_EQ(out.seat, watcher);
+    commands.push_back(out.frame[3]);
+    if (out.frame[3] != 40) continue;
+    for (std::size_t k = 0; k < 24; ++k) {
+      const int kind = out.frame[16 + 2 * k] & 0xF0;
+      if (kind == 0x10 || kind == 0x20) {
+        EXPECT_GE(Kind(out.frame[17 + 2 * k]), 0);
+        ++tilesShown;
+      }
+    }
+  }
+  EXPECT_EQ(commands, (std::vector<int>{18, 41, 20, 20, 20, 20, 40, 40, 40, 40}));
+  EXPECT_GE(tilesShown, 4 * 13);
+  // The game goes on in front of the watcher, with nobody's drawn tile shown.
+  bool sawDraw = false;
+  for (int i = 0; i < 10 && !t.Over(); ++i) {
+    t.Advance(now = *t.NextDeadline());
+    for (const Outgoing& out : t.TakeOutput()) {
+      if (out.frame[3] != 5) continue;
+      sawDraw = true;
+      EXPECT_EQ(out.frame[15], 0);
+    }
+  }
+  EXPECT_TRUE(sawDraw);
+}
+
+// Two players at one table; the frames each of them was sent.
+struct TwoPlayers {
+  Table t{0, FastOptions(4, 2)};
+  std::int64_t now = 0;
+  std::array<std::vector<net::CommandFrame>, 4> got;
+
+  TwoPlayers() {
+    t.Sit("ann", now);
+    t.Sit("bob", now);
+    t.Advance(now = 100);  // robots fill the table and the game starts
+    Take();
+  }
+  void Take() {
+    for (const Outgoing& o : t.TakeOutput()) got[static_cast<std::size_t>(o.seat)].push_back(o.frame);
+  }
+  int Count(int seat, int command) const {
+    int n = 0;
+    for (const net::CommandFrame& f : got[static_cast<std::size_t>(seat)]) n += f[3] == command ? 1 : 0;
+    return n;
+  }
+  static net::CommandFrame Chat(int fromSeat, int whisperTo, const char* text) {
+    net::CommandRecord r;
+    r.command = 19;
+    r.Seat = static_cast<std::uint8_t>(1 << fromSeat);
+    r.value[1] = static_cast<std::int16_t>(whisperTo);
+    net::CommandFrame f{};
+    net::EncodeHeader(r, f);
+    net::EncodeChatText(text, f);
+    return f;
+  }
+};
+
+TEST(GameTable, ChatGoesToTheWholeTableAndAWhisperToOneSeat) {
+  TwoPlayers p;
+  p.got = {};
+  p.t.Receive(0, TwoPlayers::Chat(0, 0, "hello"), p.now);
+  p.Take();
+  ASSERT_EQ(p.Count(0, 19), 1);
+  ASSERT_EQ(p.Count(1, 19), 1);
+  EXPECT_EQ(net::DecodeChatText(p.got[1].back()), "hello");
+  EXPECT_EQ(p.got[1].back()[6], 1) << "the line names its speaker's seat";
+
+  p.got = {};
+  p.t.Receive(1, TwoPlayers::Chat(1, 4, "psst"), p.now);  // to seat 2, a robot: only the speaker sees it
+  p.Take();
+  EXPECT_EQ(p.Count(0, 19), 0);
+  EXPECT_EQ(p.Count(1, 19), 1);
+}
+
+TEST(GameTable, MovesOutOfTurnOrOfTilesNotHeldAreRefused) {
+  TwoPlayers p;
+  const auto frame = [](int seat, int command, std::array<int, 4> v) {
+    net::CommandRecord r;
+    r.command = static_cast<std::int16_t>(command);
+    r.Seat = static_cast<std::uint8_t>(1 << seat);
+    for (std::size_t i = 0; i < 4; ++i) r.value[i] = static_cast<std::int16_t>(v[i]);
+    net::CommandFrame f{};
+    net::EncodeHeader(r, f);
+    return f;
+  };
+  // Nobody has been asked to play yet (the dealer challenge is open): a discard now is no move.
+  p.got = {};
+  p.t.Receive(1, frame(1, 2, {0, 0, 0, 0x4011}), p.now);
+  EXPECT_EQ(p.t.Refused(), 1);
+  p.t.Receive(1, frame(1, 7, {1, 0, 0, 0}), p.now);  // a pass out of turn is harmless
+  EXPECT_EQ(p.t.Refused(), 1);
+  p.t.Receive(1, frame(1, 7, {128, 0, 0, 0}), p.now);  // a win out of turn is not
+  EXPECT_EQ(p.t.Refused(), 2);
+  p.Take();
+  EXPECT_EQ(p.Count(0, 2) + p.Count(0, 7), 0) << "nothing refused reaches the table";
+}
+
+}  // namespace
+}  // namespace qimbo::game
