@@ -13,6 +13,7 @@
 #include "shell/session.h"
 #include "sound/voice.h"
 #include "table/geometry.h"
+#include "table/seat_change.h"
 #include "table/sprites.h"
 #include "table/table_reset.h"
 
@@ -483,12 +484,7 @@ void OnStartClick(Client& c) {
   c.view.ButtonLocked[2] = -1;
   if (c.table.TableResetDone == model::kFalse) table::StartReset(c);
   SendReady(c);
-  commands::GameState& g = c.game;
-  if (g.SeatChangePrepared && g.RandomSeatMode) {
-    table::ShowSeatChange(c);
-    g.SeatChangePrepared = false;
-    g.SeatChangeAnimating = true;
-  }
+  table::StartAnnouncedSeatChange(c);
 }
 
 void OnOptionHover(Client& c, int index) {

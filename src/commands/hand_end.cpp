@@ -1,4 +1,5 @@
 #include "commands/handlers.h"
+#include "items/item_flow.h"
 #include "model/hand_reveal.h"
 #include "net/transport.h"
 #include "results/result_frames.h"
@@ -62,7 +63,7 @@ void HandleScoreDetail(Client& c, net::CommandRecord& info) {
   r.SettlementPending = true;
   if (c.items.Loaded()) {
     // The item component shows its own end of the hand first; the main loop brings the sheet after it.
-    c.items.plugin->InitShowEnd();
+    items::BeginItemEndOfHand(c);
     return;
   }
   results::ShowSettlement(c);

@@ -262,7 +262,7 @@ void OnCoinsTooLow(Client& c, const net::CommandRecord& info) {
   GameState& g = c.game;
   c.shell.InGame = false;
   HideSeatChange(c);
-  c.view.seatChangeTimerOn = false;
+  c.TimerShuffle->SetEnabled(false);
 
   const int out = 15 - (info.Seat & 0x0F);
   const std::uint8_t ownBit = model::OwnSeatBit(c.table);

@@ -6,12 +6,14 @@
 #include "commands/seating.h"
 #include "items/item_flow.h"
 #include "net/transport.h"
+#include "results/hero_board.h"
 #include "shell/client.h"
 #include "shell/hall.h"
 #include "sound/sound.h"
 #include "table/geometry.h"
 #include "table/layout.h"
 #include "table/player_panels.h"
+#include "table/seat_change.h"
 #include "table/sprites.h"
 #include "table/table_reset.h"
 
@@ -187,15 +189,8 @@ void TableOpening(Client& c, const net::CommandRecord& info) {
     g.SeatChangePrepared = true;
     s.Move(s.At("WebBrowser2"), shuffle.x, shuffle.y + shuffle.h, shuffle.w, 2 * shuffle.h);
     if (info.value[2] == 1) {
-      ShowInFront(c, shuffle);
-      scene::Control& caption = s.At("LblShuffle");
-      s.SetText(caption, "正在随机换座中..");
-      ShowInFront(c, caption);
-      c.view.seatChangeTimerOn = true;
+      table::ShowSeatChange(c);
       g.SeatChangeAnimating = true;
-      scene::Control& panel = s.At("WebBrowser2");
-      s.SetText(panel, g.AdPage);
-      ShowInFront(c, panel);
     }
   }
   if (info.value[2] == 1) return;
@@ -231,6 +226,7 @@ void ShowPlayerPanel(Client& c, int p, int avatar) {
   table::LoadGifPicture(c, c.pictures.AvatarPictures[static_cast<std::size_t>(n)], c.scene.At("Tou", p));
   c.game.avatarOf[pi] = static_cast<std::int16_t>(n);
   c.game.heroNames[pi] = profile.nickname;
+  results::ShowHeroSeat(c, p, profile.nickname, c.pictures.AvatarPictures[static_cast<std::size_t>(n)]);
   c.scene.SetText(c.scene.At("Nid", p), "[" + profile.title + "] " + profile.nickname);
   c.scene.SetText(c.scene.At("Cash", p), table::FormatNumber(profile.coins) + "金币");
   c.scene.SetText(c.scene.At("Level", p), profile.levelName);
@@ -399,12 +395,8 @@ void HandlePlayerInfo(Client& c, net::CommandRecord& info) {
   c.shell.GameOverFlag = false;
   if (c.shell.WatchMode && !KeepWatchProfile(c)) return;
 
-  if (c.view.seatChangeTimerOn || c.scene.At("LblShuffle").visible || g.SeatChangePrepared) {
-    c.view.seatChangeTimerOn = false;
-    c.scene.SetVisible(c.scene.At("LblShuffle"), false);
-    c.scene.SetVisible(c.scene.At("ImgShuffle"), false);
-    g.SeatChangePrepared = false;
-    g.SeatChangeAnimating = false;
+  if (c.TimerShuffle->Enabled() || c.scene.At("LblShuffle").visible || g.SeatChangePrepared) {
+    table::EndSeatChange(c);
   }
   c.scene.SetVisible(c.scene.At("WebBrowser2"), false);
 

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "desktop/core_events.h"
+#include "desktop/data_files.h"
 #include "desktop/desktop_process.h"
 #include "desktop/hall_link_client.h"
 #include "desktop/message_box.h"
@@ -18,8 +19,9 @@ namespace qimbo::desktop {
 // that the window draws on.
 class DesktopServices {
  public:
-  // `runtimeDir`: the private runtime folder (lock and hall link); empty when none could be had.
-  explicit DesktopServices(const QString& runtimeDir);
+  // `runtimeDir`: the private runtime folder (lock and hall link); empty when none could be had. `dataDir`:
+  // the data folder, where the game record is kept.
+  DesktopServices(const QString& runtimeDir, const QString& dataDir);
   DesktopServices(const DesktopServices&) = delete;
   DesktopServices& operator=(const DesktopServices&) = delete;
 
@@ -36,6 +38,7 @@ class DesktopServices {
   DesktopProcess process_;
   QtScreen screen_;
   QtSoundOutput sound_;
+  LocalDataFiles files_;
   platform::Services services_;
 };
 

@@ -6,8 +6,9 @@
 
 namespace qimbo::desktop {
 
-const scene::Control* HitTest(const scene::Scene& s, std::string_view parent, QPointF pixel, double unit) {
-  const std::vector<const scene::Control*> order = s.InPaintOrder(scene::kMainForm);
+const scene::Control* HitTest(const scene::Scene& s, std::string_view parent, QPointF pixel, double unit,
+                              std::string_view window) {
+  const std::vector<const scene::Control*> order = s.InPaintOrder(window);
   const QPoint point(static_cast<int>(std::floor(pixel.x())), static_cast<int>(std::floor(pixel.y())));
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     const scene::Control& c = **it;

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  qimbo::desktop::DesktopServices services(*runtime);
+  qimbo::desktop::DesktopServices services(*runtime, qimbo::desktop::DataFolder());
   qimbo::Client client(services.Services(), qimbo::desktop::GameFolder().toStdString());
   qimbo::desktop::PictureStore pictures(qimbo::desktop::GameFolder());
   qimbo::desktop::MainForm form(client, services.Events(), pictures);

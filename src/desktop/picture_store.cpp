@@ -1307,7 +1307,7 @@ void PaintBanner(QPainter& p, QSizeF size, int id) {
 }
 
 // ---------------------------------------------------------------------------------------------------------------
-// The pictures the table's form carries itself (701-712)
+// The pictures the table's form carries itself (701-713)
 
 // A round seal with a rim and a word, for the ready and ready-hand marks and the bird medallion.
 void PaintSeal(QPainter& p, QSizeF size, const QString& word, QColor light, QColor dark, QColor ink) {
@@ -1395,8 +1395,23 @@ void PaintSeatChange(QPainter& p, QSizeF size) {
            QColor(0xffe27a), 0.03, QColor(0x0b2a55), 0.04);
 }
 
+// 713: the close mark in the corner of the boards, a white cross on red.
+void PaintCloseMark(QPainter& p, QSizeF size) {
+  const QRectF r(0.5, 0.5, size.width() - 1, size.height() - 1);
+  p.setPen(QPen(QColor(0x7a1010), 1));
+  p.setBrush(Vertical(r, QColor(0xe0564a), QColor(0xa81f18)));
+  p.drawRoundedRect(r, 3, 3);
+  const qreal m = r.width() * 0.3;
+  p.setPen(QPen(Qt::white, std::max(1.5, r.width() * 0.12), Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(r.topLeft() + QPointF(m, m), r.bottomRight() - QPointF(m, m));
+  p.drawLine(r.topRight() + QPointF(-m, m), r.bottomLeft() + QPointF(m, -m));
+}
+
 void PaintFormPicture(QPainter& p, QSizeF size, int id) {
   switch (id) {
+    case 717:
+      PaintCloseMark(p, size);
+      return;
     case 701:
       PaintSeal(p, size, QStringLiteral("准备"), QColor(0x7fe07f), QColor(0x1f7a2a), Qt::white);
       return;
@@ -1469,7 +1484,7 @@ constexpr std::array<Family, 34> kFamilies = {{
     {452, 455, 66, 38, PaintOptionButton}, {456, 457, 114, 37, PaintBanner},
     {500, 503, 57, 13, PaintPhraseTab},    {504, 505, 50, 71, PaintDeclareButton},
 }};
-constexpr std::array<Family, 11> kFormFamilies = {{
+constexpr std::array<Family, 12> kFormFamilies = {{
     {701, 701, 40, 40, PaintFormPicture},
     {702, 702, 81, 38, PaintFormPicture},
     {703, 703, 125, 137, PaintFormPicture},
@@ -1481,6 +1496,7 @@ constexpr std::array<Family, 11> kFormFamilies = {{
     {711, 711, 300, 60, PaintFormPicture},
     {712, 712, 82, 80, PaintFormPicture},
     {713, 716, 190, 86, PaintFormPicture},
+    {717, 717, 18, 18, PaintFormPicture},
 }};
 constexpr Family kSmallDice{600, 605, 24, 24, PaintDie};
 constexpr Family kWordPictures506{506, 506, 84, 27, PaintWordPicture};

@@ -9,7 +9,7 @@
 #include <QToolTip>
 #include <QWindow>
 
-#include "results/settlement_sheet.h"
+#include "results/boards.h"
 #include "shell/client.h"
 #include "table/seat_bubble.h"
 
@@ -23,6 +23,11 @@ constexpr double kOpacity = 200.0 / 255.0;
 // it over any part of the table.
 const QColor kCard(0xFA, 0xF3, 0xDC);
 const QColor kCardEdge(0x8A, 0x6D, 0x3B);
+
+// The score and hero boards have no caption strip: a press on their face moves them.
+bool IsBoard(std::string_view window) {
+  return window == results::kScoreBoard || window == results::kHeroBoard;
+}
 
 bool IsSpeechBubble(const scene::Control* window) {
   return window != nullptr && window->text == table::kBubbleCaption;
@@ -54,7 +59,12 @@ PopupWindow::PopupWindow(Client& client, ScenePainter& painter, std::string wind
 
 void PopupWindow::Sync(const scene::Control& window) {
   const QRect place = PixelRect(window, kTwips);
-  if (!place.isEmpty() && place != geometry()) setGeometry(place);
+  // Compared with where the core last put it, not with the widget's place: a board the player dragged stays
+  // there until the core places it anew.
+  if (!place.isEmpty() && place != placed_) {
+    placed_ = place;
+    setGeometry(place);
+  }
   const double opacity = window.opacity >= 0 ? window.opacity / 255.0 : kOpacity;
   if (windowOpacity() != opacity) setWindowOpacity(opacity);
   if (IsSpeechBubble(&window) && place.size() != shapedSize_) ShapeToPicture(window);
@@ -142,24 +152,19 @@ void PopupWindow::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void PopupWindow::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && window_ != results::kScoreWindow && input_ && !client_.ended) {
-    int line = -1;
-    if (const scene::Control* c = ControlAt(event->position().toPoint(), &line)) {
-      input_->windowClick(client_, window_, c->name, line);
-      if (events_) events_->Ran();
-    }
+  if (event->button() != Qt::LeftButton || !input_ || client_.ended) return QWidget::mousePressEvent(event);
+  int line = -1;
+  const scene::Control* c = ControlAt(event->position().toPoint(), &line);
+  // A board moves when pressed off its controls, on its labels (part of its face), or on the score board
+  // anywhere but its close picture, as a press on a caption would move it.
+  if (IsBoard(window_) && (c == nullptr || c->kind == scene::ControlKind::Label ||
+                           (window_ == results::kScoreBoard && c->name != "Image1"))) {
+    if (QWindow* handle = windowHandle()) handle->startSystemMove();
     return;
   }
-  if (event->button() != Qt::LeftButton || window_ != results::kScoreWindow)
-    return QWidget::mousePressEvent(event);
-  const scene::Control* close = client_.scene.Find("Image1", 1, window_);
-  if (close != nullptr && close->visible && PixelRect(*close, kTwips).contains(event->position().toPoint())) {
-    results::OnScoreBoardClose(client_);
-    if (const scene::Control* board = client_.scene.Find(window_, -1, window_)) Sync(*board);
-    return;
-  }
-  // The board has no caption: a press anywhere else moves it, as a press on a caption would.
-  if (QWindow* handle = windowHandle()) handle->startSystemMove();
+  if (!c) return;
+  input_->windowClick(client_, window_, c->name, line);
+  if (events_) events_->Ran();
 }
 
 PopupWindows::PopupWindows(Client& client, ScenePainter& painter, QWidget* owner, const CoreEvents* events,

@@ -28,7 +28,8 @@ class PopupWindow : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  // The score board: a press on its close picture hides it, a press anywhere else drags it. The chat's
+  // The boards: a press on a close picture hides them, a press on a hero board list selects its line, a press
+  // on their face drags them. The chat's
   // windows: a click on the caption strip closes them, a click on a list's line selects it and a double
   // click acts on it.
   void mousePressEvent(QMouseEvent* event) override;
@@ -48,6 +49,7 @@ class PopupWindow : public QWidget {
   const CoreEvents* events_;
   const CoreInput* input_;
   QSize shapedSize_;
+  QRect placed_;  // where the core last placed the window
 };
 
 // Every pop-up window of the scene. A window's widget is made the first time the core shows it and kept.

@@ -139,29 +139,41 @@ QRect ListInside(const QRect& r) {
   return r.adjusted(2, 1, -2, -1);
 }
 
-QFont ListFont(const scene::Control& c, const QRect& inside) {
+// The font a list's lines are drawn in; hit-testing its lines uses the same one, so a click lands on the line
+// drawn under the pointer.
+QFont ListFont(const scene::Control& c, const QRect& r) {
   QFont font = ScenePainter::TableFont(c.fontSize);
+  if (c.fixedPitch) {
+    // Every character one column wide (a Chinese character two), so that blanks line the columns up.
+    font.setFamilies({QStringLiteral("WenQuanYi Micro Hei Mono"), QStringLiteral("Noto Sans Mono"),
+                      QStringLiteral("DejaVu Sans Mono")});
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+  }
   font.setBold(c.bold);
-  if (c.fitLines) font = FittingFont(font, c.lines, inside.size());
+  if (c.fitLines) font = FittingFont(font, c.lines, ListInside(r).size());
   return font;
-}
-
-// The first line a list shows: its top, or for a list scrolled to its end the line that brings the last one
-// into view.
-int FirstShownLine(const scene::Control& c, const QRect& inside, int lineHeight) {
-  if (!c.showsEnd || lineHeight <= 0) return 0;
-  const int fit = std::max(1, inside.height() / lineHeight);
-  return std::max(0, static_cast<int>(c.lines.size()) - fit);
 }
 
 }  // namespace
 
+int ScenePainter::ListLineHeight(const scene::Control& c, const QRect& r) {
+  return std::max(1, QFontMetrics(ListFont(c, r)).height());
+}
+
+// A list scrolled to its end shows its last line at the bottom; one scrolled to a line shows that line at
+// the bottom if it lies below the first screenful; any other list shows its lines from the top.
+int ScenePainter::FirstListRow(const scene::Control& c, const QRect& r) {
+  const int rowsShown = std::max(1, ListInside(r).height() / ListLineHeight(c, r));
+  if (c.showsEnd) return std::max(0, static_cast<int>(c.lines.size()) - rowsShown);
+  if (c.scrollRow < 0) return 0;
+  return std::max(0, c.scrollRow - rowsShown + 1);
+}
+
 int ScenePainter::LineAt(const scene::Control& c, const QRect& r, QPoint point) {
   const QRect inside = ListInside(r);
   if (!inside.contains(point)) return -1;
-  const int lineHeight = QFontMetrics(ListFont(c, inside)).height();
-  if (lineHeight <= 0) return -1;
-  const int line = FirstShownLine(c, inside, lineHeight) + (point.y() - inside.top()) / lineHeight;
+  const int line = FirstListRow(c, r) + (point.y() - inside.top()) / ListLineHeight(c, r);
   return line < static_cast<int>(c.lines.size()) ? line : -1;
 }
 
@@ -171,20 +183,20 @@ void ScenePainter::PaintLines(QPainter& p, const scene::Control& c, const QRect&
   p.fillRect(r, ColorOf(c.backColor));
   p.setPen(QColor(0x80, 0x80, 0x80));
   p.drawRect(r.adjusted(0, 0, -1, -1));
-  const QRect inside = ListInside(r);
-  const QFont font = ListFont(c, inside);
+  const QFont font = ListFont(c, r);
   p.setFont(font);
+  const QRect inside = ListInside(r);
   p.setClipRect(inside);
-  const int lineHeight = QFontMetrics(font).height();
+  const int lineHeight = ListLineHeight(c, r);
   int y = inside.top();
-  for (std::size_t i = static_cast<std::size_t>(FirstShownLine(c, inside, lineHeight)); i < c.lines.size();
-       ++i) {
+  for (std::size_t row = static_cast<std::size_t>(FirstListRow(c, r)); row < c.lines.size(); ++row) {
     if (y >= inside.bottom()) break;
     const QRect box(inside.left(), y, inside.width(), lineHeight);
-    const bool selected = static_cast<int>(i) == c.listIndex;
+    // The selected line in the system's selection colours, as a list box shows it.
+    const bool selected = static_cast<int>(row) == c.listIndex;
     if (selected) p.fillRect(box, QColor(0x31, 0x6A, 0xC5));
     p.setPen(selected ? QColor(Qt::white) : ColorOf(c.color));
-    p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(c.lines[i]));
+    p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(c.lines[row]));
     y += lineHeight;
   }
   p.restore();

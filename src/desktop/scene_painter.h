@@ -33,9 +33,14 @@ class ScenePainter {
   // One picture filling `r` (nothing for an id without a picture).
   void PaintPicture(QPainter& p, int picture, const QRect& r);
 
+  // The first line a list shows: from its top, scrolled to its end, or scrolled just far enough that its
+  // scrolled-to line shows.
+  static int FirstListRow(const scene::Control& list, const QRect& r);
+  // The height of one line of a list placed at `r`, in the font its lines are drawn in.
+  static int ListLineHeight(const scene::Control& list, const QRect& r);
   // The line of a list under `point` (the list drawn at `r`), counting the lines scrolled out of view; -1
   // below its last line.
-  static int LineAt(const scene::Control& c, const QRect& r, QPoint point);
+  static int LineAt(const scene::Control& list, const QRect& r, QPoint point);
 
   // The table font at a size in points, in pixels as the table was designed (96 dots per inch), so text keeps
   // its place among the pictures whatever the screen's own setting.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/hall_link.h"
 #include "platform/process.h"
 #include "platform/socket.h"
@@ -18,6 +19,7 @@ struct Services {
   Process& process;
   Screen& screen;
   SoundOutput& sound;
+  DataFiles& files;
 };
 
 }  // namespace qimbo::platform

@@ -1,8 +1,13 @@
 #include "results/settlement_sheet.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "results/boards.h"
+#include "results/hand_record.h"
+#include "results/hero_board.h"
 #include "results/settlement_totals.h"
 #include "shell/client.h"
 #include "table/player_panels.h"
@@ -12,27 +17,7 @@ namespace qimbo::results {
 
 namespace {
 
-using scene::ControlKind;
-
-// The board is laid out in pixels of its own, never scaled with the table; like every pop-up window it is
-// placed in twips, fifteen to a pixel.
-constexpr double kTwips = 15;
-constexpr double kBoardWidth = 647;
-constexpr double kBoardHeight = 471;
-
-struct Place {
-  double x, y, w, h;
-};
-// One list per table position, then the final line under each, the avatars and the names.
-constexpr Place kColumns[4] = {
-    {4, 78, 153, 326}, {162, 78, 159, 326}, {326, 78, 155, 326}, {486, 78, 157, 326}};
-constexpr Place kFinals[4] = {
-    {6, 414, 150, 50}, {164, 414, 150, 50}, {328, 414, 150, 50}, {488, 414, 150, 50}};
-constexpr Place kAvatars[4] = {{6, 26, 45, 41}, {164, 26, 45, 41}, {328, 26, 45, 41}, {490, 26, 45, 41}};
-constexpr Place kNames[4] = {{56, 40, 100, 18}, {214, 40, 104, 18}, {376, 40, 100, 18}, {536, 40, 104, 18}};
-
-constexpr std::uint32_t kColumnBack = 0xFFE4C4;  // light orange under the columns
-constexpr int kContinuePicture = 6;              // the continue pair of the start button
+constexpr int kContinuePicture = 6;  // the continue pair of the start button
 constexpr int kNextHandSeconds = 15;
 constexpr int kRobotNextHandSeconds = 3;  // a robot seat does not keep the table waiting
 
@@ -40,19 +25,22 @@ std::string Number(double v) {
   return table::FormatNumber(v);
 }
 
-scene::Control& Board(Client& c) {
-  return c.scene.At(kScoreWindow, -1, kScoreWindow);
-}
 scene::Control& Column(Client& c, int index) {
-  return c.scene.At("State", index, kScoreWindow);
+  return c.scene.At("State", index, kScoreBoard);
 }
 
-scene::Control& AddOnBoard(scene::Scene& s, std::string_view name, int index, ControlKind kind,
-                           const Place& at) {
-  scene::Control& control = s.Add(name, index, kind, kScoreWindow, kScoreWindow);
-  s.Move(control, at.x * kTwips, at.y * kTwips, at.w * kTwips, at.h * kTwips);
-  s.SetVisible(control, true);
-  return control;
+constexpr std::size_t kColourDigits = 8;
+constexpr std::uint32_t kHighestColour = 0xFFFFFF;
+
+// The colour an item line ends with: its last eight characters, all digits, as a number up to 16777215.
+std::optional<std::uint32_t> TrailingColour(const std::string& piece) {
+  if (piece.size() < kColourDigits) return std::nullopt;
+  const std::string digits = piece.substr(piece.size() - kColourDigits);
+  if (!std::all_of(digits.begin(), digits.end(), [](char d) { return d >= '0' && d <= '9'; }))
+    return std::nullopt;
+  const unsigned long value = std::stoul(digits);
+  if (value > kHighestColour) return std::nullopt;
+  return static_cast<std::uint32_t>(value);
 }
 
 // The number a caption starts with ("2", "10倍" -> 10); 0 when it starts with none.
@@ -101,17 +89,42 @@ void AppendTotals(Client& c, int p) {
   s.AddLine(column, capped ? "封顶" : " ");
 }
 
+// The item component's lines under a column: pieces separated by "|", each ending in an eight-digit colour
+// that the whole column takes. A piece without a colour number is shown whole. The items' coins count towards
+// the hand, the seat's coins and the game's total.
+void AppendItemResults(Client& c, int p) {
+  const auto pi = static_cast<std::size_t>(p);
+  items::ItemState& items = c.items;
+  scene::Scene& s = c.scene;
+  scene::Control& column = Column(c, p);
+  if (!items.ItemResultText[pi].empty()) {
+    s.AddLine(column, "");
+    const std::string text = items.ItemResultText[pi];
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      const std::size_t bar = std::min(text.find('|', start), text.size());
+      std::string piece = text.substr(start, bar - start);
+      if (const auto colour = TrailingColour(piece)) {
+        s.SetColor(column, *colour);
+        piece.resize(piece.size() - kColourDigits);
+      }
+      s.AddLine(column, piece);
+      start = bar + 1;
+    }
+    s.AddLine(column, "");
+  }
+  const double amount = items.ItemResultAmount[pi];
+  ResultState& r = c.results;
+  r.HandChange[pi] += amount;
+  c.table.profiles[pi].coins += amount;
+  c.game.gameTotals[pi] += amount;
+  items.ItemResultAmount[pi] = 0;
+  items.ItemResultText[pi].clear();
+}
+
 // The winners' note as the server wrote it, up to its first character of code 0.
 std::string NoteShown(const std::string& note) {
   return note.substr(0, note.find('\0'));
-}
-
-void CentreOverTable(Client& c) {
-  scene::Scene& s = c.scene;
-  const scene::Control& form = s.At(scene::kMainForm);
-  const scene::Control& table = s.At("Pic1");
-  scene::Control& board = Board(c);
-  s.Move(board, form.x + table.x + (table.w - board.w) / 2, form.y + table.y + (table.h - board.h) / 2);
 }
 
 // Between the sheet and the next hand: the player may go on at once with "继续", or the countdown does it.
@@ -157,46 +170,11 @@ PaymentInputs GatherPaymentInputs(const Client& c) {
   return in;
 }
 
-void LoadScoreBoard(Client& c) {
-  scene::Scene& s = c.scene;
-  if (s.Find(kScoreWindow, -1, kScoreWindow) != nullptr) return;
-  scene::Control& board = s.Add(kScoreWindow, -1, ControlKind::Window, "", kScoreWindow);
-  board.text = "战绩板";
-  s.Move(board, 0, 0, kBoardWidth * kTwips, kBoardHeight * kTwips);
-  s.SetVisible(board, false);
-
-  scene::Control& title = AddOnBoard(s, "Caption", -1, ControlKind::Label, {10, 4, 200, 20});
-  s.SetText(title, "战绩板");
-  s.SetFontSize(title, 10.5);
-  title.bold = true;
-  AddOnBoard(s, "Image1", 0, ControlKind::Image, {600, 6, 16, 16});
-  scene::Control& close = AddOnBoard(s, "Image1", 1, ControlKind::Button, {620, 4, 20, 18});
-  s.SetText(close, "×");
-
-  for (int p = 0; p < 4; ++p) {
-    scene::Control& column = AddOnBoard(s, "State", p, ControlKind::List, kColumns[p]);
-    column.bold = true;
-    column.backColor = kColumnBack;
-    column.fitLines = true;
-    s.SetFontSize(column, 9);
-    scene::Control& final = AddOnBoard(s, "State", p + 4, ControlKind::List, kFinals[p]);
-    final.bold = true;
-    final.backColor = kColumnBack;
-    final.fitLines = true;
-    s.SetFontSize(final, 12);
-    s.SetColor(final, scene::kRed);
-    scene::Control& avatar = AddOnBoard(s, "Tou", p, ControlKind::Image, kAvatars[p]);
-    s.SetStretch(avatar, true);
-    scene::Control& name = AddOnBoard(s, "ID", p, ControlKind::Label, kNames[p]);
-    s.SetText(name, "玩家" + std::to_string(p));
-  }
-}
-
 void ShowSettlement(Client& c) {
   scene::Scene& s = c.scene;
   ResultState& r = c.results;
   r.SettlementPending = false;
-  LoadScoreBoard(c);
+  CreateScoreBoard(s);
 
   for (int p = 0; p < 4; ++p) {
     const auto pi = static_cast<std::size_t>(p);
@@ -228,38 +206,38 @@ void ShowSettlement(Client& c) {
   for (int p = 0; p < 4; ++p)
     s.AddLine(Column(c, p), r.HandChange[static_cast<std::size_t>(p)] > 0 ? note : " ");
 
+  HeroRow hero;
+  hero.hand = c.game.HandNumber;
   for (int p = 0; p < 4; ++p) {
     const auto pi = static_cast<std::size_t>(p);
     const std::string word = CurrencyWord(r.ScoreTable, p);
-    const std::string change = Number(r.HandChange[pi]);
-    s.AddLine(Column(c, p), "最终分:" + change + word);
+    s.AddLine(Column(c, p), "最终分:" + Number(r.HandChange[pi]) + word);
     s.SetColor(Column(c, p), scene::kBlack);
+    AppendItemResults(c, p);
     s.SetText(s.At("Cash", p), Number(c.table.profiles[pi].coins) + word);
-    s.AddLine(Column(c, p + 4), "最终分：" + change + word);
+    s.AddLine(Column(c, p + 4), "最终分：" + Number(r.HandChange[pi]) + word);
+    hero.change[pi] = r.HandChange[pi];
+    hero.word[pi] = word;
+    hero.gameTotal[pi] = c.game.gameTotals[pi];
   }
+  AddHeroRow(c, hero);
 
   for (int p = 0; p < 4; ++p) {
     const auto pi = static_cast<std::size_t>(p);
     const std::size_t avatar = static_cast<std::size_t>(c.game.avatarOf[pi]);
     if (avatar < c.pictures.AvatarPictures.size())
-      table::LoadGifPicture(c, c.pictures.AvatarPictures[avatar], s.At("Tou", p, kScoreWindow));
-    s.SetText(s.At("ID", p, kScoreWindow), c.game.heroNames[pi]);
+      table::LoadGifPicture(c, c.pictures.AvatarPictures[avatar], s.At("Tou", p, kScoreBoard));
+    s.SetText(s.At("ID", p, kScoreBoard), c.game.heroNames[pi]);
   }
 
-  if (!s.At(scene::kMainForm).minimized) {
-    CentreOverTable(c);
-    s.SetVisible(Board(c), true);
-    s.BringToFront(Board(c));
-  }
+  if (!s.At(scene::kMainForm).minimized) ShowBoardCentred(c, kScoreBoard);
   AwaitNextHand(c);
-  // The hero board and the game record take the settled hand here (hand number, each seat's change and the
-  // running totals): RecordSettledHand(c).
-}
-
-void OnScoreBoardClose(Client& c) {
-  if (scene::Control* board = c.scene.Find(kScoreWindow, -1, kScoreWindow);
-      board != nullptr && board->visible)
-    c.scene.SetVisible(*board, false);
+  SaveHandRecord(c, c.game.HandNumber);
+  // The item component showed its own end of the hand first: the sheet that followed it is its cue to go on.
+  if (c.items.endDisplayRunning) {
+    c.items.endDisplayRunning = false;
+    if (c.items.Loaded()) c.items.plugin->InitShowNext(false);
+  }
 }
 
 }  // namespace qimbo::results

@@ -30,10 +30,12 @@ struct Control {
   int picture = -1;  // picture id, -1 none
   std::string text;
   std::vector<std::string> lines;  // list boxes
+  int scrollRow = -1;  // list boxes: the line scrolled into view (-1: the list shows from its top)
   std::uint32_t color = kBlack;
   double fontSize = 9;
   bool bold = false;
   std::uint32_t backColor = 0xFFFFFF;  // under a list's lines
+  bool fixedPitch = false;             // a list whose lines are padded into columns with blanks
   bool fitLines = false;               // a list that shows every line whole, in a smaller font if need be
   bool minimized = false;              // windows only
   int opacity = -1;                    // windows: 0-255 as the window is blended, -1 the pop-ups' usual look

@@ -158,6 +158,25 @@ void Scene::SetOpacity(Control& c, int opacity) {
 void Scene::ClearLines(Control& c) {
   c.lines.clear();
   c.listIndex = -1;
+  c.scrollRow = -1;
+  Touch();
+}
+
+void Scene::ResizeLines(Control& c, std::size_t count) {
+  c.lines.resize(count, " ");
+  if (c.listIndex >= static_cast<int>(count)) c.listIndex = -1;
+  if (c.scrollRow >= static_cast<int>(count)) c.scrollRow = -1;
+  Touch();
+}
+
+void Scene::SetLine(Control& c, std::size_t row, std::string_view line) {
+  if (row >= c.lines.size()) return;
+  c.lines[row] = line;
+  Touch();
+}
+
+void Scene::ScrollToLine(Control& c, int row) {
+  c.scrollRow = row >= 0 && row < static_cast<int>(c.lines.size()) ? row : -1;
   Touch();
 }
 
@@ -170,6 +189,10 @@ void Scene::SelectLine(Control& c, int line) {
   const int selected = line >= 0 && line < static_cast<int>(c.lines.size()) ? line : -1;
   if (c.listIndex != selected) Touch();
   c.listIndex = selected;
+  if (selected >= 0 && c.scrollRow != selected) {
+    c.scrollRow = selected;
+    Touch();
+  }
 }
 
 void Scene::AddLine(Control& c, std::string_view line) {
@@ -271,6 +294,8 @@ std::string Scene::ToJson() const {
       }
       out += "]";
     }
+    if (c.kind == ControlKind::List && c.listIndex >= 0)
+      out += ", \"selected\": " + std::to_string(c.listIndex);
     if (c.kind == ControlKind::Window)
       out += ", \"minimized\": " + std::string(c.minimized ? "true" : "false");
     if (c.opacity >= 0) out += ", \"opacity\": " + std::to_string(c.opacity);

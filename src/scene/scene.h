@@ -46,9 +46,15 @@ class Scene {
   void SetOpacity(Control& c, int opacity);
   void ClearLines(Control& c);
   void AddLine(Control& c, std::string_view line);
+  // Makes a list exactly `count` lines long: lines of one blank are added, or lines dropped from the end.
+  void ResizeLines(Control& c, std::size_t count);
+  void SetLine(Control& c, std::size_t row, std::string_view line);
+  // Selects a line of a list (-1: none); a list not kept at its end scrolls the line into view.
+  void SelectLine(Control& c, int line);
+  // Scrolls a list so that line `row` shows.
+  void ScrollToLine(Control& c, int row);
   // A list scrolled to its end keeps its last line in view; one scrolled back shows its lines from the top.
   void ScrollToEnd(Control& c, bool toEnd = true);
-  void SelectLine(Control& c, int line);
   void BringToFront(Control& c);
   void SendToBack(Control& c);
 

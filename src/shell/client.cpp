@@ -5,6 +5,7 @@
 #include "net/transport.h"
 #include "shell/main_loop.h"
 #include "table/seat_bubble.h"
+#include "table/seat_change.h"
 
 namespace qimbo {
 
@@ -14,6 +15,7 @@ Client::Client(platform::Services& services, std::string folder)
   TimerKeepAlive = platform.clock.CreateTimer(5000, [this] { net::KeepAliveTick(*this); });
   reconnectStart = platform.clock.CreateTimer(1, [this] { net::ReconnectStartTick(*this); });
   reconnectAttempt = platform.clock.CreateTimer(3000, [this] { net::ReconnectAttemptTick(*this); });
+  TimerShuffle = platform.clock.CreateTimer(300, [this] { table::SeatChangeTick(*this); });
   TimerChat = platform.clock.CreateTimer(800, [this] { chat::TimerChatTick(*this); });
   for (int p = 0; p < 4; ++p) {
     tmrFadeIn[static_cast<std::size_t>(p)] =
@@ -33,6 +35,7 @@ void End(Client& c, int status, const std::string& why) {
   c.TimerKeepAlive->SetEnabled(false);
   c.reconnectStart->SetEnabled(false);
   c.reconnectAttempt->SetEnabled(false);
+  c.TimerShuffle->SetEnabled(false);
   c.TimerChat->SetEnabled(false);
   for (auto& fade : c.tmrFadeIn) fade->SetEnabled(false);
   c.platform.process.EndProgram(status, why);

@@ -52,6 +52,7 @@ struct Client {
   std::unique_ptr<platform::Timer> reconnectAttempt;          // 3 s between reconnect attempts
   std::unique_ptr<platform::Timer> TimerChat;                 // 800 ms, once: the Enter key may send again
   std::array<std::unique_ptr<platform::Timer>, 4> tmrFadeIn;  // the speech bubbles' fades, by table position
+  std::unique_ptr<platform::Timer> TimerShuffle;  // 300 ms: the seat-change caption's growing dots
 
   bool ended = false;  // the program has ended; nothing runs any more
 };

@@ -5,6 +5,8 @@
 #include "chat/chat_display.h"
 #include "chat/chat_input.h"
 #include "chat/phrases.h"
+#include "results/boards.h"
+#include "results/hero_board.h"
 #include "shell/client.h"
 #include "shell/exit_dialogs.h"
 #include "shell/session.h"
@@ -23,11 +25,17 @@ constexpr int kSendButton = 0;
 constexpr int kChatButton = 1;
 constexpr int kStartButton = 2;
 constexpr int kHideButton = 4;
+constexpr int kRecordButton = 5;
+constexpr int kHistoryButton = 6;
 constexpr int kExitButton = 8;
 
 // The surfaces of the table itself: the table picture, the small background beside it and the ticker lines.
 bool IsTableSurface(std::string_view name) {
   return name == "Pic1" || name == "Pic2" || name == "Sysmsg";
+}
+
+bool IsHeroList(std::string_view name) {
+  return name == "Num" || name == "Grade";
 }
 
 }  // namespace
@@ -54,6 +62,10 @@ void OnControlClick(Client& c, std::string_view name, int index) {
     actions::OnVoteClick(c, 2);
   } else if (name == "AnNiu" && index == kStartButton) {
     actions::OnStartClick(c);
+  } else if (name == "AnNiu" && index == kRecordButton) {
+    results::ToggleScoreBoard(c);
+  } else if (name == "AnNiu" && index == kHistoryButton) {
+    results::ToggleHeroBoard(c);
   } else if (name == "AnNiu" && index == kHideButton) {
     HideTable(c);
   } else if (name == "AnNiu" && index == kExitButton) {
@@ -95,10 +107,22 @@ void OnWindowClick(Client& c, std::string_view window, std::string_view name, in
     chat::HidePhraseWindow(c);
   } else if (window == "huifu" && (name == "List1" || name == "List2")) {
     c.scene.SelectLine(c.scene.At(name, -1, window), line);
+  } else if (window == results::kHeroBoard) {
+    if (IsHeroList(name)) {
+      results::OnHeroListClick(c, line);
+    } else if (name == "Image1") {
+      results::HideBoard(c, results::kHeroBoard);
+    }
+  } else if (window == results::kScoreBoard && name == "Image1") {
+    results::HideBoard(c, results::kScoreBoard);
   }
 }
 
 void OnWindowDoubleClick(Client& c, std::string_view window, std::string_view name, int line) {
+  if (window == results::kHeroBoard && IsHeroList(name)) {
+    results::OnHeroListDoubleClick(c, line);
+    return;
+  }
   if (window != "huifu" || (name != "List1" && name != "List2") || line < 0) return;
   scene::Control& list = c.scene.At(name, -1, window);
   if (line >= static_cast<int>(list.lines.size())) return;

@@ -44,7 +44,6 @@ struct LoopState {
   std::int32_t ConsecutiveTimeouts = 0;
   std::int16_t TimeoutsBeforeAutoPlay = 0;
   bool tableWasReset = false;  // the start countdown found the table already reset for the next hand
-  bool seatChangeAnnounced = false;
 
   // Set when something inside a tick deliberately switched the heartbeat off (leaving the table), so the
   // tick's last step does not switch it on again.

@@ -11,6 +11,7 @@
 #include "shell/session.h"
 #include "sound/sound.h"
 #include "table/pictures.h"
+#include "table/seat_change.h"
 #include "table/table_reset.h"
 
 namespace qimbo::shell {
@@ -105,7 +106,7 @@ void StartCountdown(Client& c) {
     table::StartReset(c);
   }
   actions::SendReady(c);
-  if (c.loop.seatChangeAnnounced) table::ShowSeatChange(c);
+  table::StartAnnouncedSeatChange(c);
   c.loop.startCountdown.armed = false;
 }
 
@@ -272,6 +273,8 @@ void MainLoopTick(Client& c) {
   run([&] { ClaimWordBubble(c); });
   run([&] {
     if (c.items.Loaded()) items::ItemPoll(c);
+    // A sheet held back for the item component's own end of the hand (it may have gone away meanwhile).
+    if (c.results.SettlementPending) items::SettlementPoll(c);
   });
 
   loop.inTick = false;

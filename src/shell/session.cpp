@@ -4,11 +4,13 @@
 #include "items/item_flow.h"
 #include "net/reconnect.h"
 #include "net/transport.h"
+#include "results/hero_board.h"
 #include "shell/client.h"
 #include "shell/exit_dialogs.h"
 #include "shell/hall.h"
 #include "shell/main_loop.h"
 #include "table/seat_bubble.h"
+#include "table/seat_change.h"
 #include "table/table_reset.h"
 
 namespace qimbo::shell {
@@ -30,18 +32,6 @@ void HideWindow(Client& c, std::string_view window) {
 
 void Hide(Client& c, std::string_view name, int index = -1) {
   c.scene.SetVisible(c.scene.At(name, index), false);
-}
-
-// A board or log of the last table: every list and label on it emptied, and the window hidden.
-void EmptyWindow(Client& c, std::string_view window) {
-  scene::Control* w = c.scene.Find(window, -1, window);
-  if (w == nullptr) return;
-  for (const scene::Control& control : c.scene.All()) {
-    if (control.window != window || &control == w) continue;
-    scene::Control& each = *c.scene.Find(control.name, control.index, window);
-    if (each.kind == scene::ControlKind::List && !each.lines.empty()) c.scene.ClearLines(each);
-  }
-  c.scene.SetVisible(*w, false);
 }
 
 // The windows over the table that the boss key and the hide button take away with it.
@@ -77,7 +67,7 @@ void LeaveTable(Client& c) {
   // A random seat change under way belongs to the table just left.
   Hide(c, "ImgShuffle");
   Hide(c, "LblShuffle");
-  c.view.seatChangeTimerOn = false;
+  c.TimerShuffle->SetEnabled(false);
   c.game.SeatChangePrepared = false;
   c.game.SeatChangeAnimating = false;
   Hide(c, "WebBrowser2");
@@ -119,8 +109,10 @@ void ResetSession(Client& c) {
   }
   c.game.OthersPresent = 0;
   for (std::string& name : c.game.OtherAccountNames) name.clear();
-  EmptyWindow(c, "Hero");
-  EmptyWindow(c, "Score");
+  // A seat change under way belongs to the table just left.
+  table::EndSeatChange(c);
+  // The boards and the record belong to the table just left: the next table starts again at hand 1.
+  results::ClearBoards(c);
 
   // 5. Prompts, bubbles, the chat and the wild tile of the last hand.
   for (const char* vote : {"imgHuangGang", "imgBuHuangGang"}) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "results/boards.h"
 #include "shell/client.h"
 #include "table/sprites.h"
 
@@ -10,7 +11,6 @@ namespace qimbo::table {
 namespace {
 
 constexpr int kAsideRow = 4;  // row A in entries 0-3, row B in entries 4-7
-constexpr const char* kScoreWindow = "Score";
 
 scene::Control* SlotSprite(Client& c, int p, int slot) {
   if (!model::ValidPosition(p) || !model::ValidSlot(slot)) return nullptr;
@@ -108,7 +108,7 @@ void RestackAsideRows(Client& c, int p) {
 void ShowWinnerNames(Client& c, int winner) {
   for (int i = 0; i < model::kPositionCount; ++i) {
     // The score board may not have been built yet; then there is nothing to colour.
-    if (scene::Control* name = c.scene.Find("ID", i, kScoreWindow)) {
+    if (scene::Control* name = c.scene.Find("ID", i, results::kScoreBoard)) {
       c.scene.SetColor(*name, i == winner ? scene::kRed : scene::kGreen);
     }
   }

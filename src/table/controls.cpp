@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "results/boards.h"
 #include "scene/scene.h"
 
 namespace qimbo::table {
@@ -134,6 +135,8 @@ void CreateControls(scene::Scene& s) {
   s.Add("WebBrowser1", -1, ControlKind::Picture);
   s.Add("WebBrowser2", -1, ControlKind::Picture);
   CreateInformationWindow(s);
+  results::CreateScoreBoard(s);
+  results::CreateHeroBoard(s);
   CreateChatLogWindow(s);
   CreatePhraseWindow(s);
 

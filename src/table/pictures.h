@@ -20,6 +20,7 @@ inline constexpr int kReadyHandPicture = 710;           // imgTing(p), the ‰∏äÂê
 inline constexpr int kSeatChangePicture = 711;          // ImgShuffle
 inline constexpr int kBirdPicture = 712;                // Bird, under the small web panel
 inline constexpr int kPhraseBubblePictures = 713;       // 713-716: imgSpeakBox(0)-(3), the phrase bubbles
+inline constexpr int kCloseMarkPicture = 717;           // the close picture of the score and hero boards
 
 // The picture ids the table's controls show, chosen once at start-up for the table's scale.
 struct PictureTables {

@@ -13,8 +13,6 @@ namespace qimbo::table {
 
 namespace {
 
-constexpr const char* kSeatChangeText = "正在随机换座中..";
-
 // Where each position's hand and discard pen start, in design pixels.
 struct PositionLayout {
   double handX, handY, discardX, discardY;
@@ -197,23 +195,6 @@ void StartReset(Client& c) {
 void LeaveReset(Client& c) {
   ClearPositions(c);
   ResetTableLayout(c);
-}
-
-void ShowSeatChange(Client& c) {
-  for (model::PositionRecord& r : c.table.custom) r.Seat = 0;
-  scene::Scene& s = c.scene;
-  scene::Control& picture = s.At("ImgShuffle");
-  scene::Control& caption = s.At("LblShuffle");
-  s.SetText(caption, kSeatChangeText);
-  for (scene::Control* control : {&picture, &caption}) {
-    s.SetVisible(*control, true);
-    s.BringToFront(*control);
-  }
-  c.view.seatChangeTimerOn = true;
-  scene::Control& panel = s.At("WebBrowser2");
-  s.SetText(panel, c.game.AdPage);
-  s.BringToFront(panel);
-  s.SetVisible(panel, true);
 }
 
 void HideClaimWordBubble(Client& c) {

@@ -30,8 +30,6 @@ void ResetTable(Client& c);
 void StartReset(Client& c);
 // Clearing the table after leaving it.
 void LeaveReset(Client& c);
-// The random seat change: all seats empty, the shuffle picture and its caption in front.
-void ShowSeatChange(Client& c);
 // The bubble behind a claim word.
 void HideClaimWordBubble(Client& c);
 

@@ -42,7 +42,7 @@ struct ViewState {
 
   std::array<PhraseBubble, 4> phraseBubbles;
 
-  bool seatChangeTimerOn = false;  // the random seat change's 300 ms animation runs
+  int seatChangeStep = 0;  // which of its four texts the seat-change caption shows
 };
 
 }  // namespace qimbo::table

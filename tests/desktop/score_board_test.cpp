@@ -6,7 +6,9 @@
 #include <QScreen>
 
 #include "desktop_fixture.h"
+#include "results/hero_board.h"
 #include "results/settlement_sheet.h"
+#include "shell/input.h"
 
 namespace qimbo::desktop::testing {
 namespace {
@@ -17,7 +19,7 @@ class ScoreBoardTest : public ::testing::Test {
     w_ = std::make_unique<TableWindow>();
     w_->Start();
     Client& c = w_->client;
-    const char* nicknames[4] = {"小明", "<b>erin</b>", "dave", "天下第一麻将高手独孤求败"};
+    const char* nicknames[4] = {"小明", "<b>erin</b>", "雀神张三", "天下第一麻将高手独孤求败"};
     for (std::size_t p = 0; p < 4; ++p) {
       c.table.profiles[p].nickname = nicknames[p];
       c.table.profiles[p].coins = 123456;
@@ -53,6 +55,9 @@ class ScoreBoardTest : public ::testing::Test {
       set(results::kRowChangeSign, p, changes[p] < 0 ? 2 : 0);
       c.table.custom[p].handScore = static_cast<std::int32_t>(changes[p]);
     }
+    // Position 1 challenged the dealer (拉庄) and the dealer at position 2 kicked back (庄踹).
+    c.game.ChallengeState[1] = 1;
+    c.game.ChallengeState[2] = 3;
     c.results.WinnerNote = "恭喜发财";
     c.results.WinnerPercent = 80;
     c.results.CapReached[3] = 1;
@@ -87,10 +92,49 @@ TEST_F(ScoreBoardTest, BoardShowsOverTheTableWithEveryColumnWhole) {
                             .arg(screen.width())
                             .arg(screen.height())));
   // The close picture hides the board and nothing else.
-  results::OnScoreBoardClose(w_->client);
+  shell::OnWindowClick(w_->client, "Score", "Image1", -1);
   w_->Sync();
   EXPECT_FALSE(board->isVisible());
   EXPECT_TRUE(w_->form.isVisible());
+}
+
+// Three hands settled one after the other: the hero board lists each seat's change per hand and the running
+// totals, readable whole.
+TEST_F(ScoreBoardTest, HeroBoardAfterThreeHands) {
+  Client& c = w_->client;
+  for (int p = 0; p < 4; ++p) {
+    const auto pi = static_cast<std::size_t>(p);
+    results::ShowHeroSeat(c, p, c.game.heroNames[pi], c.pictures.AvatarPictures[pi]);
+  }
+  const long long changes[3][4] = {
+      {-40000, 1234560, -400000, -790000}, {300, -100, -100, -100}, {0, 0, 0, 0}};
+  for (int hand = 1; hand <= 3; ++hand) {
+    c.game.HandNumber = hand;
+    results::ScoreRows& s = c.results.ScoreTable;
+    for (std::size_t p = 0; p < 4; ++p) {
+      const long long change = changes[hand - 1][p];
+      const long long m = change < 0 ? -change : change;
+      for (int i = 0; i < 8; ++i)
+        s[static_cast<std::size_t>(22 + i)][p] = static_cast<int>((m >> (8 * i)) & 0xFF);
+      s[results::kRowChangeSign][p] = change < 0 ? 2 : 0;
+    }
+    results::ShowSettlement(c);
+  }
+  shell::OnControlClick(c, "AnNiu", 6);
+  w_->Sync();
+  w_->events.Ran();
+  PopupWindow* board = w_->form.Popup("Hero");
+  ASSERT_NE(board, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return board->isVisible(); }));
+  EXPECT_EQ(c.scene.At("Num", -1, "Hero").lines.size(), 3u);
+  EXPECT_EQ(c.scene.At("sumScore", 1, "Hero").text, "1234460金币");
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_TRUE(screen.contains(board->geometry())) << "the board fits the screen";
+  QDir().mkpath(QStringLiteral(QIMBO_SCREENSHOT_DIR));
+  EXPECT_TRUE(
+      board->grab().toImage().save(QStringLiteral(QIMBO_SCREENSHOT_DIR "/hero-board-three-hands-%1x%2.png")
+                                       .arg(screen.width())
+                                       .arg(screen.height())));
 }
 
 }  // namespace

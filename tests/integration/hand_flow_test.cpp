@@ -3,6 +3,7 @@
 // has thrown her first tile, and three rounds later — and checks where every tile lies: the wall, the four
 // hands, the discards and the tile waiting in the middle.
 
+#include <iconv.h>
 #include <signal.h>
 
 #include <QDir>
@@ -302,6 +303,37 @@ class SettlementFlowTest : public HandFlowTest {
     }
     return {};
   }
+  // The keys of one section of the game record file in the data folder (code page 936 on disk).
+  std::map<QString, QString> RecordSection(const QString& section) {
+    QFile file(QDir(DataDir()).filePath(QStringLiteral("info.qx")));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QString text = FromGbk(file.readAll());
+    std::map<QString, QString> keys;
+    bool inside = false;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+      const QString l = line.trimmed();
+      if (l.startsWith(QLatin1Char('[')) && l.endsWith(QLatin1Char(']'))) {
+        inside = l.mid(1, l.size() - 2) == section;
+      } else if (inside && l.contains(QLatin1Char('='))) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        keys[line.left(eq)] = line.mid(eq + 1).trimmed();
+      }
+    }
+    return keys;
+  }
+  static QString FromGbk(const QByteArray& bytes) {
+    iconv_t cd = iconv_open("UTF-8", "CP936");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+    std::string out(static_cast<std::size_t>(bytes.size()) * 2 + 4, '\0');
+    char* in = const_cast<char*>(bytes.constData());
+    std::size_t inLeft = static_cast<std::size_t>(bytes.size());
+    char* to = out.data();
+    std::size_t outLeft = out.size();
+    const std::size_t done = iconv(cd, &in, &inLeft, &to, &outLeft);
+    iconv_close(cd);
+    if (done == static_cast<std::size_t>(-1)) return {};
+    return QString::fromUtf8(out.data(), static_cast<qsizetype>(out.size() - outLeft));
+  }
   static QStringList Lines(const QJsonObject& list) {
     QStringList lines;
     for (const QJsonValue& v : list.value(QStringLiteral("lines")).toArray()) lines << v.toString();
@@ -368,6 +400,29 @@ TEST_F(SettlementFlowTest, ResultsOfAllFourSeatsShowTheSheetAndMoveTheCoins) {
   }
   EXPECT_EQ(Lines(Find(controls, QStringLiteral("Score"), QStringLiteral("State"), 0)).at(4),
             QStringLiteral("         庄家   "));
+
+  // The sheet is also the first hand of the game record: its section holds every line of the board's lists
+  // (trimmed, as an INI value is) and the names it showed.
+  const std::map<QString, QString> record = RecordSection(QStringLiteral("juNum:1"));
+  ASSERT_FALSE(record.empty()) << "no hand 1 in the game record";
+  for (int k = 0; k < 8; ++k) {
+    SCOPED_TRACE(k);
+    const QStringList list = Lines(Find(controls, QStringLiteral("Score"), QStringLiteral("State"), k));
+    const QString count = QStringLiteral("count( %1 )").arg(k);
+    ASSERT_EQ(record.count(count), 1u);
+    ASSERT_EQ(record.at(count).toInt(), list.size());
+    for (int j = 0; j < list.size(); ++j) {
+      const QString key = QStringLiteral("count( %1 )( %2 )").arg(k).arg(j);
+      ASSERT_EQ(record.count(key), 1u) << qPrintable(key);
+      EXPECT_EQ(record.at(key), list[j].trimmed()) << qPrintable(key);
+    }
+  }
+  for (int p = 0; p < 4; ++p) {
+    EXPECT_EQ(record.at(QStringLiteral("name( %1 )").arg(p)),
+              Find(controls, QStringLiteral("Score"), QStringLiteral("ID"), p)
+                  .value(QStringLiteral("text"))
+                  .toString());
+  }
 
   // The countdown runs out: the server sees the ready frame and the scenario ends well.
   ASSERT_TRUE(server_->WaitForExit(kStepMs + 40000));

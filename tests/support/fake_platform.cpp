@@ -96,3 +96,69 @@ int FakeSound::CountEffect(const std::string& suffix) const {
 }
 
 }  // namespace qimbo::testing
+
+namespace qimbo::testing {
+
+namespace {
+
+class FakeWriter : public platform::FileWriter {
+ public:
+  FakeWriter(FakeFiles& files, std::string name) : files_(files), name_(std::move(name)) {}
+  bool Write(std::string_view bytes) override {
+    std::string& file = files_.files[name_];
+    if (files_.writeLimit < 0) {
+      file.append(bytes);
+      return true;
+    }
+    // A full disk takes what room is left and refuses the rest.
+    const auto room = static_cast<std::size_t>(files_.writeLimit);
+    const std::size_t taken = std::min(room, bytes.size());
+    file.append(bytes.substr(0, taken));
+    files_.writeLimit -= static_cast<long long>(taken);
+    return taken == bytes.size();
+  }
+  bool Sync() override { return !files_.syncFails; }
+  bool Close() override { return true; }
+
+ private:
+  FakeFiles& files_;
+  std::string name_;
+};
+
+}  // namespace
+
+std::optional<std::string> FakeFiles::Read(std::string_view name) {
+  const auto it = files.find(name);
+  if (it == files.end()) return std::nullopt;
+  return it->second;
+}
+
+std::unique_ptr<platform::FileWriter> FakeFiles::Create(std::string_view name) {
+  files[std::string(name)].clear();
+  return std::make_unique<FakeWriter>(*this, std::string(name));
+}
+
+bool FakeFiles::Rename(std::string_view from, std::string_view to) {
+  const auto it = files.find(from);
+  if (renameFails || it == files.end()) return false;
+  std::string bytes = std::move(it->second);
+  files.erase(it);
+  files[std::string(to)] = std::move(bytes);
+  return true;
+}
+
+bool FakeFiles::Remove(std::string_view name) {
+  const auto it = files.find(name);
+  if (it != files.end()) files.erase(it);
+  return true;
+}
+
+int FakeItemPlugin::GetScoreInfo(platform::ItemScoreInfo& out) {
+  const std::size_t turn = std::min(static_cast<std::size_t>(scoreAsks), scoreAnswers.size() - 1);
+  ++scoreAsks;
+  const int answer = scoreAnswers[turn];
+  if (answer == 1) out = scoreInfo;
+  return answer;
+}
+
+}  // namespace qimbo::testing

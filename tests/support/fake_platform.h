@@ -202,9 +202,10 @@ class FakeItemPlugin : public platform::ItemPlugin {
   int CheckSendBuff() override { return 0; }
   void GetSendBuff(platform::ItemRequest&) override {}
   void Rec_MSG(std::array<std::uint8_t, 272>& frame) override { received.push_back(frame); }
-  int GetScoreInfo(platform::ItemScoreInfo&) override { return 0; }
+  // Answers with `scoreAnswers` in turn (the last one again once they run out), and `scoreInfo` with 1.
+  int GetScoreInfo(platform::ItemScoreInfo& out) override;
   void ShowGif(int, bool) override {}
-  void InitShowNext(bool) override {}
+  void InitShowNext(bool handStarting) override { showNexts.push_back(handStarting); }
   void InitShowEnd() override { ++showEnds; }
   bool SetUserinfo(const platform::ItemUser&) override { return true; }
   void ClearUser(int position) override { clearedUsers.push_back(position); }
@@ -220,7 +221,28 @@ class FakeItemPlugin : public platform::ItemPlugin {
   std::vector<std::pair<int, bool>> states;
   int showEnds = 0;     // InitShowEnd calls
   int propUpdates = 0;  // UpdataMyProp calls
+  std::vector<bool> showNexts;
+  std::vector<int> scoreAnswers = {0};
+  int scoreAsks = 0;
+  platform::ItemScoreInfo scoreInfo;
   std::vector<int> keys, exits, clearedUsers;
+};
+
+// The data folder in memory. A test can make writes fail after a number of bytes (a full disk), fail the
+// sync or the rename, and look at every file, finished or not.
+class FakeFiles : public platform::DataFiles {
+ public:
+  std::optional<std::string> Read(std::string_view name) override;
+  std::unique_ptr<platform::FileWriter> Create(std::string_view name) override;
+  bool Rename(std::string_view from, std::string_view to) override;
+  bool Remove(std::string_view name) override;
+
+  bool Has(const std::string& name) const { return files.count(name) != 0; }
+
+  std::map<std::string, std::string, std::less<>> files;
+  long long writeLimit = -1;  // bytes the disk still takes across all writes; -1 unlimited
+  bool syncFails = false;
+  bool renameFails = false;
 };
 
 // All fakes together, as the core's services.
@@ -232,7 +254,8 @@ struct FakePlatform {
   FakeProcess process;
   FakeScreen screen;
   FakeSound sound;
-  platform::Services services{clock, socket, hall, messageBox, process, screen, sound};
+  FakeFiles files;
+  platform::Services services{clock, socket, hall, messageBox, process, screen, sound, files};
 };
 
 }  // namespace qimbo::testing

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,59 @@ TEST_F(HandEnd, WithTheItemComponentItsOwnEndOfHandShowsFirst) {
   EXPECT_FALSE(SheetShown());
   c().items.plugin = nullptr;
 }
+
+// With the item component the sheet waits for its own end of the hand; the heartbeat brings the sheet once
+// the component has given its results, at once when it has none or has gone, and asks again while it is
+// not ready. The sheet is the component's cue to go on (InitShowNext(false)).
+struct ItemEndCase {
+  const char* name;
+  bool scoresComing;         // command 46 told of item results
+  std::vector<int> answers;  // GetScoreInfo's answers in turn
+  bool componentGone;        // shut down while the sheet was due
+  int asksUntilSheet;        // the sheet comes with the answer 1, not before
+};
+
+void PrintTo(const ItemEndCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ItemEndOfHand : public HandEnd, public ::testing::WithParamInterface<ItemEndCase> {};
+
+TEST_P(ItemEndOfHand, SheetFollowsTheComponentsDisplay) {
+  const ItemEndCase& t = GetParam();
+  FakeItemPlugin plugin;
+  plugin.scoreAnswers = t.answers;
+  plugin.scoreInfo.lines = {"", "宝箱00000255", "", ""};
+  plugin.scoreInfo.coins = {0, 100, 0, 0};
+  c().items.plugin = &plugin;
+  AllResults();
+  if (t.scoresComing) Dispatch(Frame(46, 0));
+  for (int p = 0; p < 4; ++p) Dispatch(Detail(kSeatOfPosition[p]));
+  ASSERT_TRUE(R().SettlementPending);
+  if (t.componentGone) c().items.plugin = nullptr;
+  for (int beat = 0; beat < 10 && !SheetShown(); ++beat) fake.clock.Advance(50);
+  EXPECT_TRUE(SheetShown());
+  EXPECT_FALSE(R().SettlementPending);
+  EXPECT_FALSE(c().items.endDisplayRunning);
+  const bool gotScores = t.scoresComing && !t.componentGone;
+  // The details moved no coins: whatever position 1 won came from its items.
+  EXPECT_EQ(c().scene.At("State", 5, "Score").lines.back(), gotScores ? "最终分：100金币" : "最终分：0金币");
+  EXPECT_EQ(R().HandChange[1], gotScores ? 100 : 0);
+  EXPECT_EQ(plugin.showNexts, t.componentGone ? std::vector<bool>{} : std::vector<bool>{false});
+  EXPECT_EQ(plugin.scoreAsks, t.asksUntilSheet);
+  // Nothing further is due: later heartbeats neither ask nor show again.
+  fake.clock.Advance(200);
+  EXPECT_EQ(plugin.scoreAsks, t.asksUntilSheet);
+  EXPECT_EQ(plugin.showNexts.size(), t.componentGone ? 0u : 1u);
+  c().items.plugin = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(HandEnd, ItemEndOfHand,
+                         ::testing::Values(ItemEndCase{"ResultsReady", true, {1}, false, 1},
+                                           ItemEndCase{"ResultsAfterTwoMoreAsks", true, {0, 2, 1}, false, 3},
+                                           ItemEndCase{"NoItemResults", false, {0}, false, 0},
+                                           ItemEndCase{"ComponentGone", true, {1}, true, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HandEnd, DetailsOfAHandThatNeverEndedAreIgnored) {
   // No result came before them: they belong to no hand this table saw.

@@ -260,11 +260,19 @@ TEST_F(LoginSeating, TableOpeningShowsTheWealthOrTheSeatChange) {
 
   Dispatch(Frame(16, 0, {0, 0, 1, 0}));
   EXPECT_TRUE(c().scene.At("LblShuffle").visible);
-  EXPECT_EQ(c().scene.At("LblShuffle").text, "正在随机换座中..");
-  EXPECT_TRUE(c().view.seatChangeTimerOn);
+  // The caption's dots grow one every 300 ms, up to five, and start again.
+  const char* dots[] = {"正在随机换座中..", "正在随机换座中...", "正在随机换座中....", "正在随机换座中.....",
+                        "正在随机换座中.."};
+  for (const char* text : dots) {
+    EXPECT_EQ(c().scene.At("LblShuffle").text, text);
+    fake.clock.Advance(300);
+  }
   Dispatch(Profile(2, "bob", "nick-bob"));  // a profile ends the seat change
   EXPECT_FALSE(c().scene.At("LblShuffle").visible);
-  EXPECT_FALSE(c().view.seatChangeTimerOn);
+  EXPECT_FALSE(c().TimerShuffle->Enabled());
+  const std::string stopped = c().scene.At("LblShuffle").text;
+  fake.clock.Advance(900);
+  EXPECT_EQ(c().scene.At("LblShuffle").text, stopped);
 }
 
 }  // namespace

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "model/tiles.h"
+#include "results/hand_record.h"
+#include "results/record_file.h"
 #include "results/settlement_sheet.h"
+#include "shell/input.h"
+#include "table/player_panels.h"
+#include "text/gbk.h"
 #include "unit/table_fixture.h"
 
 namespace qimbo::testing {
@@ -178,7 +185,7 @@ TEST_F(SettlementSheet, WatcherGetsNoCountdown) {
 
 TEST_F(SettlementSheet, CloseHidesTheBoardOnly) {
   EndHand(WonByPositionOne());
-  results::OnScoreBoardClose(c());
+  shell::OnWindowClick(c(), "Score", "Image1", -1);
   EXPECT_FALSE(Board().visible);
   EXPECT_TRUE(c().loop.startCountdown.armed);
 }
@@ -198,6 +205,7 @@ TEST_P(NextHandCountdown, SendsReadyAndResetsTheTable) {
   EndHand(WonByPositionOne());
   EXPECT_EQ(Text("Number"), std::to_string(GetParam().seconds));
   const std::size_t before = fake.socket.SentWithCommand(16).size();
+  c().results.ScoreTable[16].fill(3);
   fake.clock.Advance(1000LL * GetParam().seconds);
   EXPECT_EQ(fake.socket.SentWithCommand(16).size(), before);  // "0" is still on show
   EXPECT_EQ(Text("Number"), "0");
@@ -212,7 +220,9 @@ TEST_P(NextHandCountdown, SendsReadyAndResetsTheTable) {
     EXPECT_EQ(Pos(p).handStart, 4) << p;
     EXPECT_EQ(Pos(p).handCount, 0) << p;
     EXPECT_EQ(c().results.HandChange[static_cast<std::size_t>(p)], 0) << p;
+    EXPECT_EQ(c().results.ScoreTable[16][static_cast<std::size_t>(p)], 0) << p;
   }
+  EXPECT_EQ(c().game.gameTotals[1], 60) << "the game's totals outlive the hand";
 
   StartHand(kSeatOfPosition[3]);
   Dispatch(Deal(12, OwnTiles()));
@@ -226,6 +236,52 @@ TEST_P(NextHandCountdown, SendsReadyAndResetsTheTable) {
 INSTANTIATE_TEST_SUITE_P(Settlement, NextHandCountdown,
                          ::testing::Values(CountdownCase{"Player", false, 15},
                                            CountdownCase{"Robot", true, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Making ready after the sheet, by the start button or when the countdown runs out: at a table that changes
+// seats at random every seat is emptied and the shuffle shows with its growing dots; elsewhere nothing of it.
+struct ReadyCase {
+  const char* name;
+  bool byCountdown;
+  bool randomSeats;  // the table opening announced random seats
+};
+
+void PrintTo(const ReadyCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ReadyAfterSheet : public SettlementSheet, public ::testing::WithParamInterface<ReadyCase> {};
+
+TEST_P(ReadyAfterSheet, StartsTheAnnouncedSeatChange) {
+  const ReadyCase& t = GetParam();
+  EndHand(WonByPositionOne());
+  Dispatch(Frame(16, 0, {0, t.randomSeats ? 1 : 0, 0, 0}));  // the table opens for the next hand
+  if (t.byCountdown) {
+    fake.clock.Advance(16100);
+  } else {
+    shell::OnControlClick(c(), "AnNiu", 2);
+    fake.clock.Advance(100);  // the send pump's next heartbeat
+  }
+  ASSERT_FALSE(fake.socket.SentWithCommand(16).empty()) << "no ready frame";
+  const scene::Control& caption = c().scene.At("LblShuffle");
+  EXPECT_EQ(caption.visible, t.randomSeats);
+  EXPECT_EQ(c().scene.At("ImgShuffle").visible, t.randomSeats);
+  EXPECT_EQ(c().TimerShuffle->Enabled(), t.randomSeats);
+  EXPECT_EQ(c().game.SeatChangeAnimating, t.randomSeats);
+  EXPECT_EQ(Pos(0).Seat == 0, t.randomSeats);
+  if (!t.randomSeats) return;
+  EXPECT_FALSE(c().game.SeatChangePrepared) << "one seat change per announcement";
+  for (int p = 0; p < 4; ++p) EXPECT_EQ(Pos(p).Seat, 0) << p;
+  EXPECT_EQ(caption.text, "正在随机换座中..");
+  fake.clock.Advance(300);
+  EXPECT_EQ(caption.text, "正在随机换座中...");
+}
+
+INSTANTIATE_TEST_SUITE_P(Settlement, ReadyAfterSheet,
+                         ::testing::Values(ReadyCase{"StartButtonRandomSeats", false, true},
+                                           ReadyCase{"CountdownRandomSeats", true, true},
+                                           ReadyCase{"StartButtonSameSeats", false, false},
+                                           ReadyCase{"CountdownSameSeats", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The totals under the dashes: subtotal, doublings, hand total, cap mark, winners' note and final line.
@@ -362,6 +418,87 @@ TEST_F(SettlementSheet, LosingMoreThanTheCoinsEndsAtZeroAndAnEvenHandOfNothingIs
   EXPECT_EQ(c().table.profiles[3].points, 1);
   EXPECT_EQ(c().table.profiles[0].losses, 1);  // no change and a hand total of 0
   EXPECT_EQ(c().game.gameTotals[3], -900);
+}
+
+// The settled hand is the hero board's next row and the record's next section, written from the board as the
+// sheet left it: a sheet brought back from the record is the sheet the player saw.
+TEST_F(SettlementSheet, SettledHandsGoOnTheHeroBoardAndIntoTheGameRecord) {
+  EndHand(WonByPositionOne());
+  const int hand = c().game.HandNumber;
+  ASSERT_GE(hand, 1);
+  std::array<Lines, 8> shown;
+  for (int k = 0; k < 8; ++k) shown[static_cast<std::size_t>(k)] = Column(k);
+  EXPECT_EQ(c().scene.At("Num", -1, "Hero").lines, Lines{model::PadRight(std::to_string(hand), 12)});
+  EXPECT_EQ(c().scene.At("Grade", 1, "Hero").lines, Lines{"60       金币"});
+  EXPECT_EQ(c().scene.At("Grade", 0, "Hero").lines, Lines{"-20      金币"});
+  EXPECT_EQ(c().scene.At("sumScore", 1, "Hero").text, "60金币");
+
+  // The next hand settles the same way: the board lists both, the totals run on, the record holds both.
+  c().game.HandNumber = hand + 1;
+  results::ShowSettlement(c());
+  EXPECT_EQ(c().scene.At("Num", -1, "Hero").lines.size(), 2u);
+  EXPECT_EQ(c().scene.At("sumScore", 1, "Hero").text, "120金币");
+  EXPECT_EQ(c().scene.At("sumScore", 3, "Hero").text, "-40金币");
+  ASSERT_TRUE(fake.files.Has(results::kRecordFileName));
+  const results::RecordRead read = results::ReadRecordFile(fake.files.files[results::kRecordFileName]);
+  EXPECT_EQ(read.problem, "");
+  ASSERT_EQ(read.hands.size(), 2u);
+  EXPECT_EQ(read.hands.begin()->first, hand);
+
+  for (int k = 0; k < 8; ++k) {
+    scene::Control& list = c().scene.At("State", k, "Score");
+    c().scene.ClearLines(list);
+    c().scene.AddLine(list, "old");
+  }
+  // Back from the record: every line as the sheet showed it, but for the blanks around it, which an INI
+  // value does not keep (an empty line comes back as one blank).
+  results::LoadHandRecord(c(), hand);
+  for (int k = 0; k < 8; ++k) {
+    Lines expected;
+    for (const std::string& line : shown[static_cast<std::size_t>(k)]) {
+      const std::string_view trimmed = text::TrimBlanks(line);
+      expected.emplace_back(trimmed.empty() ? " " : std::string(trimmed));
+    }
+    EXPECT_EQ(Column(k), expected) << "list " << k;
+  }
+}
+
+// The item component's lines under a column: each piece ends in the column's colour as eight digits; a piece
+// without a colour number is shown whole. The items' coins count towards the hand.
+TEST_F(SettlementSheet, ItemResultsColourTheColumnAndCountTowardsTheHand) {
+  struct Row {
+    const char* text;
+    double amount;
+    Lines lines;  // after "最终分:"
+    std::uint32_t colour;
+  };
+  const Row rows[] = {
+      {"道具加成:+100金币00255000|宝箱00000255", 100, {"", "道具加成:+100金币", "宝箱", ""}, 255},
+      {"没有颜色的一行", 0, {"", "没有颜色的一行", ""}, scene::kBlack},
+      {"颜色太大99999999", 0, {"", "颜色太大99999999", ""}, scene::kBlack},
+      {"", -30, {}, scene::kBlack},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    c().items.ItemResultText[1] = row.text;
+    c().items.ItemResultAmount[1] = row.amount;
+    const double coinsBefore = c().table.profiles[1].coins;
+    const double totalBefore = c().game.gameTotals[1];
+    EndHand(WonByPositionOne());
+    const Lines& column = Column(1);
+    const auto final = std::find(column.begin(), column.end(), "最终分:60金币");
+    ASSERT_NE(final, column.end());
+    EXPECT_EQ(Lines(final + 1, column.end()), row.lines);
+    EXPECT_EQ(c().scene.At("State", 1, "Score").color, row.colour);
+    const double change = 60 + row.amount;
+    EXPECT_EQ(Column(5), Lines{"最终分：" + table::FormatNumber(change) + "金币"});
+    EXPECT_DOUBLE_EQ(c().table.profiles[1].coins, coinsBefore + change);
+    EXPECT_DOUBLE_EQ(c().game.gameTotals[1], totalBefore + change);
+    EXPECT_EQ(c().scene.At("Grade", 1, "Hero").lines.back(),
+              model::PadRight(table::FormatNumber(change), 9) + "金币");
+    EXPECT_EQ(c().items.ItemResultText[1], "");
+    EXPECT_EQ(c().items.ItemResultAmount[1], 0);
+  }
 }
 
 }  // namespace

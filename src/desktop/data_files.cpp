@@ -1,0 +1,100 @@
+#include "desktop/data_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace qimbo::desktop {
+
+namespace {
+
+// A record file is a few kilobytes per hand; anything far larger is not one of ours and is not read whole.
+constexpr off_t kLargestFile = 64L * 1024 * 1024;
+
+class LocalWriter : public platform::FileWriter {
+ public:
+  explicit LocalWriter(int fd) : fd_(fd) {}
+  ~LocalWriter() override { Close(); }
+
+  bool Write(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  bool Sync() override { return fd_ >= 0 && ::fsync(fd_) == 0; }
+  bool Close() override {
+    if (fd_ < 0) return true;
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    return rc == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+LocalDataFiles::LocalDataFiles(std::string folder) : folder_(std::move(folder)) {}
+
+std::string LocalDataFiles::Path(std::string_view name) const {
+  return folder_ + "/" + std::string(name);
+}
+
+std::optional<std::string> LocalDataFiles::Read(std::string_view name) {
+  const int fd = ::open(Path(name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kLargestFile) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::string bytes;
+  char buf[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+    if (static_cast<off_t>(bytes.size()) > kLargestFile) {
+      ::close(fd);
+      return std::nullopt;
+    }
+  }
+  ::close(fd);
+  return bytes;
+}
+
+std::unique_ptr<platform::FileWriter> LocalDataFiles::Create(std::string_view name) {
+  const int fd = ::open(Path(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  return std::make_unique<LocalWriter>(fd);
+}
+
+bool LocalDataFiles::Rename(std::string_view from, std::string_view to) {
+  if (::rename(Path(from).c_str(), Path(to).c_str()) != 0) return false;
+  // The rename itself lives in the folder: sync it too, or a crash may bring back the old name.
+  const int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+bool LocalDataFiles::Remove(std::string_view name) {
+  return ::unlink(Path(name).c_str()) == 0 || errno == ENOENT;
+}
+
+}  // namespace qimbo::desktop
