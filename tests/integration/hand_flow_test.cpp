@@ -359,6 +359,13 @@ TEST_F(SettlementFlowTest, ResultsOfAllFourSeatsShowTheSheetAndMoveTheCoins) {
       "send 17 seat=4 values=0,10,0,1 @31=020002 @36=14 @44=02\n"
       "send 17 seat=8 values=0,10,0,1 @17=01002004 @31=010006 @36=3c @44=00 @45=c8b8caa5\n"
       "seek 16 values=0,0,0,1 timeout=40000\n"
+      // The next hand: the same throws and the same deal as the first.
+      "send 4 seat=1 values=2,3,4,4\nwait 300\n"
+      "send 14 values=1,2,0x26,0x25\nwait 300\n"
+      "send 1 values=0,4 @16=0081008200830045\nwait 300\n"
+      "send 1 values=0,4 @16=0046004700220022\nwait 300\n"
+      "send 1 values=0,4 @16=0029008800110014\n"
+      "wait 20000\n"
       "end\n");
   const int port = StartServer(script);
   ASSERT_GT(port, 0);
@@ -368,8 +375,9 @@ TEST_F(SettlementFlowTest, ResultsOfAllFourSeatsShowTheSheetAndMoveTheCoins) {
   // Photograph the table until the sheet is up.
   QJsonArray controls;
   bool shown = false;
-  for (int n = 1; n <= 20 && !shown; ++n) {
-    controls = DumpControls(n);
+  int n = 0;
+  while (n < 20 && !shown) {
+    controls = DumpControls(++n);
     shown = Find(controls, QStringLiteral("Score"), QStringLiteral("Score"), -1)
                 .value(QStringLiteral("visible"))
                 .toBool();
@@ -424,7 +432,25 @@ TEST_F(SettlementFlowTest, ResultsOfAllFourSeatsShowTheSheetAndMoveTheCoins) {
                   .toString());
   }
 
-  // The countdown runs out: the server sees the ready frame and the scenario ends well.
+  // The countdown runs out: the client says it is ready (the scenario seeks that frame) and the next hand's
+  // twelve tiles are dealt into jane's hand from slot 4 on, as in the first hand.
+  Rect table;
+  bool dealt = false;
+  for (int tries = 0; tries < 60 && !dealt; ++tries) {
+    const std::map<int, Sprite> sprites = Dump(++n, table, QStringLiteral("next-hand"));
+    const auto occupied = [&](const Rect& place) {
+      for (const auto& [index, sprite] : sprites) {
+        if (Same(sprite.r, place)) return true;
+      }
+      return false;
+    };
+    int inHand = 0;
+    for (int slot = 4; slot < 16; ++slot) inHand += occupied(HandPlace(0, slot)) ? 1 : 0;
+    // The last hand had thirteen tiles and a pen; the new deal has twelve and no discard yet.
+    dealt = inHand == 12 && !occupied(HandPlace(0, 16)) && !occupied(PenPlace(0, 0));
+    if (!dealt) QThread::msleep(1000);
+  }
+  EXPECT_TRUE(dealt) << "the next hand was not dealt into slots 4 onwards";
   ASSERT_TRUE(server_->WaitForExit(kStepMs + 40000));
   EXPECT_EQ(server_->ExitCode(), 0) << qPrintable(server_->Stderr());
 }
