@@ -25,13 +25,6 @@ using shell::kOtherExitDialog;
 // are shown, so that the reset has something to clear.
 class LeaveTable : public TableFixture {
  protected:
-  FakeItemPlugin plugin;
-  // Plugs in the recording item component.
-  FakeItemPlugin& UsePlugin() {
-    client->items.plugin = &plugin;
-    return plugin;
-  }
-
   void SetUp() override {
     Start();
     SeatTable(0);

@@ -14,13 +14,6 @@ namespace {
 // (bit 2) on her right at position 3. Nicknames are "nick-" + account. The table clock reads 9:05:07.
 class PlayersLeaving : public TableFixture {
  protected:
-  FakeItemPlugin plugin;
-  // Plugs in the recording item component.
-  FakeItemPlugin& UsePlugin() {
-    client->items.plugin = &plugin;
-    return plugin;
-  }
-
   void SetUp() override {
     Start();
     SeatTable(0);

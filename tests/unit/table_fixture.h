@@ -98,6 +98,13 @@ class TableFixture : public ::testing::Test {
   const scene::Control& Sprite(int n) { return client->scene.At("MJ_Image", n); }
   model::PositionRecord& Pos(int p) { return client->table.custom[static_cast<std::size_t>(p)]; }
 
+  // Plugs in the recording item component, which also receives every frame the client does not handle itself.
+  FakeItemPlugin& UsePlugin() {
+    client->items.plugin = &plugin;
+    return plugin;
+  }
+
+  FakeItemPlugin plugin;  // declared first of the three: it outlives the client that points at it
   FakePlatform fake;
   std::unique_ptr<Client> client;
 };
