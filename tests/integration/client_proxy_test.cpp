@@ -306,7 +306,9 @@ TEST_F(ClientProxyTest, TheServersFirstFrameInTheSameWriteAsTheAnswerIsHandled) 
 // passwords). The test makes an account of its own with a login that cannot be used, and removes it again.
 class DanteProxyTest : public TableFixture {
  protected:
-  static constexpr const char* kAccount = "qimbo-socks-test";
+  // One account per test process: the tests run side by side, and one test's clean-up must not take the
+  // account away from another that is still talking through its proxy.
+  static QString Account() { return QStringLiteral("qimbo-socks-%1").arg(::getpid()); }
   static constexpr const char* kPassword = "Mahjong-7-pung";
 
   void SetUp() override {
@@ -362,7 +364,7 @@ class DanteProxyTest : public TableFixture {
       dante_->WaitForExit(5000);
       dante_.reset();
     }
-    if (madeAccount_) Run(QStringLiteral("userdel"), {QLatin1String(kAccount)});
+    if (madeAccount_) Run(QStringLiteral("userdel"), {Account()});
     TableFixture::TearDown();
   }
 
@@ -376,14 +378,14 @@ class DanteProxyTest : public TableFixture {
   }
 
   bool MakeAccount() {
-    if (!Run(QStringLiteral("id"), {QLatin1String(kAccount)})) {
+    if (!Run(QStringLiteral("id"), {Account()})) {
       if (!Run(QStringLiteral("useradd"),
                {QStringLiteral("--system"), QStringLiteral("--no-create-home"), QStringLiteral("--shell"),
-                QStringLiteral("/usr/sbin/nologin"), QLatin1String(kAccount)}))
+                QStringLiteral("/usr/sbin/nologin"), Account()}))
         return false;
       madeAccount_ = true;
     }
-    return Run(QStringLiteral("chpasswd"), {}, QByteArray(kAccount) + ':' + kPassword + '\n');
+    return Run(QStringLiteral("chpasswd"), {}, Account().toUtf8() + ':' + kPassword + '\n');
   }
 
   static int FreePort() {
@@ -393,11 +395,11 @@ class DanteProxyTest : public TableFixture {
 
   // Dante's log line for a tunnel it opened for our account.
   static QString TunnelOpened() {
-    return QStringLiteral("tcp/connect [: username%") + QLatin1String(kAccount) + QLatin1Char('@');
+    return QStringLiteral("tcp/connect [: username%") + Account() + QLatin1Char('@');
   }
 
   QString Launch(int serverPort, const char* password) const {
-    return ProxiedLaunch(serverPort, port_, QLatin1String(kAccount), QLatin1String(password), kTitle);
+    return ProxiedLaunch(serverPort, port_, Account(), QLatin1String(password), kTitle);
   }
 
   QTemporaryDir config_;
