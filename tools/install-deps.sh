@@ -2,7 +2,8 @@
 # Installs the Debian packages a fresh machine lacks for building, testing and playing Qimbo.
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-multimedia-dev libgl-dev fonts-wqy-microhei python3
+  qt6-base-dev qt6-multimedia-dev qt6-webengine-dev libgl-dev fonts-wqy-microhei python3
+  sox espeak-ng  # the build makes the table's sound effects and spoken calls with these
   xvfb xdotool openbox  # a real X server, pointer and window manager for the end-to-end tests
   dante-server)  # a real SOCKS5 proxy for the tests of the table behind one
 missing=()
