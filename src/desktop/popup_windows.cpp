@@ -163,6 +163,8 @@ void PopupWindow::mousePressEvent(QMouseEvent* event) {
     return;
   }
   if (!c) return;
+  // A switch or button of a control array is told apart by its index, as a list's line is by its number.
+  if (c->kind != scene::ControlKind::List) line = c->index;
   input_->windowClick(client_, window_, c->name, line);
   if (events_) events_->Ran();
 }

@@ -10,6 +10,7 @@
 #include "shell/client.h"
 #include "shell/exit_dialogs.h"
 #include "shell/session.h"
+#include "sound/sound_settings.h"
 #include "table/player_panels.h"
 
 namespace qimbo::shell {
@@ -24,6 +25,7 @@ bool IsPlayerPanel(std::string_view name) {
 constexpr int kSendButton = 0;
 constexpr int kChatButton = 1;
 constexpr int kStartButton = 2;
+constexpr int kSoundButton = 3;
 constexpr int kHideButton = 4;
 constexpr int kRecordButton = 5;
 constexpr int kHistoryButton = 6;
@@ -62,6 +64,8 @@ void OnControlClick(Client& c, std::string_view name, int index) {
     actions::OnVoteClick(c, 2);
   } else if (name == "AnNiu" && index == kStartButton) {
     actions::OnStartClick(c);
+  } else if (name == "AnNiu" && index == kSoundButton) {
+    sound::ToggleSoundSettings(c);
   } else if (name == "AnNiu" && index == kRecordButton) {
     results::ToggleScoreBoard(c);
   } else if (name == "AnNiu" && index == kHistoryButton) {
@@ -115,6 +119,14 @@ void OnWindowClick(Client& c, std::string_view window, std::string_view name, in
     }
   } else if (window == results::kScoreBoard && name == "Image1") {
     results::HideBoard(c, results::kScoreBoard);
+  } else if (window == sound::kSoundSettings) {
+    if (name == "Command2") {
+      sound::OnSwitchClick(c, line);
+    } else if (name == "Command1" && line == 0) {
+      sound::ConfirmSoundSettings(c);
+    } else if (name == "Command1" && line == 1) {
+      sound::CancelSoundSettings(c);
+    }
   }
 }
 

@@ -45,8 +45,9 @@ void OnControlHover(Client& c, std::string_view name, int index, double x = 0, d
 void OnKey(Client& c, int key, std::string_view controlName, int index);
 
 // The pointer on a pop-up window's own controls (the exit dialogs, the chat log, the phrase window, the
-// boards' close pictures, the hero board's rows, whose double click brings back that hand's sheet); on a
-// list, `line` is the line under the pointer (-1 below the last one), elsewhere -1. The window comes with it
+// boards' close pictures, the hero board's rows, whose double click brings back that hand's sheet, the sound
+// settings' switches and buttons); on a list, `line` is the line under the pointer (-1 below the last one),
+// on an element of a control array its index, elsewhere -1. The window comes with it
 // because the pop-ups reuse names of the table's controls (Tou, ID, Image1).
 void OnWindowClick(Client& c, std::string_view window, std::string_view name, int line);
 void OnWindowDoubleClick(Client& c, std::string_view window, std::string_view name, int line);

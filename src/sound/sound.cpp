@@ -1,24 +1,48 @@
 #include "sound/sound.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "shell/client.h"
+#include "sound/sound_settings.h"
 
 namespace qimbo::sound {
+
+namespace {
+
+bool IsFile(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && std::filesystem::is_regular_file(path, error);
+}
+
+}  // namespace
+
+std::string ChooseSoundFile(const std::string& gameFile, const std::string& builtFile) {
+  if (IsFile(gameFile) || !IsFile(builtFile)) return gameFile;
+  return builtFile;
+}
 
 void BuildSoundPaths(SoundState& s, const std::string& gameFolder) {
   static constexpr const char* kFiles[] = {"majiang.wav", "dapai.wav", "qupai.wav",
                                            "xipai.wav",   "zhise.wav", "tishi.wav"};
   const std::string music = gameFolder + "/../common/music/";
-  for (std::size_t i = 0; i < s.shared.size(); ++i) s.shared[i] = music + kFiles[i];
+  const std::string builtMusic = s.builtFolder.empty() ? std::string() : s.builtFolder + "/../common/music/";
+  for (std::size_t i = 0; i < s.shared.size(); ++i) {
+    s.shared[i] =
+        ChooseSoundFile(music + kFiles[i], builtMusic.empty() ? builtMusic : builtMusic + kFiles[i]);
+  }
   s.voiceFolder = gameFolder + "/../common/zorb/";
+  s.builtVoiceFolder = s.builtFolder.empty() ? std::string() : s.builtFolder + "/../common/zorb/";
 }
 
 void StartSound(Client& c) {
   BuildSoundPaths(c.sound, c.gameFolder);
-  if (!c.platform.sound.Open()) c.sound.SoundOn = false;
+  LoadSoundSettings(c);
+  c.sound.outputOpen = c.platform.sound.Open();
+  if (!c.sound.outputOpen) c.sound.SoundOn = false;
   if (!c.sound.SoundOn) return;
   StopEffect(c);
-  PlayEffect(c, c.sound.shared[kStartMusic], true);
-  SetEffectVolume(c, 3000);
+  if (c.sound.backgroundOn) PlayBackgroundMusic(c);
 }
 
 void PlayEffect(Client& c, const std::string& file, bool loop) {
@@ -37,6 +61,11 @@ void SetEffectVolume(Client& c, int v) {
 void PlayTableSound(Client& c, SoundSlot slot) {
   if (!c.sound.SoundOn) return;
   PlayEffect(c, c.sound.shared[slot], false);
+  SetEffectVolume(c, 3000);
+}
+
+void PlayBackgroundMusic(Client& c) {
+  PlayEffect(c, c.sound.shared[kStartMusic], true);
   SetEffectVolume(c, 3000);
 }
 

@@ -13,11 +13,11 @@ constexpr int kVoiceVolume = -800;  // hundredths of a decibel
 
 std::string VoiceFile(const Client& c, int position, std::string_view code) {
   const model::PlayerProfile& p = c.table.profiles[static_cast<std::size_t>(position & 3)];
-  std::string file = c.sound.voiceFolder + "v" + p.voiceSet + p.voiceTone + std::to_string(p.sex) +
-                     std::to_string(p.voiceKind);
-  file.append(code);
-  file += ".wav";
-  return file;
+  std::string name = "v" + p.voiceSet + p.voiceTone + std::to_string(p.sex) + std::to_string(p.voiceKind);
+  name.append(code);
+  name += ".wav";
+  return ChooseSoundFile(c.sound.voiceFolder + name,
+                         c.sound.builtVoiceFolder.empty() ? std::string() : c.sound.builtVoiceFolder + name);
 }
 
 std::string TileNameCode(int tile) {

@@ -11,7 +11,7 @@ namespace qimbo::sound {
 
 // The file of a voice line of the player at table position p: the voice folder, "v", the player's voice set
 // and tone, sex and voice kind in decimal, then the line's code and ".wav" (v27101301.wav: a man with voice 0
-// speaking line "01").
+// speaking line "01"). The game folder's own file is taken when it has one, else the client's built one.
 std::string VoiceFile(const Client& c, int position, std::string_view code);
 
 // The sound code of a spoken tile name: the suit number (1 honours, 2 bamboo, 8 characters, 4 dots, the voice

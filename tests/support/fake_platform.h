@@ -211,7 +211,7 @@ class FakeItemPlugin : public platform::ItemPlugin {
   void ClearUser(int position) override { clearedUsers.push_back(position); }
   void rec_state(int kind, bool state, std::optional<int>) override { states.push_back({kind, state}); }
   void Ainit(const std::string&) override {}
-  void setbankstate(int) override {}
+  void setbankstate(int state) override { bankStates.push_back(state); }
   void SetKeyDown(int key) override { keys.push_back(key); }
   void FixBuffPos() override {}
   void UpdataMyProp(bool) override { ++propUpdates; }
@@ -225,7 +225,7 @@ class FakeItemPlugin : public platform::ItemPlugin {
   std::vector<int> scoreAnswers = {0};
   int scoreAsks = 0;
   platform::ItemScoreInfo scoreInfo;
-  std::vector<int> keys, exits, clearedUsers;
+  std::vector<int> keys, exits, clearedUsers, bankStates;
 };
 
 // The data folder in memory. A test can make writes fail after a number of bytes (a full disk), fail the
