@@ -48,6 +48,8 @@ int main(int argc, char** argv) {
 
   qimbo::desktop::DesktopServices services(*runtime, qimbo::desktop::DataFolder());
   qimbo::Client client(services.Services(), qimbo::desktop::GameFolder().toStdString());
+  // The client's own sounds lie beside the program, wherever the game folder is.
+  client.sound.builtFolder = QCoreApplication::applicationDirPath().toStdString();
   qimbo::desktop::PictureStore pictures(qimbo::desktop::GameFolder());
   qimbo::desktop::MainForm form(client, services.Events(), pictures);
   services.MessageBox().SetParent(&form);

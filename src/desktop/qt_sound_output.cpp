@@ -33,6 +33,10 @@ void Play(QSoundEffect& channel, const std::string& file, bool loop, double gain
   channel.play();
 }
 
+// Qt's sound back end reports a sound server it cannot reach on standard error. A table without sound is
+// an ordinary table: while the output is looked for, such reports are not passed on.
+void KeepQuiet(QtMsgType, const QMessageLogContext&, const QString&) {}
+
 }  // namespace
 
 QtSoundOutput::QtSoundOutput() = default;
@@ -40,7 +44,9 @@ QtSoundOutput::~QtSoundOutput() = default;
 
 bool QtSoundOutput::Open() {
   if (effect_) return true;
+  const QtMessageHandler previous = qInstallMessageHandler(KeepQuiet);
   const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+  qInstallMessageHandler(previous);
   if (device.isNull()) return false;
   effect_ = std::make_unique<QSoundEffect>(device);
   for (auto& voice : voices_) voice = std::make_unique<QSoundEffect>(device);

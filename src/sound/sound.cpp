@@ -40,6 +40,8 @@ void StartSound(Client& c) {
   LoadSoundSettings(c);
   c.sound.outputOpen = c.platform.sound.Open();
   if (!c.sound.outputOpen) c.sound.SoundOn = false;
+  // Made now, hidden, so that its switches show from the start what the player will find there.
+  CreateSoundSettings(c);
   if (!c.sound.SoundOn) return;
   StopEffect(c);
   if (c.sound.backgroundOn) PlayBackgroundMusic(c);

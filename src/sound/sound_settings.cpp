@@ -26,6 +26,10 @@ constexpr double kLabelLeft = 24, kLabelWidth = 110, kLabelHeight = 24, kFirstRo
 constexpr double kSwitchWidth = 65, kSwitchHeight = 30;
 constexpr double kButtonTop = 200, kButtonWidth = 70, kButtonHeight = 29;
 
+// The dialog pictures: confirm, cancel, the switch's off and on, and the Mandarin voice.
+constexpr int kConfirmPicture = 130, kCancelPicture = 132, kOffPicture = 134, kOnPicture = 135;
+constexpr int kMandarinPicture = 136;
+
 constexpr std::array<const char*, kRows> kRowLabels = {"背景音乐", "按键音效", "全部声音", "语音类型"};
 
 // The stored settings: one section, a switch per key, "1" on and "0" off.
@@ -52,8 +56,7 @@ bool* RowFlag(Client& c, int row) {
 // The switch of a row shows its flag; the language row shows the Mandarin voice whatever happens.
 void ShowSwitch(Client& c, int row) {
   const bool* flag = RowFlag(c, row);
-  const int picture =
-      flag == nullptr ? c.pictures.DialogButtonPictures[6] : c.pictures.DialogButtonPictures[*flag ? 5 : 4];
+  const int picture = flag == nullptr ? kMandarinPicture : (*flag ? kOnPicture : kOffPicture);
   c.scene.SetPicture(At(c, "Command2", row), picture);
 }
 
@@ -127,10 +130,10 @@ void CreateSoundSettings(Client& c) {
   const double confirmLeft = (kWidth - 2.4 * kButtonWidth) / 2;
   s.SetPicture(
       Place(c, "Command1", 0, ControlKind::Image, confirmLeft, kButtonTop, kButtonWidth, kButtonHeight),
-      c.pictures.DialogButtonPictures[0]);
+      kConfirmPicture);
   s.SetPicture(Place(c, "Command1", 1, ControlKind::Image, confirmLeft + 1.4 * kButtonWidth, kButtonTop,
                      kButtonWidth, kButtonHeight),
-               c.pictures.DialogButtonPictures[2]);
+               kCancelPicture);
 }
 
 void ToggleSoundSettings(Client& c) {
