@@ -21,8 +21,8 @@ constexpr int kSoundButton = 3;
 constexpr int kRows = 4;
 
 // Design pixels of the window; the rows' labels on the left, their switches 20 pixels right of them.
-constexpr double kWidth = 250, kHeight = 236;
-constexpr double kLabelLeft = 24, kLabelWidth = 110, kLabelHeight = 24, kFirstRowTop = 44, kRowStep = 40;
+constexpr double kWidth = 250, kHeight = 244;
+constexpr double kLabelLeft = 24, kLabelWidth = 110, kLabelHeight = 36, kFirstRowTop = 44, kRowStep = 40;
 constexpr double kSwitchWidth = 65, kSwitchHeight = 30;
 constexpr double kButtonTop = 200, kButtonWidth = 70, kButtonHeight = 29;
 

@@ -44,7 +44,7 @@ TEST_F(SoundSettingsWindowTest, OpensOverTheTablesCornerAndItsSwitchesAnswerTheP
   PopupWindow* window = w_->form.Popup(std::string(sound::kSoundSettings));
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return window->isVisible(); }));
-  EXPECT_EQ(window->size(), QSize(250, 236));
+  EXPECT_EQ(window->size(), QSize(250, 244));
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   EXPECT_TRUE(screen.contains(window->geometry()));
   // Inside the table, near its bottom right corner.
