@@ -7,6 +7,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #ifdef QIMBO_HAVE_MULTIMEDIA
 #include <QAudioDevice>
@@ -19,6 +22,54 @@ namespace qimbo::testing {
 namespace {
 
 constexpr int kSwitchOn = 135, kSwitchOff = 134;
+
+// A sound server of the test's own with a sink that plays into nothing, for a machine that has the
+// server program but no sound device: the client then plays for real, and the server shows its streams.
+class PrivateSoundServer {
+ public:
+  ~PrivateSoundServer() {
+    if (server_.state() == QProcess::NotRunning) return;
+    server_.terminate();
+    if (!server_.waitForFinished(3000)) server_.kill();
+    server_.waitForFinished(3000);
+  }
+
+  bool Start() {
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+    if (program.isEmpty() || !folder_.isValid()) return false;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder_.path());
+    env.insert(QStringLiteral("HOME"), folder_.path());
+    server_.setProcessEnvironment(env);
+    server_.setProcessChannelMode(QProcess::MergedChannels);
+    server_.start(
+        program,
+        {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+         QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=table"), QStringLiteral("-L"),
+         QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + Socket()});
+    return server_.waitForStarted(5000) && SpinUntil([this] { return QFile::exists(Socket()); }, 10000);
+  }
+
+  QString Address() const { return QStringLiteral("unix:") + Socket(); }
+
+  // How many streams play into the server now (-1 when it cannot be asked).
+  int Streams() const {
+    QProcess pactl;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PULSE_SERVER"), Address());
+    pactl.setProcessEnvironment(env);
+    pactl.start(QStringLiteral("pactl"),
+                {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
+    if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0) return -1;
+    return static_cast<int>(pactl.readAllStandardOutput().count('\n'));
+  }
+
+ private:
+  QString Socket() const { return folder_.path() + QStringLiteral("/native"); }
+
+  QTemporaryDir folder_;
+  QProcess server_;
+};
 
 class ClientSoundTest : public TableFixture {
  protected:
@@ -89,10 +140,16 @@ TEST_F(ClientSoundTest, WithoutAnAudioDeviceSoundIsOffWithoutAWord) {
 }
 
 TEST_F(ClientSoundTest, WithAnAudioDeviceSoundIsOnAndPlaysWithoutComplaint) {
+  PrivateSoundServer server;
+  bool ownServer = false;
 #ifdef QIMBO_HAVE_MULTIMEDIA
   if (QMediaDevices::defaultAudioOutput().isNull()) {
-    GTEST_SKIP() << "this machine has no audio output device (no sound server or card): only the silent "
-                    "half of the sound test can run here";
+    if (!server.Start()) {
+      GTEST_SKIP() << "this machine has no audio output device and no pulseaudio to make one: only the "
+                      "silent half of the sound test can run here";
+    }
+    extra_[QStringLiteral("PULSE_SERVER")] = server.Address();
+    ownServer = true;
   }
 #else
   GTEST_SKIP() << "built without Qt Multimedia: the client has no sound output to test";
@@ -101,6 +158,10 @@ TEST_F(ClientSoundTest, WithAnAudioDeviceSoundIsOnAndPlaysWithoutComplaint) {
   ASSERT_NE(hall_, nullptr);
   EXPECT_TRUE(hall_->Running());
   EXPECT_TRUE(SoundComplaints().isEmpty()) << SoundComplaints().join(QLatin1Char('\n')).toStdString();
+  // The start music loops for as long as the table waits: its stream is there to be seen.
+  if (ownServer) {
+    EXPECT_GE(server.Streams(), 1) << "the client's music reaches the sound server";
+  }
 }
 
 }  // namespace
