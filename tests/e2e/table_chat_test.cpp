@@ -91,7 +91,10 @@ class TableChatTest : public GameFixture {
     ASSERT_TRUE(display_.Xdo({QStringLiteral("click"), QStringLiteral("1")}));
   }
 
+  // Types a line and sends it with Enter, a moment after the last one: Enter refuses a line within the
+  // chat pause (800 ms) of the one before.
   void TypeLine(const QString& text) {
+    QThread::msleep(1000);
     ASSERT_TRUE(
         display_.Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text}));
     ASSERT_TRUE(display_.Xdo({QStringLiteral("key"), QStringLiteral("Return")}));
@@ -196,7 +199,6 @@ TEST_F(TableChatTest, LinesWhispersAndPhrasesTravelBetweenTwoPlayers) {
   TypeLine(QStringLiteral("hush"));
   WaitForLogLine(jane, QStringLiteral("你对") + robotName + QStringLiteral("说道： hush"),
                  "the whisper to a robot");
-  QThread::msleep(1000);  // the chat pause of the Enter key
   ClickOn(janeWindow, janeTable, QStringLiteral("Chat"), -1);
   TypeLine(QStringLiteral("after"));
   const QJsonArray meiLog =
