@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "server/frame_log.h"
+#include "server/game/snapshot.h"
 
 namespace qimbo::server {
 
@@ -232,6 +233,19 @@ void GameServer::Report(game::Table& table) {
   }
 }
 
+void GameServer::ReportView(game::Table& table) {
+  const rules::HandEngine* engine = table.Engine();
+  if (engine == nullptr) return;
+  const std::string view = game::DescribeHand(*engine);
+  std::string& shown = views_[&table];
+  if (view == shown) return;
+  shown = view;
+  out_(QStringLiteral("[%1 ms] table %2 view: %3")
+           .arg(Now())
+           .arg(table.Id())
+           .arg(QString::fromStdString(view)));
+}
+
 void GameServer::Pump() {
   std::int64_t next = -1;
   bool finished = false;
@@ -257,6 +271,7 @@ void GameServer::Pump() {
         }
       }
     }
+    if (verbose_) ReportView(*t);
     Report(*t);
     if (t->Over()) {
       const auto c = t->Coins();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "server/game/table.h"
@@ -57,6 +58,8 @@ class GameServer : public QObject {
   game::Table* TableWithSeat();
   void Pump();  // sends what the tables produced, reports hands, sets the timer
   void Report(game::Table& table);
+  // With --verbose: the table as it stands (wall, hands, melds, pens), whenever it has changed.
+  void ReportView(game::Table& table);
   std::int64_t Now() const { return clock_.elapsed(); }
 
   game::TableOptions options_;
@@ -70,6 +73,7 @@ class GameServer : public QObject {
   std::vector<std::unique_ptr<game::Table>> tables_;
   std::map<QTcpSocket*, Link> links_;
   std::map<game::Table*, std::size_t> reported_;  // hands already printed per table
+  std::map<game::Table*, std::string> views_;     // the view last printed per table
   QTimer timer_;
   QElapsedTimer clock_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "server/game/snapshot.h"
 #include "server/rules/game.h"
 #include "server/rules/patterns.h"
 #include "text/gbk.h"
@@ -143,6 +144,7 @@ net::CommandFrame Table::ProfileFrame(int about, int seatField) const {
   PutBytes(f, 112, 16, Gbk(s.human ? "雀士" : "雀圣"));
   PutBytes(f, 168, 16, s.account);
   PutBytes(f, 184, 24, Gbk(s.human ? "玩家" : "电脑"));
+  PutLe64(f, 226, UserNumber(id_, about));
   return f;
 }
 
@@ -852,33 +854,7 @@ int Table::Watch(std::int64_t now) {
   send(Make(18, 0, {0, std::clamp(o_.turnSeconds / 2, 1, 15), 0, 1}));
   send(Make(41, Bit(dealer_), {dice_[0] + dice_[1], dice_[2] + dice_[3], wild_, indicator_}));
   for (int s = 0; s < 4; ++s) send(ProfileFrame(s, Bit(s)));
-  const rules::Wall& wall = engine_->GetWall();
-  for (int seat = 0; seat < 4; ++seat) {
-    const rules::SeatHand& h = engine_->Hand(seat);
-    net::CommandFrame f = Make(40, Bit(seat), {0, wall.FrontCursor(), 0, wall.ReplacementCursor()});
-    f[7] = static_cast<std::uint8_t>(std::min<std::size_t>(engine_->Discards(seat).size(), 255));
-    // 24 (kind, tile) pairs: the meld tiles (a kong's four), then the concealed tiles.
-    std::size_t pair = 0;
-    const auto add = [&](int kind, Tile t) {
-      if (pair >= 24) return;
-      f[16 + 2 * pair] = static_cast<std::uint8_t>(kind);
-      f[17 + 2 * pair] = static_cast<std::uint8_t>(t);
-      ++pair;
-    };
-    for (const rules::Meld& m : h.melds) {
-      if (m.kind == rules::MeldKind::WindSet || m.kind == rules::MeldKind::DragonSet) {
-        const std::vector<Tile> set = m.kind == rules::MeldKind::WindSet
-                                          ? std::vector<Tile>{0x11, 0x12, 0x13, 0x14}
-                                          : std::vector<Tile>{0x15, 0x16, 0x17};
-        for (Tile t : set) add(0x20, t);
-        continue;
-      }
-      for (int i = 0; i < rules::MeldTileCount(m.kind); ++i)
-        add(0x20, m.tile + (m.kind == rules::MeldKind::Chow ? i : 0));
-    }
-    for (rules::Tile t : h.concealed) add(0x10, t);
-    send(f);
-  }
+  for (int seat = 0; seat < 4; ++seat) send(SeatSnapshot(*engine_, seat));
   return id;
 }
 

@@ -94,6 +94,8 @@ class Table {
   // How many times the player at `seat` pressed Start after a settlement (robots never do).
   int Readies(int seat) const { return seat >= 0 && seat < 4 ? readies_[static_cast<std::size_t>(seat)] : 0; }
   bool Human(int seat) const;
+  // The hand in play (none before the first deal).
+  const rules::HandEngine* Engine() const { return engine_ ? &*engine_ : nullptr; }
   std::string SeatName(int seat) const;
 
   // Watchers get seat numbers from here on.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "results/payment_lines.h"
+#include "text/gbk.h"
+
 namespace qimbo::rules {
 
 int PatternMultiplier(Pattern p) {
@@ -115,57 +118,9 @@ PatternBytes BytesFor(const std::vector<Pattern>& patterns) {
 }
 
 std::string PatternText(const PatternBytes& bytes) {
-  std::string text;
-  switch (bytes.a >> 4) {
-    case 2:
-      return "天胡";
-    case 1:
-      return "地胡";
-    case 3:
-      return "抢胡";
-    default:
-      break;
-  }
-  switch (bytes.a & 0xF) {
-    case 3:
-      text = "诈胡:";
-      break;
-    case 2:
-      text = "暗杠杠开";
-      break;
-    case 1:
-      text = "杠开";
-      break;
-    default:
-      break;
-  }
-  if ((bytes.b >> 4) == 1) text += "素的";
-  if ((bytes.cb >> 4) == 2) {
-    text += "双混吊";
-  } else if ((bytes.cb >> 4) == 1) {
-    text += "混吊";
-  }
-  if ((bytes.d >> 4) == 1) text += "捉五";
-  if ((bytes.cb & 0xF) == 1) {
-    if ((bytes.b & 0xF) == 1) text += "本混";
-    text += "龙";
-  } else if ((bytes.b & 0xF) == 1) {
-    text += "本";
-  }
-  switch (bytes.d & 0xF) {
-    case 4:
-      text += "七对";
-      break;
-    case 2:
-      text += "满贯";
-      break;
-    case 1:
-      text += "提溜";
-      break;
-    default:
-      break;
-  }
-  return text;
+  // The words the settlement sheet shows for these bytes, so that the server's log and the players' sheets
+  // never tell a hand differently.
+  return std::string(text::TrimBlanks(results::PatternText(bytes.a, bytes.b, bytes.cb, bytes.d)));
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "server/rules/tiles.h"
 
+#include "model/tiles.h"
+
 namespace qimbo::rules {
 
 bool IsValidTile(Tile t) {
@@ -7,18 +9,7 @@ bool IsValidTile(Tile t) {
 }
 
 int SuitIndex(Tile t) {
-  switch (SuitBits(t)) {
-    case 1:
-      return 0;
-    case 2:
-      return 1;
-    case 4:
-      return 2;
-    case 8:
-      return 3;
-    default:
-      return -1;
-  }
+  return model::SuitOfTile(t);  // the table's own rule
 }
 
 int KindIndex(Tile t) {

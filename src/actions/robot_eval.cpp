@@ -16,21 +16,7 @@ constexpr int kNoBest = 20000;
 constexpr int kWorstScore = -20000;
 constexpr int kPungGain = 150;
 
-// Suit index of a tile (0 honours, 1 bamboo, 2 characters, 3 dots), or -1 for a suit nibble no tile has.
-int SuitOfTile(int tile) {
-  switch ((tile >> 4) & 0xF) {
-    case 1:
-      return 0;
-    case 2:
-      return 1;
-    case 4:
-      return 2;
-    case 8:
-      return 3;
-    default:
-      return -1;
-  }
-}
+using model::SuitOfTile;
 
 int RankOfTile(int tile) {
   return tile & 0xF;

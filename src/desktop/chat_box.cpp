@@ -1,6 +1,7 @@
 #include "desktop/chat_box.h"
 
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 
 #include "chat/chat_input.h"
@@ -64,8 +65,10 @@ void ChatBox::Sync() {
 }
 
 void ChatBox::keyPressEvent(QKeyEvent* event) {
+  // A key the game has no code for (a comma, a shifted sign) is still a key in the input: the core hears it
+  // as 0, so that it too empties a chat log grown past 100 lines.
   const int key = GameKeyCode(event->key());
-  if (key != 0 && !client_.ended) {
+  if (!client_.ended) {
     const std::string before = client_.scene.At(std::string(kName)).text;
     input_.key(client_, key, kName, -1);
     const std::string after = client_.scene.At(std::string(kName)).text;
@@ -80,6 +83,15 @@ void ChatBox::keyPressEvent(QKeyEvent* event) {
     }
   }
   QLineEdit::keyPressEvent(event);
+}
+
+void ChatBox::inputMethodEvent(QInputMethodEvent* event) {
+  // Text from an input method comes without key presses; a committed character counts as one.
+  if (!event->commitString().isEmpty() && !client_.ended) {
+    input_.key(client_, 0, kName, -1);
+    events_.Ran();
+  }
+  QLineEdit::inputMethodEvent(event);
 }
 
 void ChatBox::focusInEvent(QFocusEvent* event) {

@@ -63,11 +63,9 @@ void ControlInput::DoubleClick(QPointF pixel, shell::MouseButton button) {
     Press(pixel, button);
     return;
   }
-  if (client_.ended) return;
+  // The second press of a left double click is no second click: no control on the table answers a double
+  // click (the pop-up windows' lists do, through their own window).
   pressed_ = false;
-  const Target t = At(pixel);
-  input_.doubleClick(client_, t.name, t.index);
-  events_.Ran();
 }
 
 void ControlInput::Key(int qtKey) {

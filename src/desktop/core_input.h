@@ -25,7 +25,6 @@ struct CoreInput {
 
   Press press = shell::OnControlPress;
   Click click = shell::OnControlClick;
-  Click doubleClick = shell::OnControlDoubleClick;
   Hover hover = shell::OnControlHover;
   Key key = shell::OnKey;
   PointerShape pointerIsHand = shell::PointerIsHand;

@@ -13,6 +13,21 @@ std::uint8_t SeatIndex(std::uint8_t bits) {
   return shifts;
 }
 
+int SuitOfTile(int tile) {
+  switch ((tile >> 4) & 0xF) {
+    case 1:
+      return 0;
+    case 2:
+      return 1;
+    case 4:
+      return 2;
+    case 8:
+      return 3;
+    default:
+      return -1;
+  }
+}
+
 std::uint8_t PowerOfTwo(std::uint8_t n) {
   return n < 8 ? static_cast<std::uint8_t>(1u << n) : 0;
 }

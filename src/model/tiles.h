@@ -38,6 +38,10 @@ inline int SuitIndex(TileCode tile) {
   return SeatIndex(static_cast<std::uint8_t>(SuitNibble(tile)));
 }
 
+// Suit of a tile by the bit of its suit nibble: 0 honours, 1 bamboo, 2 characters, 3 dots; -1 for a nibble
+// that is no suit, so a count by suit never lands in the wrong row.
+int SuitOfTile(int tile);
+
 // The tile's name as the table says it ("东风", "5条", "9筒"); empty for a suit or honour rank that no tile
 // has.
 std::string GetTileName(int rank, int suitNibble);

@@ -164,7 +164,7 @@ void ReturnToHall(Client& c) {
     EndForMissingHall(c);
     return;
   }
-  c.scene.SetMinimized(c.scene.At(scene::kMainForm), true);
+  OnMainWindowResized(c, true);
   RestoreHallWindow(c);
 }
 

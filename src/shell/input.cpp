@@ -87,8 +87,6 @@ void OnControlClick(Client& c, std::string_view name, int index) {
   }
 }
 
-void OnControlDoubleClick(Client&, std::string_view, int) {}
-
 void OnWindowClick(Client& c, std::string_view window, std::string_view name, int line) {
   // A greyed-out button does nothing.
   const scene::Control* control = c.scene.Find(name, -1, window);

@@ -35,7 +35,6 @@ enum class MouseButton { kLeft, kRight };
 void OnControlPress(Client& c, std::string_view name, int index, MouseButton button);
 // A left click: press and release on the same control.
 void OnControlClick(Client& c, std::string_view name, int index);
-void OnControlDoubleClick(Client& c, std::string_view name, int index);
 // The pointer moved over a control; (x, y) is the pointer's place on the table picture in pixels (the tile
 // rules compare it with sprite rectangles), or on the main window for its own controls.
 void OnControlHover(Client& c, std::string_view name, int index, double x = 0, double y = 0);

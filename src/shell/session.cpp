@@ -161,7 +161,7 @@ void ApplyBossKey(Client& c, bool onTable) {
   c.shell.bossFlag = true;
   HideTableWindows(c, onTable);
   if (onTable) HideWindow(c, kExitDialog);
-  c.scene.SetMinimized(c.scene.At(scene::kMainForm), true);
+  OnMainWindowResized(c, true);
   if (onTable) {
     if (c.items.Loaded()) c.items.plugin->SetKeyDown(112);
     c.table.CountdownReset = 0;  // every later turn times out at once and is played for the player
@@ -170,8 +170,7 @@ void ApplyBossKey(Client& c, bool onTable) {
 }
 
 void HideTable(Client& c) {
-  scene::Scene& s = c.scene;
-  s.SetMinimized(s.At(scene::kMainForm), true);
+  OnMainWindowResized(c, true);
   HideTableWindows(c, true);
   CloseExitDialogs(c);
   // The hide button is the boss key of the window itself.

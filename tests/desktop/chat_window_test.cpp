@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <functional>
 
 #include "chat/chat_display.h"
 #include "chat/chat_input.h"
@@ -81,6 +83,40 @@ TEST_F(ChatWindowTest, TypedKeysFillTheBoxAndEnterSendsTheLine) {
   EXPECT_EQ(sent[0].first, (std::array<int, 4>{0, 0, 0, 0}));
   EXPECT_EQ(sent[0].second, "简妮说道： hi there");
   EXPECT_EQ(Box().text(), QString());
+}
+
+// Every key in the chat box first empties a chat log grown past 100 lines: also a key the game has no code
+// for and a character an input method commits. The character itself still goes into the box.
+TEST_F(ChatWindowTest, AnyKeyInTheBoxEmptiesALogOfMoreThanAHundredLines) {
+  struct Case {
+    const char* name;
+    std::function<void()> press;
+    QString typed;
+  };
+  const Case cases[] = {
+      {"a letter", [&] { Key(Qt::Key_A, QStringLiteral("a")); }, QStringLiteral("a")},
+      {"a comma", [&] { Key(Qt::Key_Comma, QStringLiteral(",")); }, QStringLiteral(",")},
+      {"an input method's character",
+       [&] {
+         QInputMethodEvent commit;
+         commit.setCommitString(QStringLiteral("好"));
+         QCoreApplication::sendEvent(&Box(), &commit);
+       },
+       QStringLiteral("好")},
+  };
+  scene::Control& log = C().scene.At("Text1", -1, "Talk");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (const int lines : {100, 101}) {
+      C().scene.ClearLines(log);
+      for (int i = 0; i < lines; ++i) C().scene.AddLine(log, "line");
+      chat::SetChatText(C(), "");
+      w_->Sync();
+      k.press();
+      EXPECT_EQ(log.lines.size(), lines > 100 ? 0u : 100u) << lines << " lines";
+      EXPECT_EQ(Box().text(), k.typed);
+    }
+  }
 }
 
 TEST_F(ChatWindowTest, BackspaceTakesTheWhisperPrefixAwayWhole) {

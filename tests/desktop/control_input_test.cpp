@@ -51,7 +51,7 @@ const RouteCase kRoutes[] = {
       {Act::kRelease, Qt::LeftButton, kTile6},
       {Act::kDouble, Qt::LeftButton, kTile6},
       {Act::kRelease, Qt::LeftButton, kTile6}},
-     {"press MJ_Image 6 left", "click MJ_Image 6", "double MJ_Image 6"}},
+     {"press MJ_Image 6 left", "click MJ_Image 6"}},
     {"RightDoubleClickIsTwoPresses",
      {{Act::kPress, Qt::RightButton, kBare},
       {Act::kRelease, Qt::RightButton, kBare},
@@ -77,9 +77,6 @@ class ControlInputTest : public ::testing::Test {
       Record("press", name, index, b == shell::MouseButton::kLeft ? " left" : " right");
     };
     recorder.click = [this](Client&, std::string_view name, int index) { Record("click", name, index, ""); };
-    recorder.doubleClick = [this](Client&, std::string_view name, int index) {
-      Record("double", name, index, "");
-    };
     recorder.hover = [this](Client&, std::string_view name, int index, double x, double y) {
       std::ostringstream at;
       at << " at " << x << "," << y;

@@ -14,6 +14,7 @@
 #include "chat/chat_display.h"
 #include "chat/chat_input.h"
 #include "chat/phrases.h"
+#include "shell/exit_dialogs.h"
 #include "shell/input.h"
 #include "shell/session.h"
 #include "support/param_names.h"
@@ -624,6 +625,35 @@ TEST_F(Chat, BubblesStandBesideEachOfTheFourSeats) {
     EXPECT_EQ(Bubble(p).picture, table::kPhraseBubblePictures + p);
   }
 }
+
+// However the table window goes down (the player through the desktop, the boss key, the hide button, the
+// way back to the hall), a bubble on its way does not stay over the desktop.
+struct MinimiseCase {
+  const char* name;
+  void (*minimise)(Client&);
+};
+class MinimisedBubbles : public Chat, public ::testing::WithParamInterface<MinimiseCase> {};
+
+TEST_P(MinimisedBubbles, BubbleGoesWithTheTableWindow) {
+  Receive(4, "nick-dave说道： 快", {1, 0, 'a', 1});
+  FadeTick(30);
+  ASSERT_TRUE(Bubble(2).visible);
+  GetParam().minimise(c());
+  EXPECT_TRUE(c().scene.At(scene::kMainForm).minimized);
+  EXPECT_FALSE(Bubble(2).visible);
+  EXPECT_FALSE(c().view.phraseBubbles[2].made);
+  FadeTick(400);  // its fade has stopped with it
+  EXPECT_FALSE(Bubble(2).visible);
+}
+
+const MinimiseCase kMinimiseCases[] = {
+    {"ByThePlayer", [](Client& c) { shell::OnMainWindowResized(c, true); }},
+    {"ByTheBossKey", [](Client& c) { shell::OnKey(c, shell::kKeyF1, "Pic1", -1); }},
+    {"ByTheHideButton", [](Client& c) { shell::HideTable(c); }},
+    {"BackToTheHall", [](Client& c) { shell::ReturnToHall(c); }},
+};
+INSTANTIATE_TEST_SUITE_P(Ways, MinimisedBubbles, ::testing::ValuesIn(kMinimiseCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Chat, LeavingTheTableClosesBubblesAndEmptiesLogAndInput) {
   Receive(4, "nick-dave说道： 快", {1, 0, 'a', 1});

@@ -387,6 +387,97 @@ TEST(GameTable, AWatcherGetsTheTableAsItStandsAndThenEveryMove) {
   EXPECT_TRUE(sawDraw);
 }
 
+// The snapshot tells a watcher where the hand stands: how many tiles it has taken from each end of the wall
+// (as counts from the break, which the watcher's own wall arithmetic needs), every meld tile with the slot
+// state of its meld, the concealed tiles, and each pen in the order it was thrown.
+TEST(GameTable, SeatSnapshotsCountTheWallsEndsAndCarryMeldsHandsAndPens) {
+  TableOptions o = FastOptions(11, 16);
+  o.robotMs = 10;
+  Table t(0, o);
+  std::int64_t now = 0;
+  t.Sit("jane", now);
+  t.Advance(now = 100);
+  t.Drop(0, now);
+  // Play until a hand in progress holds a kong (a draw from the back end) and a pung or chow.
+  const auto standing = [&] {
+    const rules::HandEngine* e = t.Engine();
+    if (e == nullptr || e->Over()) return false;
+    bool kong = false, claimed = false;
+    for (int s = 0; s < 4; ++s) {
+      for (const rules::Meld& m : e->Hand(s).melds) {
+        kong = kong || rules::IsKong(m.kind);
+        claimed = claimed || m.kind == rules::MeldKind::Pung || m.kind == rules::MeldKind::Chow;
+      }
+    }
+    return kong && claimed;
+  };
+  for (int guard = 0; guard < 20000 && !t.Over() && !standing(); ++guard) {
+    t.Advance(now = *t.NextDeadline());
+    t.TakeOutput();
+  }
+  ASSERT_TRUE(standing()) << "no hand of the game had a kong and a claimed meld";
+  const rules::HandEngine& e = *t.Engine();
+
+  // What the hand took from each end, counted from its events.
+  int front = 0, back = 0;
+  for (const rules::HandEvent& ev : e.Events()) {
+    if (ev.kind == rules::HandEvent::Deal) {
+      front += static_cast<int>(
+          std::count_if(ev.tiles.begin(), ev.tiles.end(), [](rules::Tile x) { return x != rules::kNoTile; }));
+    } else if (ev.kind == rules::HandEvent::Draw) {
+      ++(ev.fromBack ? back : front);
+    }
+  }
+  // The back end's slots it went through for those draws: the tile turned up is passed over, never drawn.
+  const rules::Wall& wall = e.GetWall();
+  int slot = wall.Break().replacementCursor, steps = 0;
+  for (int drawn = 0; drawn < back || slot == wall.Break().indicatorSlot; ++steps) {
+    if (slot != wall.Break().indicatorSlot) ++drawn;
+    slot = rules::NextReplacementSlot(slot);
+  }
+
+  const int watcher = t.Watch(now);
+  ASSERT_GE(watcher, Table::kFirstWatcher);
+  int seat = 0;
+  for (const Outgoing& out : t.TakeOutput()) {
+    if (out.frame[3] != 40) continue;
+    SCOPED_TRACE(seat);
+    const net::CommandRecord r = net::DecodeHeader(out.frame);
+    const rules::SeatHand& h = e.Hand(seat);
+    EXPECT_EQ(r.Seat, 1 << seat);
+    EXPECT_EQ(r.value[1], front);
+    EXPECT_EQ(r.value[3], 135 - steps);
+
+    std::vector<int> meldStates, concealed;
+    for (std::size_t k = 0; k < 24; ++k) {
+      const int kind = out.frame[16 + 2 * k];
+      if ((kind & 0xF0) == 0x20) meldStates.push_back(kind & 0x0F);
+      if (kind == 0x10) concealed.push_back(out.frame[17 + 2 * k]);
+    }
+    std::vector<int> wantStates;
+    for (const rules::Meld& m : h.melds) {
+      const int state = m.kind == rules::MeldKind::Chow              ? 2
+                        : m.kind == rules::MeldKind::Pung            ? 3
+                        : m.kind == rules::MeldKind::KongWithDiscard ? 4
+                        : m.kind == rules::MeldKind::AddedKong       ? 6
+                                                                     : 5;
+      wantStates.insert(wantStates.end(), static_cast<std::size_t>(rules::MeldTileCount(m.kind)), state);
+    }
+    EXPECT_EQ(meldStates, wantStates);
+    std::vector<int> held(h.concealed.begin(), h.concealed.end());
+    std::sort(held.begin(), held.end());
+    std::sort(concealed.begin(), concealed.end());
+    EXPECT_EQ(concealed, held);
+
+    const std::vector<rules::Tile>& pen = e.Discards(seat);
+    EXPECT_EQ(r.detail, pen.size());
+    for (std::size_t i = 0; i < 24; ++i)
+      EXPECT_EQ(out.frame[64 + i], i < pen.size() ? pen[i] : 0) << "pen tile " << i;
+    ++seat;
+  }
+  EXPECT_EQ(seat, 4);
+}
+
 // Two players at one table; the frames each of them was sent.
 struct TwoPlayers {
   Table t{0, FastOptions(4, 2)};

@@ -1,0 +1,139 @@
+#include "server/game/snapshot.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace qimbo::game {
+
+namespace {
+
+constexpr std::size_t kPairsAt = 16, kPairs = 24, kPenAt = 64, kPenTiles = 24;
+constexpr int kConcealed = 0x10, kMeld = 0x20;
+
+// The slot state a meld's tiles take on the table.
+int SlotState(rules::MeldKind kind) {
+  switch (kind) {
+    case rules::MeldKind::Chow:
+      return 2;
+    case rules::MeldKind::Pung:
+      return 3;
+    case rules::MeldKind::KongWithDiscard:
+      return 4;
+    case rules::MeldKind::AddedKong:
+      return 6;
+    default:
+      return 5;  // a concealed kong and the two opening sets
+  }
+}
+
+char MeldLetter(rules::MeldKind kind) {
+  switch (kind) {
+    case rules::MeldKind::Chow:
+      return 'C';
+    case rules::MeldKind::Pung:
+      return 'P';
+    case rules::MeldKind::KongWithDiscard:
+      return 'K';
+    case rules::MeldKind::ConcealedKong:
+      return 'X';
+    case rules::MeldKind::AddedKong:
+      return 'A';
+    case rules::MeldKind::WindSet:
+      return 'W';
+    case rules::MeldKind::DragonSet:
+      return 'D';
+  }
+  return '?';
+}
+
+// The tiles of a meld in the order its claim names them: the winds as the set's claim does (east, south,
+// north) with west after them, so that a watcher lays the set as the players' tables saw it laid.
+std::vector<rules::Tile> MeldTiles(const rules::Meld& m) {
+  switch (m.kind) {
+    case rules::MeldKind::WindSet:
+      return {rules::kEast, rules::kSouth, rules::kNorth, rules::kWest};
+    case rules::MeldKind::DragonSet:
+      return {rules::kRed, rules::kGreen, rules::kWhite};
+    case rules::MeldKind::Chow:
+      return {m.tile, static_cast<rules::Tile>(m.tile + 1), static_cast<rules::Tile>(m.tile + 2)};
+    default:
+      return std::vector<rules::Tile>(static_cast<std::size_t>(rules::MeldTileCount(m.kind)), m.tile);
+  }
+}
+
+std::string Hex(int v) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%02x", v & 0xFF);
+  return b;
+}
+
+int Mod136(int v) {
+  return ((v % rules::kWallSize) + rules::kWallSize) % rules::kWallSize;
+}
+
+// How many wall slots the back end has given, the indicator it stepped over included.
+int BackSteps(const rules::Wall& wall) {
+  int slot = wall.Break().replacementCursor, steps = 0;
+  while (slot != wall.ReplacementCursor() && steps < rules::kWallSize) {
+    slot = rules::NextReplacementSlot(slot);
+    ++steps;
+  }
+  return steps;
+}
+
+}  // namespace
+
+std::int64_t UserNumber(int table, int seat) {
+  return 1000LL * (table + 1) + seat + 1;
+}
+
+net::CommandFrame SeatSnapshot(const rules::HandEngine& engine, int seat) {
+  const rules::Wall& wall = engine.GetWall();
+  const std::vector<rules::Tile>& pen = engine.Discards(seat);
+  net::CommandRecord r;
+  r.command = 40;
+  r.Seat = static_cast<std::uint8_t>(1 << (seat & 3));
+  r.detail = static_cast<std::uint8_t>(std::min<std::size_t>(pen.size(), 255));
+  r.value[1] = static_cast<std::int16_t>(Mod136(wall.FrontCursor() - wall.Break().frontCursor));
+  r.value[3] = static_cast<std::int16_t>(rules::kWallSize - 1 - BackSteps(wall));
+  net::CommandFrame f{};
+  net::EncodeHeader(r, f);
+
+  std::size_t pair = 0;
+  const auto add = [&](int kind, rules::Tile t) {
+    if (pair >= kPairs) return;
+    f[kPairsAt + 2 * pair] = static_cast<std::uint8_t>(kind);
+    f[kPairsAt + 2 * pair + 1] = t;
+    ++pair;
+  };
+  const rules::SeatHand& h = engine.Hand(seat);
+  for (const rules::Meld& m : h.melds) {
+    for (rules::Tile t : MeldTiles(m)) add(kMeld | SlotState(m.kind), t);
+  }
+  for (rules::Tile t : h.concealed) add(kConcealed, t);
+  for (std::size_t i = 0; i < pen.size() && i < kPenTiles; ++i) f[kPenAt + i] = pen[i];
+  return f;
+}
+
+std::string DescribeHand(const rules::HandEngine& engine) {
+  const rules::Wall& wall = engine.GetWall();
+  // The tile turned up is never drawn: it stands in the wall to the end of the hand.
+  std::string line = "wall " + std::to_string(wall.Remaining() + 1);
+  for (int seat = 0; seat < 4; ++seat) {
+    const rules::SeatHand& h = engine.Hand(seat);
+    line += " | seat " + std::to_string(seat) + " hand " + std::to_string(h.concealed.size()) + " melds ";
+    if (h.melds.empty()) line += "-";
+    for (std::size_t i = 0; i < h.melds.size(); ++i) {
+      if (i > 0) line += ",";
+      line += MeldLetter(h.melds[i].kind) + Hex(h.melds[i].tile);
+    }
+    line += " pen ";
+    const std::vector<rules::Tile>& pen = engine.Discards(seat);
+    if (pen.empty()) line += "-";
+    for (std::size_t i = 0; i < pen.size(); ++i) line += (i > 0 ? "," : "") + Hex(pen[i]);
+  }
+  return line;
+}
+
+}  // namespace qimbo::game
