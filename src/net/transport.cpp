@@ -95,7 +95,12 @@ void OnSocketClose(Client& c) {
 
 void SendPump(Client& c) {
   LinkState& link = c.link;
-  if (link.SendRing.Unread() >= kFrameSize && c.platform.socket.State() == platform::kSocketConnected) {
+  // While the proxy is still being asked for the tunnel the socket is connected to the proxy, not to the game
+  // server: a game frame sent then would be read as a broken handshake. The frames wait in the ring until the
+  // server has answered the login or the reconnect request, as they do while the link is down.
+  const bool toServer =
+      c.platform.socket.State() == platform::kSocketConnected && link.mode == LinkMode::Frame;
+  if (link.SendRing.Unread() >= kFrameSize && toServer) {
     CommandFrame frame;
     link.SendRing.TakeFrame(frame);
     bool held = false;

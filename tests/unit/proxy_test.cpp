@@ -366,6 +366,39 @@ TEST_F(Proxy, AReconnectThroughTheProxyKeepsTheFramesQueuedWhileTheLinkWasDown) 
   EXPECT_EQ(fake.socket.SentWithCommand(7)[0][9], 1);
 }
 
+// A frame queued while the proxy is being asked again for the tunnel (a keep-alive, say) must not go into
+// the handshake: the proxy would take it for a broken request and refuse the reconnect.
+TEST_F(Proxy, AFrameQueuedDuringTheHandshakeWaitsForTheServersAnswer) {
+  StartThroughProxy();
+  fake.socket.Deliver({5, 0});
+  fake.socket.Deliver(ConnectReply());
+  ExpectLoggedIn();
+  client->link.reconnectAllowed = true;
+  client->shell.TableActive = true;
+  fake.socket.PeerCloses();
+  for (int i = 0; i < 40 && client->shell.TableActive; ++i) Tick();
+  ASSERT_FALSE(client->shell.TableActive) << "the link watch never noticed the loss";
+  fake.socket.sent.clear();
+  fake.clock.Advance(3010);
+  ASSERT_EQ(LastSent(), (Bytes{5, 2, 0, 2}));
+
+  net::CommandRecord pass;
+  pass.command = 7;
+  net::QueueCommand(*client, pass);
+  Tick(4);
+  ASSERT_EQ(fake.socket.sent.size(), 1u) << "a game frame went to the proxy in the middle of its handshake";
+  fake.socket.Deliver({5, 0});
+  fake.socket.Deliver(ConnectReply());
+  ASSERT_EQ(fake.socket.SentWithCommand(28).size(), 1u);
+  EXPECT_EQ(fake.socket.sent[2][3], 28) << "the reconnect request must be the first frame through the tunnel";
+
+  net::CommandFrame ok = Frame(29);
+  ok[15] = 1;
+  Deliver(ok);
+  Tick(4);
+  EXPECT_EQ(fake.socket.SentWithCommand(7).size(), 1u) << "the frame queued during the handshake was lost";
+}
+
 // The hall's request for a new connection is a new login: nothing of the old link is sent on the new one.
 TEST_F(Proxy, ANewConnectionFromTheHallStartsWithEmptyRings) {
   StartThroughProxy();
