@@ -22,9 +22,6 @@ class QtTimer : public platform::Timer {
  public:
   QtTimer(int intervalMs, std::function<void()> onTick, const CoreEvents& events) {
     timer_.setInterval(intervalMs);
-    // On time to the millisecond: a coarse timer may fire a twentieth of its interval early or late, and the
-    // heartbeat sleeps whole seconds at a time through ticks that only count.
-    timer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer_, &QTimer::timeout, [tick = std::move(onTick), &events] {
       tick();
       events.Ran();
