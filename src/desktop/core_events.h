@@ -11,12 +11,17 @@ namespace qimbo::desktop {
 class CoreEvents {
  public:
   void SetAfterEvent(std::function<void()> after) { after_ = std::move(after); }
+  // The program's own look at what it has pending once an event is handled (when the heartbeat must wake
+  // next); it runs before the window draws.
+  void SetProgramAfterEvent(std::function<void()> after) { program_ = std::move(after); }
   void Ran() const {
+    if (program_) program_();
     if (after_) after_();
   }
 
  private:
   std::function<void()> after_;
+  std::function<void()> program_;
 };
 
 }  // namespace qimbo::desktop

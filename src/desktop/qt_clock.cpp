@@ -2,6 +2,7 @@
 
 #include <QTime>
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -36,10 +37,39 @@ class QtTimer : public platform::Timer {
   QTimer timer_;
 };
 
+// Calls `before` ahead of every event of the thread's objects, and lets the event through.
+class EdgeFilter : public QObject {
+ public:
+  explicit EdgeFilter(std::function<void()> before) : before_(std::move(before)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent*) override {
+    before_();
+    return false;
+  }
+
+ private:
+  std::function<void()> before_;
+};
+
 }  // namespace
 
-QtClock::QtClock(const CoreEvents& events) : events_(events) {
+QtClock::QtClock(CoreEvents& events) : events_(events) {
   started_.start();
+}
+
+QtClock::~QtClock() {
+  events_.SetProgramAfterEvent({});
+}
+
+void QtClock::SetEventEdges(platform::EventEdges edges) {
+  edgeFilter_.reset();
+  if (edges.before && QCoreApplication::instance() != nullptr) {
+    edgeFilter_ = std::make_unique<EdgeFilter>(std::move(edges.before));
+    QCoreApplication::instance()->installEventFilter(edgeFilter_.get());
+  }
+  events_.SetProgramAfterEvent(std::move(edges.after));
+  blocked_ = std::move(edges.blocked);
 }
 
 int QtClock::SecondsOfDay() const {
@@ -65,7 +95,9 @@ void QtClock::WaitSeconds(double seconds) {
 }
 
 void QtClock::SleepSeconds(double seconds) {
+  const long long from = NowMs();
   QThread::msleep(static_cast<unsigned long>(RoundedMs(seconds)));
+  if (blocked_) blocked_(from, NowMs());
 }
 
 }  // namespace qimbo::desktop

@@ -16,6 +16,14 @@ class Timer {
   virtual int Interval() const = 0;
 };
 
+struct EventEdges {
+  std::function<void()> before;  // ahead of every event
+  std::function<void()> after;   // once the event has been handled
+  // The thread was held up from `fromMs` to `toMs` (SleepSeconds): no timer fired in between, and one that
+  // fell due meanwhile fires once, late.
+  std::function<void(long long fromMs, long long toMs)> blocked;
+};
+
 // The clock, the timers and the two kinds of pause. The core never reads the time any other way.
 class Clock {
  public:
@@ -30,6 +38,10 @@ class Clock {
   virtual void WaitSeconds(double seconds) = 0;
   // Blocks the user-interface thread for `seconds`, rounded to milliseconds.
   virtual void SleepSeconds(double seconds) = 0;
+  // Tells the program where each event the platform hands it (a timer's tick, bytes or a close on the socket,
+  // a hall message, input) begins and ends, and when its thread was held up. The heartbeat counts the ticks
+  // it slept through before an event can change the table, and looks again at what is pending after it.
+  virtual void SetEventEdges(EventEdges edges) = 0;
 };
 
 }  // namespace qimbo::platform

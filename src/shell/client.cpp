@@ -11,7 +11,11 @@ namespace qimbo {
 
 Client::Client(platform::Services& services, std::string folder)
     : platform(services), gameFolder(std::move(folder)) {
-  TimerBong = platform.clock.CreateTimer(50, [this] { shell::MainLoopTick(*this); });
+  TimerBong = std::make_unique<shell::Heartbeat>(
+      platform.clock, loop.beat, 50,
+      shell::Heartbeat::Stages{[this] { shell::MainLoopTick(*this); },
+                               [this] { return shell::IdleTicksAhead(*this); },
+                               [this](long long ticks) { shell::CountIdleTicks(*this, ticks); }});
   TimerKeepAlive = platform.clock.CreateTimer(5000, [this] { net::KeepAliveTick(*this); });
   reconnectStart = platform.clock.CreateTimer(1, [this] { net::ReconnectStartTick(*this); });
   reconnectAttempt = platform.clock.CreateTimer(3000, [this] { net::ReconnectAttemptTick(*this); });

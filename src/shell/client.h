@@ -13,6 +13,7 @@
 #include "platform/services.h"
 #include "results/result_state.h"
 #include "scene/scene.h"
+#include "shell/heartbeat.h"
 #include "shell/loop_state.h"
 #include "shell/shell_state.h"
 #include "sound/sound_state.h"
@@ -46,11 +47,11 @@ struct Client {
   results::ResultState results;
   chat::ChatState chat;
 
-  std::unique_ptr<platform::Timer> TimerBong;                 // 50 ms heartbeat
-  std::unique_ptr<platform::Timer> TimerKeepAlive;            // 5 s keep-alive while waiting between hands
-  std::unique_ptr<platform::Timer> reconnectStart;            // 1 ms, once: hands over to the attempt timer
-  std::unique_ptr<platform::Timer> reconnectAttempt;          // 3 s between reconnect attempts
-  std::unique_ptr<platform::Timer> TimerChat;                 // 800 ms, once: the Enter key may send again
+  std::unique_ptr<shell::Heartbeat> TimerBong;        // 50 ms heartbeat, asleep while ticks only count
+  std::unique_ptr<platform::Timer> TimerKeepAlive;    // 5 s keep-alive while waiting between hands
+  std::unique_ptr<platform::Timer> reconnectStart;    // 1 ms, once: hands over to the attempt timer
+  std::unique_ptr<platform::Timer> reconnectAttempt;  // 3 s between reconnect attempts
+  std::unique_ptr<platform::Timer> TimerChat;         // 800 ms, once: the Enter key may send again
   std::array<std::unique_ptr<platform::Timer>, 4> tmrFadeIn;  // the speech bubbles' fades, by table position
   std::unique_ptr<platform::Timer> TimerShuffle;  // 300 ms: the seat-change caption's growing dots
 

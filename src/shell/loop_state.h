@@ -20,8 +20,16 @@ struct Stage {
   }
 };
 
+// What the heartbeat remembers between ticks (see heartbeat.h).
+struct HeartbeatState {
+  bool on = false;         // the heartbeat as the table sees it
+  long long lastTick = 0;  // ms: when the last tick ran, really or slept through (or it was switched on)
+  long long dueTick = 1;   // the platform timer wakes for the tick this many intervals after lastTick
+};
+
 // The heartbeat's stages and the timed state they drive.
 struct LoopState {
+  HeartbeatState beat;
   Stage connect, send, receive, blink, linkWatch, turnCountdown, startCountdown;
   std::int32_t claimWordTicks = 0;
   bool claimWordShown = false;

@@ -8,6 +8,7 @@
 #include "scene/scene.h"
 #include "shell/client.h"
 #include "shell/hall.h"
+#include "shell/heartbeat.h"
 #include "shell/session.h"
 #include "sound/sound.h"
 #include "table/pictures.h"
@@ -162,7 +163,119 @@ void ClaimWordBubble(Client& c) {
   c.loop.claimWordTicks = 0;
 }
 
+bool AnnouncementBubbleShown(const Client& c, int p) {
+  const scene::Control* bubble = c.scene.Find("Speak", p + 2);
+  return bubble != nullptr && bubble->visible;
+}
+
+// The blink stage would change something: a discard still blinking, the chat button blinking, or the last
+// discard left hidden by an earlier blink.
+bool BlinkWouldShow(const Client& c) {
+  const LoopState& loop = c.loop;
+  if (loop.blinkPeriodsLeft > 0 || loop.chatBlinkCount > 0) return true;
+  const int current = c.table.LastDiscardSprite;
+  if (current < 0 || current >= model::kSpriteCount) return false;
+  const scene::Control* sprite = c.scene.Find("MJ_Image", current);
+  return sprite != nullptr && !sprite->visible;
+}
+
+// A counter that goes up by one a tick and back to 0 on the tick it reaches `period`: its value after
+// `ticks` more ticks, and how many times it went back to 0 meanwhile.
+long long Wrap(std::int32_t& counter, long long ticks, int period) {
+  if (ticks <= 0) return 0;
+  long long wraps = 0;
+  long long value = counter;
+  if (value + 1 >= period) {  // the first tick already reaches the period
+    value = 0;
+    --ticks;
+    wraps = 1;
+  }
+  value += ticks;
+  wraps += value / period;
+  counter = static_cast<std::int32_t>(value % period);
+  return wraps;
+}
+
+// A counter that only goes up (a stage that is not armed); it stops at the largest value rather than
+// overflowing after years.
+void Add(std::int32_t& counter, long long ticks) {
+  counter = static_cast<std::int32_t>(std::min<long long>(counter + ticks, INT32_MAX));
+}
+
 }  // namespace
+
+long long IdleTicksAhead(const Client& c) {
+  if (c.ended) return 0;
+  const LoopState& loop = c.loop;
+  const bool active = c.shell.TableActive;
+  long long idle = Heartbeat::kForever;
+  // The first tick that does something is `ticks` ticks from now (1: the next one).
+  const auto actsIn = [&](long long ticks) { idle = std::min(idle, std::max(ticks, 1LL) - 1); };
+  const auto every = [&](const Stage& s, int period) {
+    if (s.armed) actsIn(period - s.ticks);
+  };
+
+  // Stages that work on every tick while armed. The send pump too: it sends, or stands down when there is
+  // nothing it can send, which it learns from the socket only on its tick.
+  if (loop.send.armed) actsIn(1);
+  if (active && (loop.ChallengeOffer != 0 || loop.KongVoteOpen)) actsIn(1);
+  if (c.items.Loaded() || c.results.SettlementPending) actsIn(1);
+
+  every(loop.connect, kConnectTicks);
+  if (BlinkWouldShow(c)) every(loop.blink, kBlinkTicks);
+  if (active) {
+    every(loop.turnCountdown, kSecondTicks);
+    every(loop.startCountdown, kSecondTicks);
+    for (int p = 1; p <= 3; ++p) {
+      if (AnnouncementBubbleShown(c, p)) actsIn(loop.bubbleTicks[static_cast<std::size_t>(p - 1)]);
+    }
+  }
+  every(loop.linkWatch, kLinkWatchTicks);
+  if (loop.claimWordShown) actsIn(kClaimWordTicks - loop.claimWordTicks);
+
+  if (loop.receive.armed) {
+    const net::LinkState& link = c.link;
+    const long long firstRun = kReceiveTicks - loop.receive.ticks;
+    if (link.ReceiveRing.Unread() >= net::kFrameSize || link.readingPaused ||
+        (!link.deferPlayerLeft && link.deferredLeaveCount > 0)) {
+      actsIn(firstRun);
+    } else if (c.shell.InGame) {
+      // Every run counts the silence; the run that takes it past the limit gives the table up.
+      const long long runs = std::max(1LL, kHallSilenceLimit + 1LL - loop.hallSilence);
+      actsIn(std::max(firstRun, 1LL) + kReceiveTicks * (runs - 1));
+    }
+  }
+  return idle;
+}
+
+void CountIdleTicks(Client& c, long long ticks) {
+  if (ticks <= 0) return;
+  LoopState& loop = c.loop;
+  Wrap(loop.connect.ticks, ticks, kConnectTicks);
+  Add(loop.send.ticks, ticks);
+  // Armed, the receive stage runs each time its counter comes round, and during a game counts the silence.
+  const long long receiveRuns = Wrap(loop.receive.ticks, ticks, kReceiveTicks);
+  if (loop.receive.armed && c.shell.InGame) {
+    loop.hallSilence =
+        static_cast<std::int32_t>(std::min<long long>(loop.hallSilence + receiveRuns, INT32_MAX));
+  }
+  if (loop.blink.armed) {
+    Wrap(loop.blink.ticks, ticks, kBlinkTicks);
+  } else {
+    Add(loop.blink.ticks, ticks);
+  }
+  Add(loop.linkWatch.ticks, ticks);
+  Add(loop.turnCountdown.ticks, ticks);
+  Add(loop.startCountdown.ticks, ticks);
+  Wrap(loop.claimWordTicks, ticks, kClaimWordTicks);
+  if (c.shell.TableActive) {
+    for (int p = 1; p <= 3; ++p) {
+      std::int16_t& left = loop.bubbleTicks[static_cast<std::size_t>(p - 1)];
+      if (AnnouncementBubbleShown(c, p))
+        left = static_cast<std::int16_t>(std::max<long long>(left - ticks, 0));
+    }
+  }
+}
 
 void ShowCountdownNumber(Client& c, int seconds, bool warningSound) {
   scene::Control& number = c.scene.At("Number");

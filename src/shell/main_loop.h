@@ -10,6 +10,12 @@ namespace qimbo::shell {
 // pause inside a handler never lets another frame through.
 void MainLoopTick(Client& c);
 
+// How many of the coming ticks would only count, each stage's counter going up (0: the next tick does
+// something); Heartbeat::kForever when nothing at all is pending.
+long long IdleTicksAhead(const Client& c);
+// Counts `ticks` such ticks as if they had run, exactly as the ticks themselves would have.
+void CountIdleTicks(Client& c, long long ticks);
+
 // Switching the heartbeat on and off from outside a tick (start-up, connect again) or from inside one
 // (leaving the table, which must not be undone by the end of the tick).
 void StartHeartbeat(Client& c);

@@ -39,6 +39,7 @@ std::unique_ptr<platform::Timer> FakeClock::CreateTimer(int intervalMs, std::fun
 }
 
 void FakeClock::Advance(long long ms) {
+  After();
   const long long target = now_ + ms;
   for (;;) {
     std::shared_ptr<TimerData> next;
@@ -48,9 +49,12 @@ void FakeClock::Advance(long long ms) {
     if (!next) break;
     now_ = std::max(now_, next->due);
     next->due = now_ + next->interval;  // re-armed before the tick, as a form timer is
+    Before();
     next->onTick();
+    After();
   }
   now_ = std::max(now_, target);
+  Before();
 }
 
 FakeClock::Moment FakeClock::Save() const {

@@ -20,7 +20,14 @@ class FakeClock : public platform::Clock {
   int SecondsOfDay() const override { return secondsOfDay; }
   std::unique_ptr<platform::Timer> CreateTimer(int intervalMs, std::function<void()> onTick) override;
   void WaitSeconds(double seconds) override { Advance(static_cast<long long>(seconds * 1000 + 0.5)); }
-  void SleepSeconds(double seconds) override { now_ += static_cast<long long>(seconds * 1000 + 0.5); }
+  void SleepSeconds(double seconds) override {
+    const long long from = now_;
+    now_ += static_cast<long long>(seconds * 1000 + 0.5);
+    if (edges_.blocked) edges_.blocked(from, now_);
+  }
+  // Whatever a test does between two calls of Advance is one event: its edges run when Advance starts (after)
+  // and ends (before the next one), and around every timer's tick.
+  void SetEventEdges(platform::EventEdges edges) override { edges_ = std::move(edges); }
 
   // Moves time forward by `ms`, firing every timer that falls due on the way (also from nested waits).
   void Advance(long long ms);
@@ -50,8 +57,16 @@ class FakeClock : public platform::Clock {
   int secondsOfDay = 9 * 3600 + 5 * 60 + 7;  // 9:05:07 on the table's clock
 
  private:
+  void Before() const {
+    if (edges_.before) edges_.before();
+  }
+  void After() const {
+    if (edges_.after) edges_.after();
+  }
+
   long long now_ = 0;
   std::vector<std::shared_ptr<TimerData>> timers_;
+  platform::EventEdges edges_;
 };
 
 // A socket that records what was sent and lets the test connect it, deliver bytes and close it.
