@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
   qimbo::desktop::MainForm form(client, services.Events(), pictures);
   services.MessageBox().SetParent(&form);
   services.Windows().SetWindow(&form);
+  services.Windows().SetMoveFallback([&form] { form.FollowPointer(); });
   form.SetWebPanels(&services.WebPanel1(), &services.WebPanel2());
   // The operator's host of the game-information page, for operators who run their own.
   if (const QString host = qEnvironmentVariable("QIMBO_INFO_HOST"); !host.isEmpty())

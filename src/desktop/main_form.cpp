@@ -1,6 +1,7 @@
 #include "desktop/main_form.h"
 
 #include <QCloseEvent>
+#include <QCursor>
 #include <QEvent>
 #include <QIcon>
 #include <QKeyEvent>
@@ -116,7 +117,19 @@ void MainForm::PaintFrame(QPainter& p) {
   }
 }
 
+void MainForm::FollowPointer() {
+  following_ = true;
+  followOffset_ = QCursor::pos() - pos();
+}
+
 void MainForm::mouseMoveEvent(QMouseEvent* event) {
+  if (following_) {
+    if (event->buttons() & Qt::LeftButton) {
+      move(event->globalPosition().toPoint() - followOffset_);
+      return;
+    }
+    following_ = false;
+  }
   input_.Hover(event->position());
   input_.FollowPointerShape(*this);
 }
@@ -127,6 +140,7 @@ void MainForm::mousePressEvent(QMouseEvent* event) {
 }
 
 void MainForm::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) following_ = false;
   if (const auto button = GameButton(event->button())) input_.Release(event->position(), *button);
   input_.FollowPointerShape(*this);
 }

@@ -29,6 +29,9 @@ class MainForm : public QWidget {
   TableView& Table() { return *table_; }
   // The two advertisement panels, placed on the table picture and kept at their controls' places.
   void SetWebPanels(QtWebPanel* first, QtWebPanel* second);
+  // The window follows the pointer until the left button is released (the drag strip's move, where the
+  // window manager does not run it).
+  void FollowPointer();
   // A pop-up window's widget, or none while the core has never shown that window.
   PopupWindow* Popup(const std::string& window) const { return popups_.Find(window); }
 
@@ -58,6 +61,8 @@ class MainForm : public QWidget {
   ControlInput input_;
   PopupWindows popups_;
   QtWebPanel* webPanels_[2] = {nullptr, nullptr};
+  bool following_ = false;
+  QPoint followOffset_;  // from the window's corner to the pointer
   bool synced_ = false;
   unsigned long long shownRevision_ = 0;
   bool shownVisible_ = false;

@@ -12,6 +12,7 @@ namespace qimbo::desktop {
 
 void DesktopWindowSystem::StartSystemMove() {
   if (!window_) return;
+  if (follow_) follow_();
   if (QWindow* handle = window_->windowHandle()) handle->startSystemMove();
 }
 
