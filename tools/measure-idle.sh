@@ -3,6 +3,9 @@
 #   - time from the client's start to its login request on the wire,
 #   - resident memory of qimbo sitting at an idle table,
 #   - CPU time qimbo uses over IDLE_SECONDS (default 60) at that idle table.
+# With ADS=1 the login names an advertisement page (served by a local python3 web server) and the table opens
+# with a random seat change, so both advertisement panels show a page; the memory of the web engine's helper
+# processes is then reported as well.
 # The client runs offscreen on a 1024 x 768 screen against the scenario server, started by the stand-in hall.
 #
 # Usage: tools/measure-idle.sh [BUILD-DIR]      (default: build)
@@ -24,6 +27,7 @@ cleanup() {
   # The client goes with its hall.
   [[ -n $hall_pid ]] && kill "$hall_pid" 2>/dev/null || true
   [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null || true
+  [[ -n $web_pid ]] && kill "$web_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -34,9 +38,33 @@ mkdir "$work/data"
 cat >"$work/screen.json" <<'JSON'
 {"screens":[{"name":"s","x":0,"y":0,"width":1024,"height":768,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]}
 JSON
-cat >"$work/scenario.txt" <<'SCRIPT'
+login='send 18 seat=1 values=0,3,0,1'
+opening=''
+web_pid=''
+if [[ ${ADS:-0} == 1 ]]; then
+  mkdir "$work/www"
+  echo "<html><body style='margin:0;background:#ff00ff'>ad</body></html>" >"$work/www/ad.html"
+  cp "$work/www/ad.html" "$work/www/ad.html.gamead"
+  python3 -c "
+import http.server, os, sys
+os.chdir(sys.argv[1])
+class P(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, '.gamead': 'text/html'}
+    def log_message(self, *a): pass
+s = http.server.HTTPServer(('127.0.0.1', 0), P)
+print(s.server_address[1], flush=True)
+s.serve_forever()" "$work/www" >"$work/web.log" 2>&1 &
+  web_pid=$!
+  for _ in $(seq 100); do [[ -s $work/web.log ]] && break; sleep 0.05; done
+  login="$login @16=\"http://127.0.0.1:$(head -1 "$work/web.log")/ad.html\""
+  opening='send 16 values=0,1,1,0   # the table opens with a random seat change: the second panel shows'
+  # Chromium will not run its sandbox as root.
+  [[ $(id -u) == 0 ]] && export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
+cat >"$work/scenario.txt" <<SCRIPT
 expect 18 timeout=60000
-send 18 seat=1 values=0,3,0,1   # login accepted; nobody else comes: an idle table
+$login
+$opening
 wait 3600000
 SCRIPT
 
@@ -77,6 +105,16 @@ sleep "$idle_seconds"
 after=$(cpu_ticks)
 cpu_ms=$(( (after - before) * 1000 / ticks_per_s ))
 
+# The web engine's helper processes, children and grandchildren of the client.
+helpers_kb=0
+for child in $(pgrep -P "$pid"; for c in $(pgrep -P "$pid"); do pgrep -P "$c"; done); do
+  kb=$(awk '/^VmRSS:/ {print $2}' "/proc/$child/status" 2>/dev/null || echo 0)
+  helpers_kb=$(( helpers_kb + ${kb:-0} ))
+done
+engine=no
+grep -q libQt6WebEngineCore "/proc/$pid/maps" && engine=yes
+
 echo "start to login request on the wire: ${login_ms} ms (from starting the hall, which starts qimbo)"
+echo "web engine loaded:                  $engine; its helper processes: $(( helpers_kb / 1024 )) MiB (${helpers_kb} kB)"
 echo "resident memory at an idle table:   $(( rss_kb / 1024 )) MiB (${rss_kb} kB)"
 echo "CPU time over ${idle_seconds} s at an idle table:  ${cpu_ms} ms ($(awk -v c="$cpu_ms" -v s="$idle_seconds" 'BEGIN {printf "%.2f", c / (s * 10)}')% of one core)"
