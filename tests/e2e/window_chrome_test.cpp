@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <ostream>
 
 #include "e2e_table.h"
 
@@ -217,9 +218,14 @@ TEST_F(WindowChrome, FramedWindowIsDraggedMinimisedAndBroughtBackAndItsPanelShow
   ExpectScenarioPassed();
 }
 
-class SmallScreens : public WindowChrome, public ::testing::WithParamInterface<QSize> {
+struct Screen {
+  int width, height;
+  friend void PrintTo(const Screen& s, std::ostream* os) { *os << s.width << "x" << s.height; }
+};
+
+class SmallScreens : public WindowChrome, public ::testing::WithParamInterface<Screen> {
  protected:
-  SmallScreens() : WindowChrome(GetParam()) {}
+  SmallScreens() : WindowChrome(QSize(GetParam().width, GetParam().height)) {}
 };
 
 // On the screens the table fills there is no frame; a local file as the panel's page is refused, and the web
@@ -238,10 +244,9 @@ TEST_P(SmallScreens, NoFrameAndALocalFilePageIsRefused) {
   ExpectScenarioPassed();
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, SmallScreens, ::testing::Values(QSize(1024, 768), QSize(800, 600)),
+INSTANTIATE_TEST_SUITE_P(Screens, SmallScreens, ::testing::Values(Screen{1024, 768}, Screen{800, 600}),
                          [](const auto& info) {
-                           return std::to_string(info.param.width()) + "x" +
-                                  std::to_string(info.param.height());
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
 
 }  // namespace

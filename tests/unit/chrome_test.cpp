@@ -2,6 +2,7 @@
 // light under the pointer, the drag strip, minimising and the rules button.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,7 @@ TEST_F(FramedWindow, FrameIsPaintedRoundTheTable) {
 
 struct ScreenCase {
   int width, height;
+  friend void PrintTo(const ScreenCase& s, std::ostream* os) { *os << s.width << "x" << s.height; }
 };
 
 class UnframedWindow : public TableFixture, public ::testing::WithParamInterface<ScreenCase> {};
@@ -106,6 +108,7 @@ struct ButtonCase {
   std::vector<Step> steps;
   int minimise, close;  // pictures shown by ImgMin(0) and ImgClose(0)
   bool normal;          // TitleButtonsNormal
+  friend void PrintTo(const ButtonCase& b, std::ostream* os) { *os << b.name; }
 };
 
 class TitleButtons : public FramedWindow, public ::testing::WithParamInterface<ButtonCase> {};
@@ -192,6 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct HideCase {
   const char* name;
   int index;
+  friend void PrintTo(const HideCase& h, std::ostream* os) { *os << h.name << "(" << h.index << ")"; }
 };
 
 class HidingTheTable : public FramedWindow, public ::testing::WithParamInterface<HideCase> {};

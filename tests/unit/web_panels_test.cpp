@@ -2,6 +2,7 @@
 // and how a page that cannot be had hides its panel (the first one for good).
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct AddressCase {
   const char* name;
   const char* address;
   bool web;
+  friend void PrintTo(const AddressCase& a, std::ostream* os) { *os << a.name; }
 };
 
 class WebAddress : public ::testing::TestWithParam<AddressCase> {};
