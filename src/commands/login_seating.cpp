@@ -9,6 +9,7 @@
 #include "results/hero_board.h"
 #include "shell/client.h"
 #include "shell/hall.h"
+#include "shell/web_panels.h"
 #include "sound/sound.h"
 #include "table/geometry.h"
 #include "table/layout.h"
@@ -382,9 +383,13 @@ void HandleLoginResult(Client& c, net::CommandRecord& info) {
   c.game.AdAddress = net::DecodeByteText(std::span<const std::uint8_t>(c.link.Msg).subspan(16, 100));
   if (!c.game.AdAddress.empty()) {
     c.game.AdPage = c.game.AdAddress + ".gamead";
-    scene::Control& panel = c.scene.At("WebBrowser1");
-    c.scene.SetText(panel, c.game.AdAddress);
-    c.scene.SetVisible(panel, true);
+    // Once its page has failed, the panel beside the bird stays away for the whole run.
+    if (!c.shell.AdPanelFailed) {
+      scene::Control& panel = c.scene.At("WebBrowser1");
+      c.scene.SetText(panel, c.game.AdAddress);
+      c.scene.SetVisible(panel, true);
+      shell::NavigateWebPanel(c, shell::kAdPanel, c.game.AdAddress);
+    }
   }
 }
 

@@ -44,11 +44,20 @@ void ControlInput::Press(QPointF pixel, shell::MouseButton button) {
         c && (c->kind == scene::ControlKind::List || c->kind == scene::ControlKind::TextBox);
     keyboard_ = takesKeys ? t : Target{surface_, -1};
   }
+  const int b = button == shell::MouseButton::kLeft ? 0 : 1;
+  held_[b] = true;
+  heldOn_[b] = t;
   input_.press(client_, t.name, t.index, button);
   events_.Ran();
 }
 
 void ControlInput::Release(QPointF pixel, shell::MouseButton button) {
+  const int b = button == shell::MouseButton::kLeft ? 0 : 1;
+  if (held_[b] && !client_.ended) {
+    held_[b] = false;
+    input_.release(client_, heldOn_[b].name, heldOn_[b].index, button);
+    events_.Ran();
+  }
   if (button != shell::MouseButton::kLeft || !pressed_ || client_.ended) return;
   pressed_ = false;
   const Target t = At(pixel);

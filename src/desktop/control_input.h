@@ -22,7 +22,8 @@ std::optional<shell::MouseButton> GameButton(Qt::MouseButton button);
 // turned into the core's input entry points for the topmost visible control under the pointer. A disabled
 // control takes no pointer events: they go to the surface it lies on, as they went to the container of the
 // old window's lightweight picture controls. A press and release of the left button count as a click only on
-// the same control; the second press of a double click is the double click, and its release no click.
+// the same control; the second press of a double click is the double click, and its release no click. A
+// button's release goes to the control it was pressed on, as with the old window's mouse capture.
 class ControlInput {
  public:
   // `surface` names the surface itself ("Pic1" or "MainForm") and is the parent of the controls placed on it;
@@ -57,6 +58,9 @@ class ControlInput {
   std::string surface_;
   double unit_;
   bool pressed_ = false;  // a left press on this surface waits for its release
+  // The control each button (left, right) was pressed on hears of its release, wherever that happens.
+  bool held_[2] = {false, false};
+  Target heldOn_[2];
   Target pressedOn_;
   Target keyboard_;
 };

@@ -24,6 +24,7 @@ struct CoreInput {
   using Focus = std::function<void(Client&, std::string_view, bool)>;
 
   Press press = shell::OnControlPress;
+  Press release = shell::OnControlRelease;
   Click click = shell::OnControlClick;
   Hover hover = shell::OnControlHover;
   Key key = shell::OnKey;

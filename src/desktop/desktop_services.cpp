@@ -8,6 +8,9 @@ DesktopServices::DesktopServices(const QString& runtimeDir, const QString& dataD
       hall_(runtimeDir, events_),
       process_(runtimeDir),
       files_(dataDir.toStdString()),
-      services_{clock_, socket_, hall_, messageBox_, process_, screen_, sound_, files_} {}
+      webPanel1_(events_, WebViewModulePath()),
+      webPanel2_(events_, WebViewModulePath()),
+      services_{clock_, socket_, hall_,    messageBox_, process_,  screen_,
+                sound_, files_,  windows_, webPanel1_,  webPanel2_} {}
 
 }  // namespace qimbo::desktop

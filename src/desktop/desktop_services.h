@@ -11,6 +11,8 @@
 #include "desktop/qt_screen.h"
 #include "desktop/qt_socket.h"
 #include "desktop/qt_sound_output.h"
+#include "desktop/web_panel.h"
+#include "desktop/window_system.h"
 #include "platform/services.h"
 
 namespace qimbo::desktop {
@@ -28,6 +30,9 @@ class DesktopServices {
   platform::Services& Services() { return services_; }
   CoreEvents& Events() { return events_; }
   DesktopMessageBox& MessageBox() { return messageBox_; }
+  DesktopWindowSystem& Windows() { return windows_; }
+  QtWebPanel& WebPanel1() { return webPanel1_; }
+  QtWebPanel& WebPanel2() { return webPanel2_; }
 
  private:
   CoreEvents events_;
@@ -39,6 +44,9 @@ class DesktopServices {
   QtScreen screen_;
   QtSoundOutput sound_;
   LocalDataFiles files_;
+  DesktopWindowSystem windows_;
+  QtWebPanel webPanel1_;
+  QtWebPanel webPanel2_;
   platform::Services services_;
 };
 

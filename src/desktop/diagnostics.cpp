@@ -99,7 +99,16 @@ bool Diagnostics::Dump() {
   }
   const int n = next_++;
 
-  const std::string text = client_.scene.ToJson();
+  std::string text = client_.scene.ToJson();
+  // A few run-wide flags beside the controls, for bug reports and tests that cannot see them on the screen.
+  const std::size_t end = text.rfind('}');
+  if (end != std::string::npos) {
+    const auto flag = [](bool on) { return on ? "true" : "false"; };
+    text.insert(end, std::string(",\"state\":{\"bossFlag\":") + flag(client_.shell.bossFlag) +
+                         ",\"TitleButtonsNormal\":" + flag(client_.shell.TitleButtonsNormal) +
+                         ",\"AdPanelFailed\":" + flag(client_.shell.AdPanelFailed) +
+                         ",\"CountdownReset\":" + std::to_string(client_.table.CountdownReset) + "}");
+  }
   if (!Write(QStringLiteral("scene-%1.json").arg(n), QByteArray::fromStdString(text))) return false;
 
   form_.SyncFromScene();

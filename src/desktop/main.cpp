@@ -36,6 +36,9 @@ int main(int argc, char** argv) {
   }
   // Qt sees only the program's name: a launch field must never be taken for one of Qt's own options.
   static int qtArgc = 1;
+  // The advertisement panels' web engine (loaded only once a panel has a page) draws with the table's
+  // graphics contexts; this costs nothing until then.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(qtArgc, argv);
   QApplication::setApplicationName(QStringLiteral("qimbo"));
 
@@ -53,6 +56,12 @@ int main(int argc, char** argv) {
   qimbo::desktop::PictureStore pictures(qimbo::desktop::GameFolder());
   qimbo::desktop::MainForm form(client, services.Events(), pictures);
   services.MessageBox().SetParent(&form);
+  services.Windows().SetWindow(&form);
+  services.Windows().SetMoveFallback([&form] { form.FollowPointer(); });
+  form.SetWebPanels(&services.WebPanel1(), &services.WebPanel2());
+  // The operator's host of the game-information page, for operators who run their own.
+  if (const QString host = qEnvironmentVariable("QIMBO_INFO_HOST"); !host.isEmpty())
+    client.shell.infoHost = host.toStdString();
   services.Events().SetAfterEvent([&form] { form.SyncFromScene(); });
   qimbo::desktop::Diagnostics diagnostics(client, form, qimbo::desktop::DataFolder());
 

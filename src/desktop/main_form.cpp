@@ -1,13 +1,18 @@
 #include "desktop/main_form.h"
 
 #include <QCloseEvent>
+#include <QCursor>
 #include <QEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPaintEvent>
 
+#include "shell/chrome.h"
 #include "shell/client.h"
 #include "shell/session.h"
+#include "table/pictures.h"
 
 namespace qimbo::desktop {
 
@@ -22,6 +27,7 @@ MainForm::MainForm(Client& client, const CoreEvents& events, PictureStore& pictu
       client_(client),
       events_(events),
       coreInput_(std::move(input)),
+      pictures_(pictures),
       painter_(pictures),
       table_(new TableView(client, events, coreInput_, painter_, this)),
       input_(client, events, coreInput_, std::string(scene::kMainForm), kTwips),
@@ -30,6 +36,15 @@ MainForm::MainForm(Client& client, const CoreEvents& events, PictureStore& pictu
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setWindowIcon(QIcon(pictures.Picture(table::kIconPicture)));
+}
+
+void MainForm::SetWebPanels(QtWebPanel* first, QtWebPanel* second) {
+  webPanels_[0] = first;
+  webPanels_[1] = second;
+  for (QtWebPanel* panel : webPanels_) {
+    if (panel) panel->SetHost(table_);
+  }
 }
 
 void MainForm::SyncFromScene() {
@@ -45,6 +60,12 @@ void MainForm::SyncFromScene() {
   const QString caption = QString::fromStdString(form->text);
   if (caption != windowTitle()) setWindowTitle(caption);
   table_->Sync();
+  for (int i = 0; i < 2; ++i) {
+    if (!webPanels_[i]) continue;
+    if (const scene::Control* panel = client_.scene.Find(i == 0 ? "WebBrowser1" : "WebBrowser2")) {
+      webPanels_[i]->Follow(*panel);
+    }
+  }
   // The table is a child window of its own: repainting the window around it does not repaint it.
   update();
   table_->update();
@@ -76,10 +97,39 @@ void MainForm::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   p.setClipRegion(event->region());
   p.fillRect(rect(), Qt::black);
+  PaintFrame(p);
   painter_.PaintChildren(p, client_.scene, scene::kMainForm, kTwips, "Pic1");
 }
 
+// The frame's pieces of the artwork as the core painted them, in twips; an operator's artwork may be drawn
+// at a finer grain than a pixel to 15 twips.
+void MainForm::PaintFrame(QPainter& p) {
+  if (client_.shell.paintedFrame.empty()) return;
+  const QPixmap skin = pictures_.Picture(table::kSkinPicture);
+  if (skin.isNull()) return;
+  const double sx = skin.width() / (690.0 / kTwips);
+  const double sy = skin.height() / (3300.0 / kTwips);
+  for (const shell::FramePiece& piece : client_.shell.paintedFrame) {
+    const QRectF target(piece.x / kTwips, piece.y / kTwips, piece.w / kTwips, piece.h / kTwips);
+    const QRectF source(piece.sourceX / kTwips * sx, piece.sourceY / kTwips * sy, piece.sourceW / kTwips * sx,
+                        piece.sourceH / kTwips * sy);
+    p.drawPixmap(target, skin, source);
+  }
+}
+
+void MainForm::FollowPointer() {
+  following_ = true;
+  followOffset_ = QCursor::pos() - pos();
+}
+
 void MainForm::mouseMoveEvent(QMouseEvent* event) {
+  if (following_) {
+    if (event->buttons() & Qt::LeftButton) {
+      move(event->globalPosition().toPoint() - followOffset_);
+      return;
+    }
+    following_ = false;
+  }
   input_.Hover(event->position());
   input_.FollowPointerShape(*this);
 }
@@ -90,6 +140,7 @@ void MainForm::mousePressEvent(QMouseEvent* event) {
 }
 
 void MainForm::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) following_ = false;
   if (const auto button = GameButton(event->button())) input_.Release(event->position(), *button);
   input_.FollowPointerShape(*this);
 }
@@ -111,6 +162,12 @@ void MainForm::changeEvent(QEvent* event) {
   shownMinimized_ = minimized;
   shell::OnMainWindowResized(client_, minimized);
   events_.Ran();
+}
+
+void MainForm::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (client_.ended || !shownVisible_ || isMinimized()) return;
+  shell::OnMainWindowMoved(client_, event->pos().x() * kTwips, event->pos().y() * kTwips);
 }
 
 void MainForm::closeEvent(QCloseEvent* event) {

@@ -6,6 +6,7 @@
 #include "desktop/popup_windows.h"
 #include "desktop/scene_painter.h"
 #include "desktop/table_view.h"
+#include "desktop/web_panel.h"
 
 namespace qimbo {
 struct Client;
@@ -26,6 +27,11 @@ class MainForm : public QWidget {
   void SyncFromScene();
 
   TableView& Table() { return *table_; }
+  // The two advertisement panels, placed on the table picture and kept at their controls' places.
+  void SetWebPanels(QtWebPanel* first, QtWebPanel* second);
+  // The window follows the pointer until the left button is released (the drag strip's move, where the
+  // window manager does not run it).
+  void FollowPointer();
   // A pop-up window's widget, or none while the core has never shown that window.
   PopupWindow* Popup(const std::string& window) const { return popups_.Find(window); }
 
@@ -39,17 +45,24 @@ class MainForm : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   // The player (or the desktop) minimised or restored the window: the core hears of it.
   void changeEvent(QEvent* event) override;
+  // The desktop's move loop dragged the window: the core keeps its place.
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   void ApplyShowState(bool visible, bool minimized);
+  void PaintFrame(QPainter& p);
 
   Client& client_;
   const CoreEvents& events_;
   CoreInput coreInput_;
+  PictureStore& pictures_;
   ScenePainter painter_;
   TableView* table_;  // owned as a child widget
   ControlInput input_;
   PopupWindows popups_;
+  QtWebPanel* webPanels_[2] = {nullptr, nullptr};
+  bool following_ = false;
+  QPoint followOffset_;  // from the window's corner to the pointer
   bool synced_ = false;
   unsigned long long shownRevision_ = 0;
   bool shownVisible_ = false;

@@ -1407,8 +1407,67 @@ void PaintCloseMark(QPainter& p, QSizeF size) {
   p.drawLine(r.topRight() + QPointF(-m, m), r.bottomLeft() + QPointF(m, -m));
 }
 
+// 718: the artwork of the window's own frame. Only its border is ever painted, cut into corners and edges
+// that are stretched along the window: the title band's colours change only downwards and the side bands'
+// only across, so that a stretched piece looks the same everywhere. A gold line runs round the table.
+void PaintSkin(QPainter& p, QSizeF size) {
+  const qreal w = size.width(), h = size.height();
+  const qreal side = w * 8 / 46, title = h * 20 / 220;
+  p.fillRect(QRectF(0, 0, w, h), QColor(0x4a100a));
+  p.fillRect(QRectF(0, 0, w, title), Vertical(QRectF(0, 0, w, title), QColor(0x9a3020), QColor(0x561208)));
+  QLinearGradient left(0, 0, side, 0);
+  left.setColorAt(0, QColor(0x7a2216));
+  left.setColorAt(1, QColor(0x420d07));
+  p.fillRect(QRectF(0, title, side, h - title), left);
+  QLinearGradient right(w, 0, w - side, 0);
+  right.setColorAt(0, QColor(0x7a2216));
+  right.setColorAt(1, QColor(0x420d07));
+  p.fillRect(QRectF(w - side, title, side, h - title), right);
+  p.fillRect(QRectF(side, h - side, w - 2 * side, side),
+             Vertical(QRectF(0, h - side, w, side), QColor(0x420d07), QColor(0x7a2216)));
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(QColor(0xc05a44), 1));
+  p.drawRect(QRectF(0.5, 0.5, w - 1, h - 1));
+  p.setPen(QPen(QColor(0xd8b060), 1));
+  p.drawRect(QRectF(side - 0.5, title - 0.5, w - 2 * side + 1, h - title - side + 1));
+}
+
+// 719-724: the minimise and close buttons of the title band, each normal, lit and pressed.
+void PaintTitleButton(QPainter& p, QSizeF size, int id) {
+  const bool close = id >= 722;
+  const int look = (id - 719) % 3;  // 0 normal, 1 lit, 2 pressed
+  const QRectF r(0.5, 0.5, size.width() - 1, size.height() - 1);
+  const QColor top = look == 0 ? QColor(0x7a2a1c) : close ? QColor(0xe8604a) : QColor(0xc07a4a);
+  const QColor bottom = look == 0 ? QColor(0x4a120a) : close ? QColor(0xa82a1a) : QColor(0x8a4a22);
+  p.setPen(QPen(QColor(look == 0 ? 0xb06040 : 0xf0c080), 1));
+  p.setBrush(look == 2 ? Vertical(r, bottom, top) : Vertical(r, top, bottom));
+  p.drawRoundedRect(r, 3, 3);
+  const qreal shift = look == 2 ? 1 : 0;
+  const qreal m = r.width() * 0.28;
+  p.setPen(QPen(Qt::white, std::max(1.5, r.width() * 0.12), Qt::SolidLine, Qt::RoundCap));
+  const QPointF a = r.topLeft() + QPointF(m + shift, m + shift);
+  const QPointF b = r.bottomRight() - QPointF(m - shift, m - shift);
+  if (close) {
+    p.drawLine(a, b);
+    p.drawLine(QPointF(b.x(), a.y()), QPointF(a.x(), b.y()));
+  } else {
+    p.drawLine(QPointF(a.x(), b.y()), b);
+  }
+}
+
 void PaintFormPicture(QPainter& p, QSizeF size, int id) {
   switch (id) {
+    case 718:
+      PaintSkin(p, size);
+      return;
+    case 719:
+    case 720:
+    case 721:
+    case 722:
+    case 723:
+    case 724:
+      PaintTitleButton(p, size, id);
+      return;
     case 717:
       PaintCloseMark(p, size);
       return;
@@ -1484,7 +1543,7 @@ constexpr std::array<Family, 34> kFamilies = {{
     {452, 455, 66, 38, PaintOptionButton}, {456, 457, 114, 37, PaintBanner},
     {500, 503, 57, 13, PaintPhraseTab},    {504, 505, 50, 71, PaintDeclareButton},
 }};
-constexpr std::array<Family, 12> kFormFamilies = {{
+constexpr std::array<Family, 15> kFormFamilies = {{
     {701, 701, 40, 40, PaintFormPicture},
     {702, 702, 81, 38, PaintFormPicture},
     {703, 703, 125, 137, PaintFormPicture},
@@ -1497,6 +1556,9 @@ constexpr std::array<Family, 12> kFormFamilies = {{
     {712, 712, 82, 80, PaintFormPicture},
     {713, 716, 190, 86, PaintFormPicture},
     {717, 717, 18, 18, PaintFormPicture},
+    {718, 718, 46, 220, PaintFormPicture},  // the frame artwork Skin, 690 x 3300 twips
+    {719, 724, 16, 16, PaintFormPicture},   // the title buttons, 240 twips square
+    {725, 725, 32, 32, PaintFormPicture},   // the window's icon
 }};
 constexpr Family kSmallDice{600, 605, 24, 24, PaintDie};
 constexpr Family kWordPictures506{506, 506, 84, 27, PaintWordPicture};

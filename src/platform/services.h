@@ -7,6 +7,7 @@
 #include "platform/socket.h"
 #include "platform/sound_output.h"
 #include "platform/timer.h"
+#include "platform/web.h"
 
 namespace qimbo::platform {
 
@@ -20,6 +21,9 @@ struct Services {
   Screen& screen;
   SoundOutput& sound;
   DataFiles& files;
+  WindowSystem& windows;
+  WebPanel& webPanel1;  // WebBrowser1, beside the bird at the bottom right
+  WebPanel& webPanel2;  // WebBrowser2, under the seat-change banner
 };
 
 }  // namespace qimbo::platform

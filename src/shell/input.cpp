@@ -7,6 +7,7 @@
 #include "chat/phrases.h"
 #include "results/boards.h"
 #include "results/hero_board.h"
+#include "shell/chrome.h"
 #include "shell/client.h"
 #include "shell/exit_dialogs.h"
 #include "shell/session.h"
@@ -29,6 +30,7 @@ constexpr int kSoundButton = 3;
 constexpr int kHideButton = 4;
 constexpr int kRecordButton = 5;
 constexpr int kHistoryButton = 6;
+constexpr int kRulesButton = 7;
 constexpr int kExitButton = 8;
 
 // The surfaces of the table itself: the table picture, the small background beside it and the ticker lines.
@@ -43,8 +45,14 @@ bool IsHeroList(std::string_view name) {
 }  // namespace
 
 // The right button reacts to its press: on the bare table it is the quick pass.
-void OnControlPress(Client& c, std::string_view name, int, MouseButton button) {
+void OnControlPress(Client& c, std::string_view name, int index, MouseButton button) {
   if (button == MouseButton::kRight && name == "Pic1") actions::OnTableRightPress(c);
+  if (index == 0 && (name == kMinimiseButton || name == kCloseButton)) OnTitleButtonDown(c, name);
+  if (name == kDragStrip) OnDragStripPress(c, button);
+}
+
+void OnControlRelease(Client& c, std::string_view name, int index, MouseButton) {
+  if (index == 0 && (name == kMinimiseButton || name == kCloseButton)) OnTitleButtonUp(c, name);
 }
 
 void OnControlClick(Client& c, std::string_view name, int index) {
@@ -74,6 +82,12 @@ void OnControlClick(Client& c, std::string_view name, int index) {
     HideTable(c);
   } else if (name == "AnNiu" && index == kExitButton) {
     ToggleExitDialog(c, ExitOpener::kCloseButton);
+  } else if (name == "AnNiu" && index == kRulesButton) {
+    OpenGameInformation(c);
+  } else if (name == kCloseButton && index == 0) {
+    OnCloseButtonClick(c);
+  } else if (name == kMinimiseButton && index == 0) {
+    OnMinimiseButtonClick(c);
   } else if (name == "AnNiu" && index == kSendButton) {
     chat::SendChat(c, true);
   } else if ((name == "AnNiu" && index == kChatButton) || name == "Lbchat") {
@@ -151,12 +165,18 @@ void OnFocusChange(Client& c, std::string_view name, bool hasFocus) {
 void OnControlHover(Client& c, std::string_view name, int index, double x, double y) {
   // Only a tile that may be discarded shows the pointing hand; the tile rule decides that itself.
   if (name != "MJ_Image") c.actions.PointerHand = false;
-  if (IsPlayerPanel(name)) {
+  if (name == kMinimiseButton || name == kCloseButton) {
+    c.actions.PointerHand = true;
+    if (index == 0) OnTitleButtonHover(c, name);
+  } else if (name == scene::kMainForm || name == kDragStrip) {
+    OnChromeSurfaceHover(c);
+  } else if (IsPlayerPanel(name)) {
     table::OnPlayerPanelHover(c, index);
   } else if (name == "Pic1") {
     // The bare table: raised tiles the pointer left go down, highlighted buttons and the information pop-up
     // go back.
     actions::OnTableHover(c, x, y);
+    OnChromeSurfaceHover(c);
   } else if (name == "AnNiu") {
     // The pointer has left the player's panel for a main button: the information pop-up goes. Other controls
     // (tiles, claim buttons) leave it open; the pointer crosses the bare table to reach them anyway.

@@ -33,6 +33,9 @@ enum class MouseButton { kLeft, kRight };
 //
 // A press of a mouse button on a control (the right button's pass reacts to the press, the rest to a click).
 void OnControlPress(Client& c, std::string_view name, int index, MouseButton button);
+// The release of a mouse button pressed on a control, wherever the pointer is by then (the control that had
+// the press still hears of it, as the old window captured the mouse for it).
+void OnControlRelease(Client& c, std::string_view name, int index, MouseButton button);
 // A left click: press and release on the same control.
 void OnControlClick(Client& c, std::string_view name, int index);
 // The pointer moved over a control; (x, y) is the pointer's place on the table picture in pixels (the tile
@@ -56,7 +59,8 @@ void OnTextEdited(Client& c, std::string_view name, std::string_view text, std::
 // A text box took or lost the keyboard.
 void OnFocusChange(Client& c, std::string_view name, bool hasFocus);
 
-// The pointer shape the window shows: the pointing hand over a tile that may be discarded.
+// The pointer shape the window shows: the pointing hand over a tile that may be discarded and over the title
+// buttons.
 bool PointerIsHand(const Client& c);
 
 }  // namespace qimbo::shell

@@ -1,10 +1,21 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "shell/launch_params.h"
 
 namespace qimbo::shell {
+
+// One rectangle of the frame artwork `Skin` painted onto the table window, in twips: where it is cut from the
+// artwork and where it lands (stretched when the target is larger).
+struct FramePiece {
+  int sourceX = 0, sourceY = 0, sourceW = 0, sourceH = 0;
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The operator's host of the game-information page the rules button opens.
+inline constexpr const char* kDefaultInfoHost = "www.qimbo.example";
 
 // Run-wide state of the client shell.
 struct ShellState {
@@ -20,6 +31,12 @@ struct ShellState {
   double ScaleX = 1.0;
   double ScaleY = 1.0;
   std::string HallWindowTitle;  // after start-up: the hall's title, or "Selvane" outside hall mode
+
+  // The window's own frame, painted once at start-up on a screen larger than the table; it stays painted.
+  std::vector<FramePiece> paintedFrame;
+  bool TitleButtonsNormal = true;  // both title buttons show their normal pictures
+  bool AdPanelFailed = false;      // the first advertisement panel's page failed: it never shows again
+  std::string infoHost = kDefaultInfoHost;
 };
 
 }  // namespace qimbo::shell

@@ -1,11 +1,13 @@
 #include "shell/startup.h"
 
 #include "net/transport.h"
+#include "shell/chrome.h"
 #include "shell/client.h"
 #include "shell/exit_dialogs.h"
 #include "shell/hall.h"
 #include "shell/main_loop.h"
 #include "shell/session.h"
+#include "shell/web_panels.h"
 #include "sound/sound.h"
 #include "table/controls.h"
 #include "table/layout.h"
@@ -36,6 +38,9 @@ void ApplyScreenFit(Client& c) {
   s.SetVisible(s.At("Pic1"), true);
   c.shell.frameDrawn = fit.frameDrawn;
   c.shell.ScaleX = c.shell.ScaleY = fit.scale;
+  // The frame is painted once for the window's final size: the window keeps what is painted on it.
+  c.shell.TitleButtonsNormal = true;
+  if (fit.frameDrawn) PaintFrame(c);
   if (fit.scale >= 1.0) return;
 
   // The small table: its own background and smaller ticker lines. The dealer and timer marks keep the full
@@ -87,7 +92,9 @@ ScreenFit FitScreen(int widthPx, int heightPx) {
 
 void Startup(Client& c, std::string_view launchString) {
   table::CreateControls(c.scene);
+  CreateChromeControls(c.scene);
   CreateExitDialogs(c.scene);
+  ConnectWebPanels(c);
   const LaunchParams launch = ParseLaunchString(launchString);
 
   // 1-2. One table client at a time; the refusal hands the screen back to the hall.
@@ -104,6 +111,7 @@ void Startup(Client& c, std::string_view launchString) {
   // 3-5.
   c.shell.RobotMode = false;
   c.table.CountdownReset = 8;
+  c.scene.SetVisible(c.scene.At("WebBrowser2"), false);
   ApplyScreenFit(c);
   StopAllStages(c);
   c.loop.claimWordTicks = 0;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "shell/client.h"
+#include "shell/web_panels.h"
 
 namespace qimbo::table {
 
@@ -27,9 +28,11 @@ void ShowSeatChange(Client& c) {
   s.SetText(caption, kSeatChangeTexts[0]);
   ShowInFront(s, caption);
   c.TimerShuffle->SetEnabled(true);
+  // The advertisement under the banner; a page that cannot be had hides the panel again.
   scene::Control& panel = s.At("WebBrowser2");
   s.SetText(panel, c.game.AdPage);
   ShowInFront(s, panel);
+  shell::NavigateWebPanel(c, shell::kSeatChangePanel, c.game.AdPage);
 }
 
 void StartAnnouncedSeatChange(Client& c) {

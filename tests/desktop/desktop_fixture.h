@@ -56,8 +56,8 @@ class TableWindow {
 
   qimbo::testing::FakePlatform fake;
   QtScreen screen;
-  platform::Services services{fake.clock,   fake.socket, fake.hall,  fake.messageBox,
-                              fake.process, screen,      fake.sound, fake.files};
+  platform::Services services{fake.clock, fake.socket, fake.hall,    fake.messageBox, fake.process,  screen,
+                              fake.sound, fake.files,  fake.windows, fake.webPanel1,  fake.webPanel2};
   CoreEvents events;
   Client client;
   PictureStore pictures;

@@ -102,6 +102,7 @@ void E2eTable::StartTable(const QString& caseFile) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no scenario " << qPrintable(file.fileName());
     script += QString::fromUtf8(file.readAll()) + QLatin1Char('\n');
   }
+  for (const auto& [line, replacement] : scriptEdits_) script.replace(line, replacement);
   // Closing the client ends the scenario; it must not happen before the client's last frame has been sent.
   const QStringList lines = script.split(QLatin1Char('\n'));
   for (int i = 0; i < lines.size(); ++i) {
@@ -188,6 +189,10 @@ std::optional<SceneDump> E2eTable::Dump() {
     }
     dump.controls[{c.name, c.index}] = c;
   }
+  const QJsonObject state = doc.object().value(QStringLiteral("state")).toObject();
+  dump.bossFlag = state.value(QStringLiteral("bossFlag")).toBool();
+  dump.adPanelFailed = state.value(QStringLiteral("AdPanelFailed")).toBool();
+  dump.countdownReset = state.value(QStringLiteral("CountdownReset")).toInt(-1);
   // The table picture's place in the window (twips), for the pointer.
   if (const Shown* pic1 = dump.Find("Pic1")) tableOrigin_ = {pic1->x / 15, pic1->y / 15};
   return dump;

@@ -36,6 +36,10 @@ struct SceneDump {
   // The controls of the pop-up windows by window and name (each window itself under its own name twice).
   std::map<std::pair<std::string, std::string>, Shown> popups;
   QString picture;  // the table-<n>.png written with it
+  // Run-wide flags written beside the controls.
+  bool bossFlag = false;
+  bool adPanelFailed = false;
+  int countdownReset = -1;
 
   const Shown* Find(const std::string& name, int index = -1) const;
   const Shown* InWindow(const std::string& window, const std::string& name) const;
@@ -91,13 +95,17 @@ class E2eTable : public TableFixture {
 
   double Scale() const { return display_.Screen().width() < 1024 ? 0.78125 : 1.0; }
 
+  // The client's process, once the hall has started it; -1 before.
+  qint64 ClientPid() const;
+
   XDisplay display_;
   bool robot_ = false;  // start the client with QIMBO_ROBOT=1
-  QString window_;      // the client's X window (xdotool's id)
+  // Lines of the scenario replaced before it is played (the script line, its replacement).
+  std::vector<std::pair<QString, QString>> scriptEdits_;
+  QString window_;  // the client's X window (xdotool's id)
   QPointF tableOrigin_;
 
  private:
-  qint64 ClientPid() const;
   int nextDump_ = 1;
   qint64 clientPid_ = -1;
   int lastCheckLine_ = 0;  // the script's last expect or seek before it waits for the close

@@ -260,6 +260,31 @@ class FakeFiles : public platform::DataFiles {
   bool renameFails = false;
 };
 
+// A web panel that records the pages it was asked for; the test answers with Complete or Fail.
+class FakeWebPanel : public platform::WebPanel {
+ public:
+  void Navigate(const std::string& address) override { pages.push_back(address); }
+  void SetHandlers(Handler complete, Handler error) override {
+    onComplete = std::move(complete);
+    onError = std::move(error);
+  }
+  void Complete() const { onComplete(); }
+  void Fail() const { onError(); }
+
+  std::vector<std::string> pages;
+  Handler onComplete, onError;
+};
+
+// Records what the table asked of the desktop.
+class FakeWindowSystem : public platform::WindowSystem {
+ public:
+  void StartSystemMove() override { ++moves; }
+  void OpenWebAddress(const std::string& address) override { opened.push_back(address); }
+
+  int moves = 0;
+  std::vector<std::string> opened;
+};
+
 // All fakes together, as the core's services.
 struct FakePlatform {
   FakeClock clock;
@@ -270,7 +295,10 @@ struct FakePlatform {
   FakeScreen screen;
   FakeSound sound;
   FakeFiles files;
-  platform::Services services{clock, socket, hall, messageBox, process, screen, sound, files};
+  FakeWindowSystem windows;
+  FakeWebPanel webPanel1, webPanel2;
+  platform::Services services{clock, socket, hall,    messageBox, process,  screen,
+                              sound, files,  windows, webPanel1,  webPanel2};
 };
 
 }  // namespace qimbo::testing

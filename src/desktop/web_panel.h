@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+#include "desktop/core_events.h"
+#include "desktop/web_view.h"
+#include "platform/web.h"
+#include "scene/control.h"
+
+class QWidget;
+
+namespace qimbo::desktop {
+
+// One advertisement panel of the table on a web view made by the web view module. Nothing of the web engine
+// is loaded until the first page: a table whose panels never have one costs no memory and no start-up time.
+// Where the view stands and whether it shows follow the panel's control in the scene.
+class QtWebPanel : public platform::WebPanel {
+ public:
+  // `modulePath`: the web view module's file.
+  QtWebPanel(const CoreEvents& events, QString modulePath);
+  ~QtWebPanel() override;
+
+  // The table picture the view is placed in; set before the core shows any page.
+  void SetHost(QWidget* table) { host_ = table; }
+  // Brings the view (if there is one) to its control's place and visibility.
+  void Follow(const scene::Control& control);
+  // Whether the web view has been made (the engine is loaded).
+  bool Made() const { return view_ != nullptr; }
+  QWidget* View() const;
+
+  void Navigate(const std::string& address) override;
+  void SetHandlers(Handler pageComplete, Handler navigationError) override;
+
+ private:
+  // Answers the core later, from the event loop, like a real load.
+  void Report(bool loaded);
+
+  const CoreEvents& events_;
+  QString modulePath_;
+  QPointer<QWidget> host_;
+  std::unique_ptr<WebView> view_;
+  Handler pageComplete_, navigationError_;
+  bool moduleFailed_ = false;
+};
+
+// The web view module's file: beside the program, or where QIMBO_WEBVIEW_MODULE names it.
+QString WebViewModulePath();
+
+}  // namespace qimbo::desktop
