@@ -5,6 +5,7 @@
 #include "chat/chat_display.h"
 #include "chat/chat_input.h"
 #include "chat/phrases.h"
+#include "items/item_flow.h"
 #include "results/boards.h"
 #include "results/hero_board.h"
 #include "shell/client.h"
@@ -80,6 +81,10 @@ void OnControlClick(Client& c, std::string_view name, int index) {
     chat::OnPhraseTabClick(c, 1);
   } else if (name == "imgword2") {
     chat::OnPhraseTabClick(c, 2);
+  } else if (name == "Bank") {
+    items::OnBankClick(c);
+  } else if (name == "ImgProp") {
+    items::OnChestClick(c, index);
   }
 }
 
@@ -147,6 +152,7 @@ void OnControlHover(Client& c, std::string_view name, int index, double x, doubl
     // The bare table: raised tiles the pointer left go down, highlighted buttons and the information pop-up
     // go back.
     actions::OnTableHover(c, x, y);
+    items::OnBankLeft(c);
   } else if (name == "AnNiu") {
     // The pointer has left the player's panel for a main button: the information pop-up goes. Other controls
     // (tiles, claim buttons) leave it open; the pointer crosses the bare table to reach them anyway.
@@ -163,6 +169,9 @@ void OnControlHover(Client& c, std::string_view name, int index, double x, doubl
   } else if (name == "imgLocation") {
     actions::OnLocationHover(c);
     chat::RestorePhraseTabs(c);
+    items::OnBankLeft(c);
+  } else if (name == "Bank") {
+    items::OnBankHover(c);
   } else if (name == "imgword1") {
     chat::OnPhraseTabHover(c, 1);
   } else if (name == "imgword2") {

@@ -142,6 +142,7 @@ void ResetTableLayout(Client& c) {
   scene::Control& bank = s.At("Bank");
   s.SetVisible(bank, true);
   s.BringToFront(bank);
+  c.items.displayResetDone = false;
 
   t.BlastPending = model::kFalse;
   t.BlastDeclared.fill(model::kFalse);
