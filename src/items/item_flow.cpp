@@ -369,7 +369,10 @@ void LoadItemPlugin(Client& c) {
 
   items.state = -1;  // while it starts
   if (!items.object->Initdll(init.playerName, init.loginKey, init.sizeMode, init.itemGameId)) {
-    c.platform.process.Warn("qimbo: the item plug-in did not start; playing without items");
+    // Asked again with the next own profile, but said only once.
+    if (!items.startRefusalSaid)
+      c.platform.process.Warn("qimbo: the item plug-in did not start; playing without items");
+    items.startRefusalSaid = true;
     items.plugin = nullptr;
     items.state = 0;
     items.object = nullptr;

@@ -42,7 +42,9 @@ struct ItemState {
   bool scoreReady = false;         // the item results of the hand have arrived (command 46)
   bool endDisplayRunning = false;  // the component shows its own end of the hand; the sheet waits
   bool scoresFetched = false;      // the results were fetched: the chest game brings the sheet
-  bool bankHover = false;          // the pointer is over the item store's picture
+  bool bankHover = false;
+  bool startRefusalSaid = false;  // the component declined to start, and standard error was told          //
+                                  // the pointer is over the item store's picture
 
   // The component's results of the hand by table position, for the settlement sheet: lines separated by
   // "|", each ending in its colour, and the coins the items won or cost.
