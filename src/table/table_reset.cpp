@@ -103,6 +103,7 @@ void ForgetLastDiscard(Client& c) {
 }
 
 void ClearTableView(Client& c) {
+  c.items.displayResetDone = false;  // the next hand start resets the item display again
   ForgetLastDiscard(c);
   SetTileSizes(c, kWallSizes);
   HideSprites(c);
@@ -142,7 +143,6 @@ void ResetTableLayout(Client& c) {
   scene::Control& bank = s.At("Bank");
   s.SetVisible(bank, true);
   s.BringToFront(bank);
-  c.items.displayResetDone = false;
 
   t.BlastPending = model::kFalse;
   t.BlastDeclared.fill(model::kFalse);
