@@ -532,17 +532,15 @@ TEST_F(ItemTableTest, DISABLED_ChestsAndItemResultsComeBeforeTheSheet) {
   QFile::remove(QStringLiteral(QIMBO_SCREENSHOT_DIR "/item-chests.png"));
   QFile::copy(shot, QStringLiteral(QIMBO_SCREENSHOT_DIR "/item-chests.png"));
 
-  bool shown = false;
-  while (n < 60 && !shown) {
+  // The sheet follows the count-up; it stays filled after its own countdown has put it away.
+  bool filled = false;
+  while (n < 60 && !filled) {
     controls = DumpControls(++n);
-    shown = Find(controls, QStringLiteral("Score"), QStringLiteral("Score"), -1)
-                .value(QStringLiteral("visible"))
-                .toBool();
-    if (!shown) QThread::msleep(500);
+    filled = Lines(Find(controls, QStringLiteral("Score"), QStringLiteral("State"), 0))
+                 .contains(QStringLiteral("道具宝箱"));
+    if (!filled) QThread::msleep(500);
   }
-  ASSERT_TRUE(shown) << "no settlement sheet after the chests";
-  EXPECT_TRUE(Lines(Find(controls, QStringLiteral("Score"), QStringLiteral("State"), 0))
-                  .contains(QStringLiteral("道具宝箱")));
+  ASSERT_TRUE(filled) << "no item line on the settlement sheet after the chests";
   const QStringList log = Lines(Find(controls, QStringLiteral("Talk"), QStringLiteral("Text1"), -1));
   EXPECT_TRUE(log.contains(QStringLiteral(" 银行余额：1000金币"))) << qPrintable(log.join(QLatin1Char('|')));
   EXPECT_TRUE(log.contains(QStringLiteral(" 简妮 300金币"))) << qPrintable(log.join(QLatin1Char('|')));
