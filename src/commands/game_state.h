@@ -33,7 +33,6 @@ struct GameState {
   std::array<bool, 4> MaleVoiceUsed{};
   std::array<bool, 4> FemaleVoiceUsed{};
   bool loginEstablished = false;
-  bool itemsUnusable = false;
   bool resultShown = false;                // a hand's result is on screen
   std::array<double, 4> gameTotals{};      // the running totals of the hero board
   std::array<std::int16_t, 4> avatarOf{};  // avatar number shown per position, kept for the game record

@@ -148,7 +148,7 @@ void CloseTableAfterLeave(Client& c) {
   c.link.ReceiveRing.Reset();
   c.game.OthersPresent = 0;
   shell::ShowOtherExitDialog(c);
-  items::ShutDownPlugin(c, 0);
+  items::EndItemGame(c, 0);
 }
 
 void HandlePlayerLeft(Client& c, net::CommandRecord& info) {
@@ -220,7 +220,7 @@ void OnPlayersQuit(Client& c, const net::CommandRecord& info) {
   const int left = 15 - remain;
   if (PositionOfSeatNumber(c, HighestBit(left)) == 0) {
     // The own player is the one who left.
-    items::ShutDownPlugin(c, 0);
+    items::EndItemGame(c, 0);
     c.platform.socket.Close();
     shell::UnloadMainWindow(c);
     return;
@@ -288,7 +288,7 @@ void OnCoinsTooLow(Client& c, const net::CommandRecord& info) {
     shell::SetOtherExitText(c, changeRooms ? "您的金币不够，请更换房间或充值后继续游戏！"
                                            : "您的金币不够，请领取低保或充值后继续游戏！");
     shell::ShowOtherExitDialog(c);
-    items::ShutDownPlugin(c, 0);
+    items::EndItemGame(c, 0);
     StopWatchingLink(c);
     shell::StopHeartbeat(c);
     c.platform.socket.Close();

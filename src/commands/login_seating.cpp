@@ -124,8 +124,8 @@ void RegisterWithItems(Client& c, int p) {
   user.title = profile.title;
   user.avatarCode = profile.avatarCode;
   if (!c.items.plugin->SetUserinfo(user)) {
-    items::ShutDownPlugin(c, 0);
-    c.game.itemsUnusable = true;
+    items::EndItemGame(c, 0);
+    c.items.state = -1;
     return;
   }
   scene::Control& avatar = c.scene.At("Tou", p);
@@ -421,7 +421,7 @@ void HandlePlayerInfo(Client& c, net::CommandRecord& info) {
     c.table.custom[pi].accountName = account;
     if (msg[208] == 1) ShowInFront(c, c.scene.At("OK", p));
     ParseProfile(c.table.profiles[pi], msg);
-    if (msg[255] != 0 || c.shell.launch.ItemsEnabled != 1) g.itemsUnusable = true;
+    items::OnOwnProfileItems(c, msg[255] != 0);
     RegisterWithItems(c, p);
     CheckAllReady(c);
     ShowPanel(c, p);

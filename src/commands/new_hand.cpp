@@ -3,6 +3,7 @@
 
 #include "commands/handlers.h"
 #include "commands/new_hand.h"
+#include "items/item_flow.h"
 #include "model/discard_draw.h"
 #include "model/hand_order.h"
 #include "net/transport.h"
@@ -168,6 +169,7 @@ void HandleHandStart(Client& c, net::CommandRecord& info) {
   g.HandStarted = true;
   g.ItemsReinitPending = true;
   t.OwnTurnTimer = model::kFalse;
+  if (c.items.Loaded()) items::ResetItemDisplay(c);
   c.shell.GameOverFlag = false;
   if (c.shell.WatchMode) {
     table::ResetTable(c);

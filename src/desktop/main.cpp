@@ -10,6 +10,8 @@
 #include "desktop/folders.h"
 #include "desktop/main_form.h"
 #include "desktop/picture_store.h"
+#include "items/item_flow.h"
+#include "platform/item_plugin_loader.h"
 #include "shell/client.h"
 #include "shell/startup.h"
 
@@ -62,7 +64,22 @@ int main(int argc, char** argv) {
   // The operator's host of the game-information page, for operators who run their own.
   if (const QString host = qEnvironmentVariable("QIMBO_INFO_HOST"); !host.isEmpty())
     client.shell.infoHost = host.toStdString();
-  services.Events().SetAfterEvent([&form] { form.SyncFromScene(); });
+  // The item component of the game folder, and the chest pictures it hands over once it is loaded.
+  qimbo::platform::DlItemPluginLoader itemLoader(qimbo::desktop::GameFolder().toStdString(),
+                                                 services.Services().process);
+  client.items.loader = &itemLoader;
+  unsigned itemPictures = 0;
+  services.Events().SetAfterEvent([&form, &client, &pictures, &itemPictures] {
+    if (client.items.pictureRevision != itemPictures) {
+      itemPictures = client.items.pictureRevision;
+      for (int id : {qimbo::items::kClosedChestPicture, qimbo::items::kOpenedChestPicture}) {
+        const std::vector<std::uint8_t>& bytes = *qimbo::items::ItemPicture(client, id);
+        pictures.Supply(id, QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                       static_cast<qsizetype>(bytes.size())));
+      }
+    }
+    form.SyncFromScene();
+  });
   qimbo::desktop::Diagnostics diagnostics(client, form, qimbo::desktop::DataFolder());
 
   qimbo::shell::Startup(client, launch);

@@ -1614,6 +1614,14 @@ QPixmap PictureStore::Picture(int id) {
   return pixmap;
 }
 
+void PictureStore::Supply(int id, const QByteArray& encoded) {
+  QPixmap pixmap;
+  if (!encoded.isEmpty()) pixmap.loadFromData(encoded);
+  natural_.insert(id, pixmap);
+  overridden_.insert(id, true);
+  scaled_.clear();
+}
+
 QPixmap PictureStore::Scaled(int id, QSize size) {
   if (size.isEmpty()) return {};
   const QPixmap natural = Picture(id);

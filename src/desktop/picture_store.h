@@ -31,6 +31,9 @@ class PictureStore {
   QPixmap Scaled(int id, QSize size);
   // Every id that has a picture, in ascending order.
   static QList<int> Ids();
+  // A picture handed over as an encoded file (the item component's chests) takes the id; empty or
+  // undecodable bytes leave the id without a picture.
+  void Supply(int id, const QByteArray& encoded);
 
  private:
   QPixmap Paint(int id) const;

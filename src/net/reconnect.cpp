@@ -105,7 +105,7 @@ void OnReconnectStatus(Client& c) {
     if (c.items.Loaded()) c.items.plugin->rec_state(3, true, std::nullopt);
     return;
   }
-  items::ShutDownPlugin(c, 0);
+  items::EndItemGame(c, 0);
   c.platform.messageBox.Show(kWarningTitle, kRefused);
   shell::RestoreHallWindow(c);
   EndProgramOnFault(c, "the game server refused to resume the game after the link was lost");

@@ -5,6 +5,7 @@
 #include "chat/chat_display.h"
 #include "chat/chat_input.h"
 #include "chat/phrases.h"
+#include "items/item_flow.h"
 #include "results/boards.h"
 #include "results/hero_board.h"
 #include "shell/chrome.h"
@@ -98,6 +99,10 @@ void OnControlClick(Client& c, std::string_view name, int index) {
     chat::OnPhraseTabClick(c, 1);
   } else if (name == "imgword2") {
     chat::OnPhraseTabClick(c, 2);
+  } else if (name == "Bank") {
+    items::OnBankClick(c);
+  } else if (name == "ImgProp") {
+    items::OnChestClick(c, index);
   }
 }
 
@@ -177,6 +182,7 @@ void OnControlHover(Client& c, std::string_view name, int index, double x, doubl
     // go back.
     actions::OnTableHover(c, x, y);
     OnChromeSurfaceHover(c);
+    items::OnBankLeft(c);
   } else if (name == "AnNiu") {
     // The pointer has left the player's panel for a main button: the information pop-up goes. Other controls
     // (tiles, claim buttons) leave it open; the pointer crosses the bare table to reach them anyway.
@@ -193,6 +199,9 @@ void OnControlHover(Client& c, std::string_view name, int index, double x, doubl
   } else if (name == "imgLocation") {
     actions::OnLocationHover(c);
     chat::RestorePhraseTabs(c);
+    items::OnBankLeft(c);
+  } else if (name == "Bank") {
+    items::OnBankHover(c);
   } else if (name == "imgword1") {
     chat::OnPhraseTabHover(c, 1);
   } else if (name == "imgword2") {

@@ -299,7 +299,7 @@ void HallSilenceCheck(Client& c) {
   scene::Control& line = c.scene.At("Sysmsg", 0);
   c.scene.ClearLines(line);
   c.scene.AddLine(line, "已经与服务器断开连接，请重新入座！");
-  items::ShutDownPlugin(c, 0);
+  items::EndItemGame(c, 0);
   c.scene.SetMinimized(c.scene.At(scene::kMainForm), true);
   RestoreHallWindow(c);
   if (c.ended) return;

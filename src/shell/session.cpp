@@ -137,7 +137,7 @@ void ResetSession(Client& c) {
   for (int i = 3; i < 6; ++i) Hide(c, "Speak", i);  // the announcement bubbles
 
   // 6. The item component's game ends with the table.
-  items::ShutDownPlugin(c, 0);
+  items::EndItemGame(c, 0);
 
   // 7. No wealth and no drawn-hand kong rule shown.
   scene::Control& wealth = s.At("lbwealth");
@@ -153,7 +153,7 @@ void UnloadMainWindow(Client& c) {
   c.platform.hall.SetMessageHandler(nullptr);
   c.platform.hall.SetClosedHandler(nullptr);
   if (c.sound.SoundOn) c.platform.sound.StopAll();
-  items::ShutDownPlugin(c, 1);
+  items::EndItemGame(c, 1);
   EndProgram(c);
 }
 

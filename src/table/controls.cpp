@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "items/item_flow.h"
 #include "results/boards.h"
 #include "scene/scene.h"
 
@@ -132,6 +133,7 @@ void CreateControls(scene::Scene& s) {
   AddArray(s, "Sai_Image", 2, ControlKind::Image);
   AddArray(s, "Chi", 6, ControlKind::Image);
   AddArray(s, "Gang", 5, ControlKind::Image);
+  items::CreateItemControls(s);
   s.Add("WebBrowser1", -1, ControlKind::Picture);
   s.Add("WebBrowser2", -1, ControlKind::Picture);
   CreateInformationWindow(s);

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "items/item_flow.h"
 #include "shell/client.h"
 #include "shell/startup.h"
 #include "table/geometry.h"
@@ -177,6 +178,7 @@ void BankButton(Client& c) {
   PlaceScaled(c, bank, 699, 658, 55, 31);
   c.scene.SetVisible(bank, true);
   c.scene.BringToFront(bank);
+  items::PlaceItemControls(c);
 }
 
 void CountdownClock(Client& c) {

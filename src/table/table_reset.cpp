@@ -103,6 +103,7 @@ void ForgetLastDiscard(Client& c) {
 }
 
 void ClearTableView(Client& c) {
+  c.items.displayResetDone = false;  // the next hand start resets the item display again
   ForgetLastDiscard(c);
   SetTileSizes(c, kWallSizes);
   HideSprites(c);

@@ -458,6 +458,107 @@ TEST_F(SettlementFlowTest, ResultsOfAllFourSeatsShowTheSheetAndMoveTheCoins) {
 // A watcher joins a hand in progress (server/scenarios/watch-join.txt): the join start, the four players and
 // the four seats' snapshots. The dump must show the wall the hand has left, the four hands as backs, every
 // kind of meld at its place in front of its seat, and the pens with their tiles.
+// The same hand with the sample item component in the game folder: at the hand start it asks the bank through
+// the table's link, the server answers with the balance; at the hand's end the server's item results give
+// jane a chest game. Her five chests show, the one opened for her when the time runs out counts 300 coins up,
+// and the sheet shows the item line under her column.
+class ItemTableTest : public SettlementFlowTest {
+ protected:
+  QProcessEnvironment Environment() const override {
+    QProcessEnvironment env = SettlementFlowTest::Environment();
+    env.insert(QStringLiteral("QIMBO_HOME"), QStringLiteral(QIMBO_GAME_FOLDER));
+    env.insert(QStringLiteral("QIMBO_PROP_LOG"), QDir(DataDir()).filePath(QStringLiteral("prop.log")));
+    return env;
+  }
+};
+
+TEST_F(ItemTableTest, DISABLED_ChestsAndItemResultsComeBeforeTheSheet) {
+  QFile file(QStringLiteral(QIMBO_DEMO_HAND));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QString script = QString::fromUtf8(file.readAll());
+  script.truncate(script.lastIndexOf(QStringLiteral("end")));
+  const QString handStart = QStringLiteral("send 4 seat=1 values=2,3,4,4\n");
+  ASSERT_TRUE(script.contains(handStart));
+  // The component's balance question is the first item frame of the hand.
+  script.replace(handStart, handStart + QStringLiteral("seek 19 @16=\"BANK\" timeout=20000\n"));
+  script += QStringLiteral(
+      "send 44 @16=e8030000\n"  // the bank holds 1000 coins
+      "wait 500\n"
+      "send 9 seat=8 values=0,1,0,0 @16=3c @26=28\n"
+      "send 9 seat=1 values=0,0,0,0 @16=14 @26=28\n"
+      "send 9 seat=2 values=0,0,0,0 @16=14 @26=28\n"
+      "send 9 seat=4 values=0,0,0,0 @16=14 @26=28\n"
+      "send 45 @16=2c010000 @32=\"金宝箱\"\n"  // seat 0, jane, won 300 coins and a golden chest
+      "send 46\n"
+      "send 17 seat=1 values=0,10,0,1 @31=020002 @36=14 @44=02\n"
+      "send 17 seat=2 values=0,10,0,1 @31=020002 @36=14 @44=02\n"
+      "send 17 seat=4 values=0,10,0,1 @31=020002 @36=14 @44=02\n"
+      "send 17 seat=8 values=0,10,0,1 @17=01002004 @31=010006 @36=3c @44=00 @45=c8b8caa5\n"
+      "seek 16 values=0,0,0,1 timeout=40000\n"
+      "end\n");
+  const int port = StartServer(script);
+  ASSERT_GT(port, 0);
+  StartHall({LaunchString(port).replace(QStringLiteral("$0$0$"), QStringLiteral("$1$3$"))});
+  ASSERT_GE(WaitForReceived(2, 4), 0) << "the client stopped discarding";
+
+  // Photograph the table until the chests are up, then until the sheet is.
+  QJsonArray controls;
+  int n = 0;
+  bool chests = false;
+  while (n < 30 && !chests) {
+    controls = DumpControls(++n);
+    chests = Find(controls, QStringLiteral("MainForm"), QStringLiteral("ImgProp"), 0)
+                 .value(QStringLiteral("visible"))
+                 .toBool();
+    if (!chests) QThread::msleep(300);
+  }
+  ASSERT_TRUE(chests) << "no chest game";
+  for (int i = 0; i < 5; ++i) {
+    const QJsonObject chest = Find(controls, QStringLiteral("MainForm"), QStringLiteral("ImgProp"), i);
+    EXPECT_TRUE(chest.value(QStringLiteral("visible")).toBool()) << i;
+    EXPECT_EQ(chest.value(QStringLiteral("picture")).toInt(), 2001) << i;
+    EXPECT_DOUBLE_EQ(chest.value(QStringLiteral("x")).toDouble(), 330 + 75 * i);
+  }
+  EXPECT_FALSE(Find(controls, QStringLiteral("MainForm"), QStringLiteral("ImgProp"), 5)
+                   .value(QStringLiteral("visible"))
+                   .toBool());
+  EXPECT_TRUE(Find(controls, QStringLiteral("MainForm"), QStringLiteral("LbProp"), -1)
+                  .value(QStringLiteral("text"))
+                  .toString()
+                  .startsWith(QStringLiteral("请选择一个宝箱打开")));
+  const QString shot =
+      QDir(QDir(DataDir()).filePath(QStringLiteral("diag"))).filePath(QStringLiteral("table-%1.png").arg(n));
+  QDir().mkpath(QStringLiteral(QIMBO_SCREENSHOT_DIR));
+  QFile::remove(QStringLiteral(QIMBO_SCREENSHOT_DIR "/item-chests.png"));
+  QFile::copy(shot, QStringLiteral(QIMBO_SCREENSHOT_DIR "/item-chests.png"));
+
+  // The sheet follows the count-up; it stays filled after its own countdown has put it away.
+  bool filled = false;
+  while (n < 60 && !filled) {
+    controls = DumpControls(++n);
+    filled = Lines(Find(controls, QStringLiteral("Score"), QStringLiteral("State"), 0))
+                 .contains(QStringLiteral("道具宝箱"));
+    if (!filled) QThread::msleep(500);
+  }
+  ASSERT_TRUE(filled) << "no item line on the settlement sheet after the chests";
+  const QStringList log = Lines(Find(controls, QStringLiteral("Talk"), QStringLiteral("Text1"), -1));
+  EXPECT_TRUE(log.contains(QStringLiteral(" 银行余额：1000金币"))) << qPrintable(log.join(QLatin1Char('|')));
+  EXPECT_TRUE(log.contains(QStringLiteral(" 简妮 300金币"))) << qPrintable(log.join(QLatin1Char('|')));
+  EXPECT_TRUE(log.contains(QStringLiteral(" 金宝箱")));
+
+  // The component was started once, with jane's name and the item game of the launch string.
+  QFile calls(QDir(DataDir()).filePath(QStringLiteral("prop.log")));
+  ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromUtf8(calls.readAll()).split(QLatin1Char('\n'));
+  EXPECT_EQ(lines.filter(QStringLiteral("Initdll")).size(), 1);
+  EXPECT_TRUE(lines.contains(QStringLiteral("Initdll jane 1 3 key")));
+  EXPECT_TRUE(lines.contains(QStringLiteral("ShowGif 1 1")));
+  EXPECT_TRUE(lines.contains(QStringLiteral("InitShowNext 0")));
+
+  ASSERT_TRUE(server_->WaitForExit(kStepMs + 30000));
+  EXPECT_EQ(server_->ExitCode(), 0) << qPrintable(server_->Stderr());
+}
+
 class WatchJoinTest : public HandFlowTest {
  protected:
   // Where meld slot s of position p lies (the meld sizes of a watched table).

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -212,14 +213,26 @@ class FakeSound : public platform::SoundOutput {
 // Records every call of the item component.
 class FakeItemPlugin : public platform::ItemPlugin {
  public:
-  bool Initdll(const std::string&, const std::string&, int, int) override { return true; }
-  bool GetBaoInfo(platform::ChestInfo&) override { return false; }
-  int CheckSendBuff() override { return 0; }
-  void GetSendBuff(platform::ItemRequest&) override {}
+  bool Initdll(const std::string& name, const std::string&, int sizeMode, int gameId) override {
+    inits.push_back({name, sizeMode, gameId});
+    return initResult;
+  }
+  bool GetBaoInfo(platform::ChestInfo& out) override {
+    out = chests;
+    return pickChest;
+  }
+  // The queued requests, or as many as `claimed` says when it is set (a component that miscounts).
+  int CheckSendBuff() override { return claimed ? *claimed : static_cast<int>(requests.size()); }
+  void GetSendBuff(platform::ItemRequest& out) override {
+    out = {};
+    if (requests.empty()) return;
+    out = requests.front();
+    requests.erase(requests.begin());
+  }
   void Rec_MSG(std::array<std::uint8_t, 272>& frame) override { received.push_back(frame); }
   // Answers with `scoreAnswers` in turn (the last one again once they run out), and `scoreInfo` with 1.
   int GetScoreInfo(platform::ItemScoreInfo& out) override;
-  void ShowGif(int, bool) override {}
+  void ShowGif(int which, bool visible) override { gifs.push_back({which, visible}); }
   void InitShowNext(bool handStarting) override { showNexts.push_back(handStarting); }
   void InitShowEnd() override { ++showEnds; }
   bool SetUserinfo(const platform::ItemUser&) override { return true; }
@@ -232,6 +245,18 @@ class FakeItemPlugin : public platform::ItemPlugin {
   void UpdataMyProp(bool) override { ++propUpdates; }
   void InitExit(int how) override { exits.push_back(how); }
 
+  struct Init {
+    std::string name;
+    int sizeMode, gameId;
+  };
+  std::vector<Init> inits;
+  bool initResult = true;
+  bool pickChest = false;  // GetBaoInfo's answer: the player picks chests
+  platform::ChestInfo chests;
+  std::vector<platform::ItemRequest> requests;
+  std::optional<int> claimed;
+  std::vector<std::pair<int, bool>> gifs;
+  std::vector<int> bankStates;
   std::vector<std::array<std::uint8_t, 272>> received;
   std::vector<std::pair<int, bool>> states;
   int showEnds = 0;     // InitShowEnd calls
@@ -241,6 +266,19 @@ class FakeItemPlugin : public platform::ItemPlugin {
   int scoreAsks = 0;
   platform::ItemScoreInfo scoreInfo;
   std::vector<int> keys, exits, clearedUsers, bankStates;
+};
+
+// Hands out one item component; counts what it is asked.
+class FakeItemPluginLoader : public platform::ItemPluginLoader {
+ public:
+  explicit FakeItemPluginLoader(platform::ItemPlugin* p) : plugin(p) {}
+  platform::ItemPlugin* Create(const platform::ItemInit&) override {
+    ++creates;
+    return plugin;
+  }
+  void Release() override { ++releases; }
+  platform::ItemPlugin* plugin;
+  int creates = 0, releases = 0;
 };
 
 // The data folder in memory. A test can make writes fail after a number of bytes (a full disk), fail the
