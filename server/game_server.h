@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "server/game/state_file.h"
 #include "server/game/table.h"
 
 class QTcpServer;
@@ -31,6 +32,11 @@ class GameServer : public QObject {
   // Logs every frame in and out (for finding out what a client and the table said to each other).
   void SetVerbose(bool on) { verbose_ = on; }
   ~GameServer() override;
+
+  // Keeps the tables in the state file `path` (see state_file.h). When the file holds tables already (the
+  // server was stopped or killed), they are rebuilt as they stood, with the options they were made with, and
+  // wait for their players to come back with their tickets. Call before Listen.
+  bool UseStateFile(const QString& path, QString* error);
 
   bool Listen(quint16 port, QString* error);
   quint16 Port() const;
@@ -57,7 +63,13 @@ class GameServer : public QObject {
   game::Table* TableWithSeat();
   void Pump();  // sends what the tables produced, reports hands, sets the timer
   void Report(game::Table& table);
-  std::int64_t Now() const { return clock_.elapsed(); }
+  // The tables' clock: it goes on from the last time in the state file, so the deadlines of a rebuilt table
+  // mean what they meant before.
+  std::int64_t Now() const { return clockBase_ + clock_.elapsed(); }
+  game::Table* OpenTable(int id);
+  void Journal(int tableId, const std::string& line);
+  void DropFromState(const game::Table& table);  // a finished game: the state file keeps only live tables
+  bool RewriteState();
 
   game::TableOptions options_;
   int maxTables_;
@@ -72,6 +84,9 @@ class GameServer : public QObject {
   std::map<game::Table*, std::size_t> reported_;  // hands already printed per table
   QTimer timer_;
   QElapsedTimer clock_;
+  std::int64_t clockBase_ = 0;
+  std::unique_ptr<game::StateWriter> state_;            // null without a state file
+  std::map<int, std::vector<std::string>> stateLines_;  // per live table id, its inputs as written
 };
 
 }  // namespace qimbo::server
