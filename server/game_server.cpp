@@ -112,7 +112,14 @@ void GameServer::OnFrame(Link& link, const net::CommandFrame& frame) {
     }
     return;  // nothing else means anything before a seat
   }
+  const int refusedBefore = link.table->Refused();
   link.table->Receive(link.seat, frame, Now());
+  if (link.table->Refused() > refusedBefore) {
+    out_(QStringLiteral("table %1 seat %2: refused a move (command %3)")
+             .arg(link.table->Id())
+             .arg(link.seat)
+             .arg(command));
+  }
 }
 
 game::Table* GameServer::TableWithSeat() {
