@@ -113,12 +113,15 @@ void GameServer::OnFrame(Link& link, const net::CommandFrame& frame) {
     return;  // nothing else means anything before a seat
   }
   const int refusedBefore = link.table->Refused();
+  const int lateBefore = link.table->RefusedOutOfTurn();
   link.table->Receive(link.seat, frame, Now());
   if (link.table->Refused() > refusedBefore) {
-    out_(QStringLiteral("table %1 seat %2: refused a move (command %3)")
+    out_(QStringLiteral("table %1 seat %2: refused a move (command %3, %4)")
              .arg(link.table->Id())
              .arg(link.seat)
-             .arg(command));
+             .arg(command)
+             .arg(link.table->RefusedOutOfTurn() > lateBefore ? QStringLiteral("out of turn")
+                                                              : QStringLiteral("not a legal move")));
   }
 }
 

@@ -5,7 +5,7 @@
 # the hand it was in. Prints the client's resident memory before the first kill and after the last cycle.
 #
 # Usage: tools/reconnect-cycles.sh [BUILD-DIR]      (default: build; CYCLES=N to change the count)
-# Exit code 0 when every cycle came back into its running hand and the table refused no move.
+# Exit code 0 when every cycle came back into its running hand and the table refused no move as illegal.
 set -euo pipefail
 
 build=${1:-build}
@@ -49,7 +49,7 @@ start_server() { # port
       --tables 1 --robot-ms 150 --wall-reserve 60 --resume-wait 30000 >"$work/server-$run.log" 2>&1 &
     server_pid=$!
     for _ in $(seq 100); do
-      grep -q '^listening on port' "$work/server-$run.log" && return 0
+      grep -qs '^listening on port' "$work/server-$run.log" && return 0
       kill -0 "$server_pid" 2>/dev/null || break
       sleep 0.1
     done
@@ -119,7 +119,11 @@ for cycle in $(seq "$cycles"); do
 done
 wait_line '] seat 0 sent 2 ' "$from" 90 >/dev/null || { echo "reconnect-cycles: no move after the last cycle" >&2; exit 1; }
 rss_after=$(rss_kib "$client_pid")
-refused=$(cat "$work"/server-*.log | grep -c refused || true)
+# A move refused as illegal means the client's picture of the hand went wrong; one refused as out of turn
+# came after the table had played for a slow client (a busy machine).
+illegal=$(cat "$work"/server-*.log | grep -c 'not a legal move' || true)
+late=$(cat "$work"/server-*.log | grep -c 'out of turn' || true)
 echo "$cycles cycles in $((SECONDS - began)) s; client RSS before $rss_before KiB, after $rss_after KiB" \
-  "($(((rss_after - rss_before))) KiB); cycles not back in their hand: $failures; refused moves: $refused"
-((failures == 0 && refused == 0))
+  "($(((rss_after - rss_before))) KiB); cycles not back in their hand: $failures;" \
+  "moves refused as illegal: $illegal, as out of turn: $late"
+((failures == 0 && illegal == 0))

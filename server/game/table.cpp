@@ -640,6 +640,7 @@ void Table::Receive(int seat, const net::CommandFrame& frame, std::int64_t now) 
       } else if (phase_ == Phase::kClaims && r.command == 7) {
         OnClaimFrame(seat, frame, now);
       } else if (!(r.command == 7 && r.value[0] == kPass)) {
+        ++refusedOutOfTurn_;
         Refuse();  // a late pass is harmless; anything else out of turn is not a move
       }
       break;

@@ -130,6 +130,9 @@ class Table {
   const std::vector<HandRecord>& Hands() const { return history_; }
   std::array<std::int64_t, 4> Coins() const;
   int Refused() const { return refused_; }  // frames turned down as illegal moves
+  // Of those, moves that came when it was not the seat's turn (a player too late, after the table played
+  // for it).
+  int RefusedOutOfTurn() const { return refusedOutOfTurn_; }
   // How many times the player at `seat` pressed Start after a settlement (robots never do).
   int Readies(int seat) const { return seat >= 0 && seat < 4 ? readies_[static_cast<std::size_t>(seat)] : 0; }
   bool Human(int seat) const;
@@ -241,6 +244,7 @@ class Table {
   rules::DrawKongRule drawKongRule_ = rules::DrawKongRule::KongsVoid;
   std::vector<HandRecord> history_;
   int refused_ = 0;
+  int refusedOutOfTurn_ = 0;
   std::array<int, 4> readies_{};
 };
 
