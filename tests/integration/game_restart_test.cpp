@@ -110,7 +110,8 @@ class ServerRestartTest : public ::testing::Test {
   }
 
   // Starts qimbo-server on `port` (0: any) with the state file; the port it listens on, or 0. A port just
-  // given up by a killed server may take a moment to be free again.
+  // given up by a killed server may take a moment to be free again. The turn time leaves a robot client on a
+  // busy machine time to answer before the table plays for it.
   int StartServer(int port, int resumeWaitMs = 30000) {
     for (int attempt = 0; attempt < 20; ++attempt) {
       server_ = &children_.emplace_back(QStringLiteral("qimbo-server"));
@@ -120,7 +121,7 @@ class ServerRestartTest : public ::testing::Test {
                                            QStringLiteral("--verbose"),  QStringLiteral("--seed"),
                                            QStringLiteral("9"),          QStringLiteral("--hands"),
                                            QStringLiteral("60"),         QStringLiteral("--turn-seconds"),
-                                           QStringLiteral("2"),          QStringLiteral("--seat-wait"),
+                                           QStringLiteral("5"),          QStringLiteral("--seat-wait"),
                                            QStringLiteral("500"),        QStringLiteral("--tables"),
                                            QStringLiteral("1"),          QStringLiteral("--robot-ms"),
                                            QStringLiteral("150"),        QStringLiteral("--wall-reserve"),
