@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: qimbo-server [--port N] [--seed S] [--hands H] [--tables T] [--turn-seconds S]\n"
     "                    [--seat-wait MS] [--robot-ms MS] [--wall-reserve N] [--games G] [--verbose]\n"
-    "                    [--resume-wait MS] [--state FILE]\n"
+    "                    [--resume-wait MS] [--grace-ms MS] [--state FILE]\n"
     "       qimbo-server --script FILE --port N\n"
     "\n"
     "Game mode listens on 127.0.0.1 port N (0 picks a free port) and prints \"listening on port N\". A "
@@ -33,6 +33,10 @@ constexpr const char* kUsage =
     "after G games. A hand is drawn once only N tiles are left in the wall (default 0: played out). "
     "--verbose\n"
     "logs every frame in and out.\n"
+    "\n"
+    "After a player's countdown the table waits GRACE-MS milliseconds more (default 4000) before it plays "
+    "for\n"
+    "a silent player.\n"
     "\n"
     "A player whose link is lost may come back with the reconnect ticket within RESUME-WAIT milliseconds "
     "(default\n"
@@ -103,6 +107,8 @@ int RunGame(QCoreApplication& app, const QStringList& args) {
       options.turnSeconds = static_cast<int>(v);
     } else if (arg == QLatin1String("--seat-wait") && small(0, 3600000)) {
       options.seatWaitMs = static_cast<int>(v);
+    } else if (arg == QLatin1String("--grace-ms") && small(0, 600000)) {
+      options.graceMs = static_cast<int>(v);
     } else if (arg == QLatin1String("--resume-wait") && small(0, 3600000)) {
       options.resumeWaitMs = static_cast<int>(v);
     } else if (arg == QLatin1String("--robot-ms") && small(0, 60000)) {

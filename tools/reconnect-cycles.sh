@@ -46,7 +46,7 @@ start_server() { # port
   for tries in $(seq 40); do
     run=$((run + 1))
     "$server" --port "$port" --state "$state" --verbose --seed 9 --hands 1000 --turn-seconds 5 --seat-wait 500 \
-      --tables 1 --robot-ms 150 --wall-reserve 60 --resume-wait 30000 >"$work/server-$run.log" 2>&1 &
+      --tables 1 --robot-ms 150 --wall-reserve 60 --grace-ms 15000 --resume-wait 30000 >"$work/server-$run.log" 2>&1 &
     server_pid=$!
     for _ in $(seq 100); do
       grep -qs '^listening on port' "$work/server-$run.log" && return 0

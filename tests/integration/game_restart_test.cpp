@@ -110,8 +110,8 @@ class ServerRestartTest : public ::testing::Test {
   }
 
   // Starts qimbo-server on `port` (0: any) with the state file; the port it listens on, or 0. A port just
-  // given up by a killed server may take a moment to be free again. The turn time leaves a robot client on a
-  // busy machine time to answer before the table plays for it.
+  // given up by a killed server may take a moment to be free again. The long grace leaves a robot client
+  // that lags behind the table (its deal and turn pauses) time to answer before the table plays for it.
   int StartServer(int port, int resumeWaitMs = 30000) {
     for (int attempt = 0; attempt < 20; ++attempt) {
       server_ = &children_.emplace_back(QStringLiteral("qimbo-server"));
@@ -125,7 +125,8 @@ class ServerRestartTest : public ::testing::Test {
                                            QStringLiteral("500"),        QStringLiteral("--tables"),
                                            QStringLiteral("1"),          QStringLiteral("--robot-ms"),
                                            QStringLiteral("150"),        QStringLiteral("--wall-reserve"),
-                                           QStringLiteral("60"),         QStringLiteral("--resume-wait"),
+                                           QStringLiteral("60"),         QStringLiteral("--grace-ms"),
+                                           QStringLiteral("15000"),      QStringLiteral("--resume-wait"),
                                            QString::number(resumeWaitMs)},
                                           Environment());
       if (!started) return 0;
