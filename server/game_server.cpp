@@ -1,5 +1,6 @@
 #include "server/game_server.h"
 
+#include <QFile>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -112,7 +113,17 @@ void GameServer::OnFrame(Link& link, const net::CommandFrame& frame) {
     }
     return;  // nothing else means anything before a seat
   }
+  const int refusedBefore = link.table->Refused();
+  const int lateBefore = link.table->RefusedOutOfTurn();
   link.table->Receive(link.seat, frame, Now());
+  if (link.table->Refused() > refusedBefore) {
+    out_(QStringLiteral("table %1 seat %2: refused a move (command %3, %4)")
+             .arg(link.table->Id())
+             .arg(link.seat)
+             .arg(command)
+             .arg(link.table->RefusedOutOfTurn() > lateBefore ? QStringLiteral("out of turn")
+                                                              : QStringLiteral("not a legal move")));
+  }
 }
 
 game::Table* GameServer::TableWithSeat() {
@@ -123,10 +134,107 @@ game::Table* GameServer::TableWithSeat() {
     if (t->FreeSeat() >= 0) return t.get();
   }
   if (playing >= maxTables_) return nullptr;
+  const int id = nextTableId_++;
+  Journal(-1, "open " + std::to_string(id));
+  game::Table* table = OpenTable(id);
+  stateLines_[id];
+  table->SetRecorder([this, id](const game::TableInput& in) { Journal(id, game::FormatInput(in)); });
+  return table;
+}
+
+game::Table* GameServer::OpenTable(int id) {
   game::TableOptions o = options_;
-  o.seed = options_.seed + static_cast<std::uint64_t>(nextTableId_);
-  tables_.push_back(std::make_unique<game::Table>(nextTableId_++, o));
+  o.seed = options_.seed + static_cast<std::uint64_t>(id);
+  tables_.push_back(std::make_unique<game::Table>(id, o));
   return tables_.back().get();
+}
+
+void GameServer::Journal(int tableId, const std::string& line) {
+  if (!state_) return;
+  const std::string text = tableId < 0 ? line : std::to_string(tableId) + ' ' + line;
+  if (tableId >= 0) stateLines_[tableId].push_back(text);
+  if (!state_->Append(text)) {
+    out_(QStringLiteral("state file: cannot write: %1").arg(QString::fromStdString(state_->LastError())));
+  }
+}
+
+void GameServer::DropFromState(const game::Table& table) {
+  stateLines_.erase(table.Id());
+  if (state_ && !RewriteState()) {
+    out_(QStringLiteral("state file: cannot rewrite: %1").arg(QString::fromStdString(state_->LastError())));
+  }
+}
+
+bool GameServer::RewriteState() {
+  std::string text = game::StateHead(options_, nextTableId_, gamesOver_);
+  for (const auto& [id, lines] : stateLines_) {
+    text += "open " + std::to_string(id) + '\n';
+    for (const std::string& line : lines) text += line + '\n';
+  }
+  return state_->Rewrite(text);
+}
+
+bool GameServer::UseStateFile(const QString& path, QString* error) {
+  const std::string file = path.toStdString();
+  QFile existing(path);
+  QByteArray text;
+  if (existing.exists()) {
+    if (!existing.open(QIODevice::ReadOnly)) {
+      if (error) *error = existing.errorString();
+      return false;
+    }
+    text = existing.readAll();
+  }
+  state_ = std::make_unique<game::StateWriter>();
+  std::string why;
+  if (text.isEmpty()) {
+    if (!state_->Open(file, &why) || !state_->Rewrite(game::StateHead(options_, 0, 0))) {
+      if (error) *error = QString::fromStdString(why.empty() ? state_->LastError() : why);
+      return false;
+    }
+    return true;
+  }
+  const std::optional<game::SavedState> saved = game::ParseState(text.toStdString(), &why);
+  if (!saved) {
+    if (error) *error = QString::fromStdString(why);
+    return false;
+  }
+  options_ = saved->options;
+  nextTableId_ = saved->tablesOpened;
+  gamesOver_ = saved->gamesOver;
+  clockBase_ = saved->lastTime + 1;
+  for (const auto& [id, inputs] : saved->tables) {
+    game::Table* t = OpenTable(id);
+    for (const game::TableInput& in : inputs) t->Replay(in);
+    reported_[t] = t->Hands().size();
+    if (t->Over()) {
+      // The game ended as the server went down: it only counts.
+      reported_[t] = static_cast<std::size_t>(-1);
+      ++gamesOver_;
+      continue;
+    }
+    std::vector<std::string>& lines = stateLines_[id];
+    for (const game::TableInput& in : inputs)
+      lines.push_back(std::to_string(id) + ' ' + game::FormatInput(in));
+    t->SetRecorder([this, id](const game::TableInput& in) { Journal(id, game::FormatInput(in)); });
+    out_(QStringLiteral("state file: table %1 back in hand %2, waiting for its players")
+             .arg(id)
+             .arg(t->HandNumber()));
+  }
+  // The file is written anew (without a line the server may have left half written), then the tables wait.
+  if (!state_->Open(file, &why)) {
+    if (error) *error = QString::fromStdString(why);
+    return false;
+  }
+  if (!RewriteState()) {
+    if (error) *error = QString::fromStdString(state_->LastError());
+    return false;
+  }
+  for (auto& t : tables_) {
+    if (!t->Over()) t->Restart(Now());
+  }
+  state_->Sync();
+  return true;
 }
 
 void GameServer::Login(Link& link, const net::CommandFrame& frame) {
@@ -163,9 +271,12 @@ void GameServer::Reconnect(Link& link, const net::CommandFrame& frame) {
   std::uint32_t ticket = 0;
   for (int i = 3; i >= 0; --i)
     ticket = ticket * 256 + frame[net::kTicketOffset + static_cast<std::size_t>(i)];
+  // The number of the last frame the client handled: what follows it is sent again.
+  const auto echo = static_cast<std::uint16_t>(frame[net::kEchoOffset] | (frame[net::kEchoOffset + 1] << 8));
   for (auto& t : tables_) {
     if (t->Over()) continue;
-    const int seat = t->Resume(ticket, Now());
+    const game::Resumed back = t->Resume(ticket, echo, Now());
+    const int seat = back.seat;
     if (seat < 0) continue;
     link.table = t.get();
     link.seat = seat;
@@ -177,7 +288,12 @@ void GameServer::Reconnect(Link& link, const net::CommandFrame& frame) {
         if (other.socket) CloseLater(other.socket);
       }
     }
-    out_(QStringLiteral("table %1 seat %2: back after a lost link").arg(t->Id()).arg(seat));
+    out_(QStringLiteral("table %1 seat %2: back after a lost link, %3 hand %4, %5 frames sent again")
+             .arg(t->Id())
+             .arg(seat)
+             .arg(back.playsOn ? QStringLiteral("plays on in") : QStringLiteral("robot finishes"))
+             .arg(t->HandNumber())
+             .arg(back.framesAgain));
     return;
   }
   out_(QStringLiteral("refused a reconnect: no seat waits for that ticket"));
@@ -199,7 +315,7 @@ void GameServer::OnDisconnected(QTcpSocket* socket) {
   links_.erase(it);
   socket->deleteLater();
   if (link.table != nullptr && !link.closing && !link.table->Over()) {
-    out_(QStringLiteral("table %1 seat %2: link lost, a robot plays the seat")
+    out_(QStringLiteral("table %1 seat %2: link lost, the seat waits for its player")
              .arg(link.table->Id())
              .arg(link.seat));
     link.table->Drop(link.seat, Now());
@@ -249,6 +365,10 @@ void GameServer::ReportView(game::Table& table) {
 void GameServer::Pump() {
   std::int64_t next = -1;
   bool finished = false;
+  // What changed the tables is on the disk before any frame it produced leaves.
+  if (state_ && !state_->Sync()) {
+    out_(QStringLiteral("state file: cannot sync: %1").arg(QString::fromStdString(state_->LastError())));
+  }
   for (auto& t : tables_) {
     const bool wasOver =
         reported_.count(t.get()) && t->Over() && reported_[t.get()] == static_cast<std::size_t>(-1);
@@ -291,6 +411,7 @@ void GameServer::Pump() {
       if (t->Refused() > 0) out_(QStringLiteral("table %1 refused %2 moves").arg(t->Id()).arg(t->Refused()));
       reported_[t.get()] = static_cast<std::size_t>(-1);
       ++gamesOver_;
+      DropFromState(*t);
       finished = finished || (games_ > 0 && gamesOver_ >= games_);
       continue;
     }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "server/game/state_file.h"
 #include "server/game/table.h"
 
 class QTcpServer;
@@ -32,6 +33,11 @@ class GameServer : public QObject {
   // Logs every frame in and out (for finding out what a client and the table said to each other).
   void SetVerbose(bool on) { verbose_ = on; }
   ~GameServer() override;
+
+  // Keeps the tables in the state file `path` (see state_file.h). When the file holds tables already (the
+  // server was stopped or killed), they are rebuilt as they stood, with the options they were made with, and
+  // wait for their players to come back with their tickets. Call before Listen.
+  bool UseStateFile(const QString& path, QString* error);
 
   bool Listen(quint16 port, QString* error);
   quint16 Port() const;
@@ -60,7 +66,13 @@ class GameServer : public QObject {
   void Report(game::Table& table);
   // With --verbose: the table as it stands (wall, hands, melds, pens), whenever it has changed.
   void ReportView(game::Table& table);
-  std::int64_t Now() const { return clock_.elapsed(); }
+  // The tables' clock: it goes on from the last time in the state file, so the deadlines of a rebuilt table
+  // mean what they meant before.
+  std::int64_t Now() const { return clockBase_ + clock_.elapsed(); }
+  game::Table* OpenTable(int id);
+  void Journal(int tableId, const std::string& line);
+  void DropFromState(const game::Table& table);  // a finished game: the state file keeps only live tables
+  bool RewriteState();
 
   game::TableOptions options_;
   int maxTables_;
@@ -76,6 +88,9 @@ class GameServer : public QObject {
   std::map<game::Table*, std::string> views_;     // the view last printed per table
   QTimer timer_;
   QElapsedTimer clock_;
+  std::int64_t clockBase_ = 0;
+  std::unique_ptr<game::StateWriter> state_;            // null without a state file
+  std::map<int, std::vector<std::string>> stateLines_;  // per live table id, its inputs as written
 };
 
 }  // namespace qimbo::server

@@ -15,6 +15,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: qimbo-server [--port N] [--seed S] [--hands H] [--tables T] [--turn-seconds S]\n"
     "                    [--seat-wait MS] [--robot-ms MS] [--wall-reserve N] [--games G] [--verbose]\n"
+    "                    [--resume-wait MS] [--grace-ms MS] [--state FILE]\n"
     "       qimbo-server --script FILE --port N\n"
     "\n"
     "Game mode listens on 127.0.0.1 port N (0 picks a free port) and prints \"listening on port N\". A "
@@ -35,6 +36,21 @@ constexpr const char* kUsage =
     "A player's user number in the profiles is 1000 x (table + 1) + seat + 1; once every table plays, a "
     "newcomer\n"
     "watches the first running game.\n"
+    "\n"
+    "After a player's countdown the table waits GRACE-MS milliseconds more (default 4000) before it plays "
+    "for\n"
+    "a silent player.\n"
+    "\n"
+    "A player whose link is lost may come back with the reconnect ticket within RESUME-WAIT milliseconds "
+    "(default\n"
+    "15000): the table waits for the player, who then plays on in the running hand; after it a robot plays "
+    "the\n"
+    "seat to the end of the hand. With --state FILE the server writes everything that changes its tables to "
+    "FILE\n"
+    "before the frames it causes leave; started again with the same FILE (after a crash or a kill) it "
+    "rebuilds\n"
+    "the tables as they stood, with the options they were made with, and waits for the players to come "
+    "back.\n"
     "\n"
     "Script mode listens on 127.0.0.1 port N (0 picks a free port) and plays the scenario FILE against the "
     "table\n"
@@ -66,10 +82,15 @@ int RunGame(QCoreApplication& app, const QStringList& args) {
   uint port = 0;
   int tables = 4, games = 0;
   bool verbose = false;
+  QString statePath;
   for (qsizetype i = 1; i < args.size(); ++i) {
     const QString& arg = args[i];
     if (arg == QLatin1String("--verbose")) {
       verbose = true;
+      continue;
+    }
+    if (arg == QLatin1String("--state") && i + 1 < args.size()) {
+      statePath = args[++i];
       continue;
     }
     if (i + 1 >= args.size()) return Usage(qPrintable(QStringLiteral("'%1' needs a value").arg(arg)));
@@ -89,6 +110,10 @@ int RunGame(QCoreApplication& app, const QStringList& args) {
       options.turnSeconds = static_cast<int>(v);
     } else if (arg == QLatin1String("--seat-wait") && small(0, 3600000)) {
       options.seatWaitMs = static_cast<int>(v);
+    } else if (arg == QLatin1String("--grace-ms") && small(0, 600000)) {
+      options.graceMs = static_cast<int>(v);
+    } else if (arg == QLatin1String("--resume-wait") && small(0, 3600000)) {
+      options.resumeWaitMs = static_cast<int>(v);
     } else if (arg == QLatin1String("--robot-ms") && small(0, 60000)) {
       options.robotMs = static_cast<int>(v);
     } else if (arg == QLatin1String("--wall-reserve") && small(0, 120)) {
@@ -103,6 +128,10 @@ int RunGame(QCoreApplication& app, const QStringList& args) {
                                    [](const QString& line) { PrintLine(stdout, line); });
   server.SetVerbose(verbose);
   QString error;
+  if (!statePath.isEmpty() && !server.UseStateFile(statePath, &error)) {
+    PrintLine(stderr, QStringLiteral("qimbo-server: state file %1: %2").arg(statePath, error));
+    return 2;
+  }
   if (!server.Listen(static_cast<quint16>(port), &error)) {
     PrintLine(stderr, QStringLiteral("qimbo-server: cannot listen on port %1: %2").arg(port).arg(error));
     return 2;

@@ -38,6 +38,24 @@ int Bit(int seat) {
   return 1 << seat;
 }
 
+// Numbers the seat's frame and keeps it for a player who comes back: the frames of the running hand and of
+// the one before (a player away between two hands may still lack the end of the last one).
+void Number(auto& s, net::CommandFrame& f) {
+  s.lastNumber = s.lastNumber == 0xFFFF ? 1 : static_cast<std::uint16_t>(s.lastNumber + 1);
+  f[net::kEchoOffset] = static_cast<std::uint8_t>(s.lastNumber & 0xFF);
+  f[net::kEchoOffset + 1] = static_cast<std::uint8_t>(s.lastNumber >> 8);
+  if (f[3] == 4) {
+    const auto lastDeal = std::find_if(s.recent.rbegin(), s.recent.rend(),
+                                       [](const net::CommandFrame& r) { return r[3] == 4; });
+    if (lastDeal != s.recent.rend()) s.recent.erase(s.recent.begin(), std::prev(lastDeal.base()));
+  }
+  s.recent.push_back(f);
+}
+
+std::uint16_t NumberOf(const net::CommandFrame& f) {
+  return static_cast<std::uint16_t>(f[net::kEchoOffset] | (f[net::kEchoOffset + 1] << 8));
+}
+
 net::CommandFrame Make(int command, int seatBit, std::array<int, 4> values = {}) {
   net::CommandRecord r;
   r.command = static_cast<std::int16_t>(command);
@@ -100,13 +118,15 @@ std::array<std::int64_t, 4> Table::Coins() const {
 
 // ---- Frames out ----
 
-void Table::Send(int seat, const net::CommandFrame& f) {
+void Table::Send(int seat, const net::CommandFrame& frame) {
   if (seat >= kFirstWatcher) {
-    out_.push_back({seat, f, false});
+    out_.push_back({seat, frame, false});
     return;
   }
   SeatState& s = seats_[static_cast<std::size_t>(seat)];
   if (!s.human) return;
+  net::CommandFrame f = frame;
+  Number(s, f);
   if (s.rejoining && f[3] == 4) s.rejoining = false;  // a new deal: the player plays again
   if (!s.connected) {
     if (KeptForAbsent(f)) s.missed.push_back(f);
@@ -153,6 +173,11 @@ net::CommandFrame Table::ProfileFrame(int about, int seatField) const {
 int Table::Sit(const std::string& account, std::int64_t now) {
   const int seat = FreeSeat();
   if (seat < 0) return -1;
+  TableInput in;
+  in.kind = TableInput::Kind::kSit;
+  in.now = now;
+  in.account = account;
+  Record(in);
   SeatState& s = seats_[static_cast<std::size_t>(seat)];
   s = SeatState{};
   s.taken = s.human = s.connected = true;
@@ -161,6 +186,7 @@ int Table::Sit(const std::string& account, std::int64_t now) {
   s.coins = o_.startCoins;
   s.ticket = (static_cast<std::uint32_t>(id_ & 0x7F) << 24) | (static_cast<std::uint32_t>(seat) << 20) |
              static_cast<std::uint32_t>(rng_() & 0xFFFFF);
+  if (s.ticket == 0) s.ticket = 1;  // a client that never got a ticket asks with 0
   // Accepted; the turn time after an action is twice the low nibble of the second value.
   Send(seat, Make(18, Bit(seat), {0, std::clamp(o_.turnSeconds / 2, 1, 15), 0, 1}));
   Send(seat, ProfileFrame(seat, 15));
@@ -597,6 +623,13 @@ void Table::GameOver() {
 void Table::Receive(int seat, const net::CommandFrame& frame, std::int64_t now) {
   if (seat < 0 || seat >= 4 || phase_ == Phase::kOver) return;
   const net::CommandRecord r = net::DecodeHeader(frame);
+  if (r.command == 24) return Advance(now);  // the keep-alive moves nothing at the table
+  TableInput in;
+  in.kind = TableInput::Kind::kReceive;
+  in.now = now;
+  in.seat = seat;
+  in.frame = frame;
+  Record(in);
   // A player back in the middle of a hand may still send what it decided before the link went: the robot
   // plays that hand.
   const bool moves = r.command == 2 || r.command == 7 || r.command == 26 || r.command == 27;
@@ -609,6 +642,7 @@ void Table::Receive(int seat, const net::CommandFrame& frame, std::int64_t now) 
       } else if (phase_ == Phase::kClaims && r.command == 7) {
         OnClaimFrame(seat, frame, now);
       } else if (!(r.command == 7 && r.value[0] == kPass)) {
+        ++refusedOutOfTurn_;
         Refuse();  // a late pass is harmless; anything else out of turn is not a move
       }
       break;
@@ -639,9 +673,9 @@ void Table::Receive(int seat, const net::CommandFrame& frame, std::int64_t now) 
       break;
     }
     default:
-      break;  // keep-alive and the rest
+      break;  // the rest
   }
-  Advance(now);
+  Run(now);
 }
 
 void Table::OnTurnFrame(int seat, const net::CommandFrame& frame, std::int64_t now) {
@@ -729,7 +763,7 @@ void Table::Refuse() {
 
 bool Table::PlayedByRobot(int seat) const {
   const SeatState& s = seats_[static_cast<std::size_t>(seat)];
-  return !s.human || !s.connected || s.rejoining;
+  return !s.human || (!s.connected && !s.waitUntil) || s.rejoining;
 }
 
 std::int64_t Table::DecisionDeadline(int seat, std::int64_t now) const {
@@ -758,7 +792,31 @@ void Table::PlayForTurnSeat(std::int64_t now) {
 }
 
 void Table::Advance(std::int64_t now) {
-  while (deadline_ && *deadline_ <= now && phase_ != Phase::kOver) {
+  const std::optional<std::int64_t> due = NextDeadline();
+  if (phase_ == Phase::kOver || !due || *due > now) return;
+  TableInput in;
+  in.kind = TableInput::Kind::kAdvance;
+  in.now = now;
+  Record(in);
+  Run(now);
+}
+
+void Table::Run(std::int64_t now) {
+  while (phase_ != Phase::kOver) {
+    if (Waiting()) {
+      // A player not back when the wait runs out: a robot takes the seat over, and the table goes on.
+      const std::int64_t until = *EarliestWait();
+      if (until > now) return;
+      for (int seat = 0; seat < 4; ++seat) {
+        if (seats_[static_cast<std::size_t>(seat)].waitUntil == until) {
+          EndWait(seat, now);
+          RobotTakesOver(seat, now);
+          break;
+        }
+      }
+      continue;
+    }
+    if (!deadline_ || *deadline_ > now) return;
     deadline_.reset();
     switch (phase_) {
       case Phase::kSeating:
@@ -790,7 +848,40 @@ void Table::Advance(std::int64_t now) {
 }
 
 std::optional<std::int64_t> Table::NextDeadline() const {
-  return deadline_;
+  return Waiting() ? EarliestWait() : deadline_;
+}
+
+bool Table::Waiting() const {
+  return EarliestWait().has_value();
+}
+
+std::optional<std::int64_t> Table::EarliestWait() const {
+  std::optional<std::int64_t> earliest;
+  for (const SeatState& s : seats_) {
+    if (s.waitUntil && (!earliest || *s.waitUntil < *earliest)) earliest = s.waitUntil;
+  }
+  return earliest;
+}
+
+void Table::BeginWait(int seat, std::int64_t now) {
+  if (!Waiting()) {
+    waitFrom_ = now;
+    deadlineAtWait_ = deadline_;
+  }
+  seats_[static_cast<std::size_t>(seat)].waitUntil = now + o_.resumeWaitMs;
+}
+
+void Table::EndWait(int seat, std::int64_t now) {
+  seats_[static_cast<std::size_t>(seat)].waitUntil.reset();
+  if (Waiting()) return;
+  // The time the table stood still is given back to the decision it was waiting for; a deadline set by a
+  // move made meanwhile stands as it is.
+  if (deadline_ && deadline_ == deadlineAtWait_) *deadline_ += now - waitFrom_;
+  deadlineAtWait_.reset();
+}
+
+void Table::Record(const TableInput& input) {
+  if (recorder_ && !replaying_) recorder_(input);
 }
 
 // ---- Links ----
@@ -800,8 +891,14 @@ void Table::Drop(int seat, std::int64_t now) {
     watchers_.erase(std::remove(watchers_.begin(), watchers_.end(), seat), watchers_.end());
     return;
   }
-  if (seat < 0 || seat >= 4) return;
+  if (seat < 0 || seat >= 4 || phase_ == Phase::kOver) return;
   SeatState& s = seats_[static_cast<std::size_t>(seat)];
+  if (phase_ != Phase::kSeating && !s.connected) return;
+  TableInput in;
+  in.kind = TableInput::Kind::kDrop;
+  in.now = now;
+  in.seat = seat;
+  Record(in);
   if (phase_ == Phase::kSeating) {
     s = SeatState{};
     bool anyone = false;
@@ -809,9 +906,16 @@ void Table::Drop(int seat, std::int64_t now) {
     if (!anyone) deadline_.reset();
     return;
   }
-  if (!s.connected) return;
   s.connected = false;
-  // From now on a robot plays the seat; a decision it owes is made after the robot's thinking time.
+  if (o_.resumeWaitMs > 0 && !s.rejoining) {
+    BeginWait(seat, now);
+  } else {
+    RobotTakesOver(seat, now);
+  }
+}
+
+// From now on a robot plays the seat; a decision it owes is made after the robot's thinking time.
+void Table::RobotTakesOver(int seat, std::int64_t now) {
   if (phase_ == Phase::kTurn && turn_ == seat) deadline_ = now + o_.robotMs;
   if (phase_ == Phase::kClaims && engine_->Next().claimants[static_cast<std::size_t>(seat)] &&
       !Answered(seat)) {
@@ -822,6 +926,15 @@ void Table::Drop(int seat, std::int64_t now) {
     }
     if (!humanWaits) deadline_ = now + o_.robotMs;
   }
+  if ((phase_ == Phase::kChallenges && !answered_[static_cast<std::size_t>(seat)]) ||
+      (phase_ == Phase::kDealerAnswer && seat == dealer_) ||
+      (phase_ == Phase::kKongVote && !answered_[static_cast<std::size_t>(seat)])) {
+    bool humanWaits = false;
+    for (int k = 0; k < 4; ++k) {
+      humanWaits = humanWaits || (!answered_[static_cast<std::size_t>(k)] && !PlayedByRobot(k));
+    }
+    if (!humanWaits || phase_ == Phase::kDealerAnswer) deadline_ = now + o_.robotMs;
+  }
   if (phase_ == Phase::kReady) {
     const std::int64_t keep = deadline_.value_or(now);
     OnReady(seat, now);
@@ -829,20 +942,94 @@ void Table::Drop(int seat, std::int64_t now) {
   }
 }
 
-int Table::Resume(std::uint32_t ticket, std::int64_t now) {
-  (void)now;
+Resumed Table::Resume(std::uint32_t ticket, std::uint16_t echo, std::int64_t now) {
+  Resumed result;
+  if (phase_ == Phase::kOver) return result;
+  int seat = 0;
+  for (; seat < 4; ++seat) {
+    const SeatState& s = seats_[static_cast<std::size_t>(seat)];
+    if (s.human && !s.connected && s.ticket == ticket) break;
+  }
+  if (seat == 4) return result;
+  TableInput in;
+  in.kind = TableInput::Kind::kResume;
+  in.now = now;
+  in.ticket = ticket;
+  in.echo = echo;
+  Record(in);
+
+  SeatState& s = seats_[static_cast<std::size_t>(seat)];
+  s.connected = true;
+  result.seat = seat;
+  out_.push_back({seat, Make(29, Bit(seat), {0, 0, 0, 1}), false});
+  const auto echoed = std::find_if(s.recent.begin(), s.recent.end(),
+                                   [&](const net::CommandFrame& f) { return NumberOf(f) == echo; });
+  if (s.waitUntil && echoed != s.recent.end()) {
+    // Back in time: everything after the last frame its client handled, and the seat is the player's again.
+    EndWait(seat, now);
+    for (auto it = std::next(echoed); it != s.recent.end(); ++it) out_.push_back({seat, *it, false});
+    result.framesAgain = static_cast<int>(std::distance(std::next(echoed), s.recent.end()));
+    result.playsOn = true;
+    s.missed.clear();
+    return result;
+  }
+  // Too late for the running hand (or the client's place in it is unknown): the robot finishes it, the
+  // player sees the results it missed and plays again from the next deal.
+  if (s.waitUntil) EndWait(seat, now);
+  s.rejoining = phase_ != Phase::kReady;
+  if (s.rejoining) RobotTakesOver(seat, now);
+  for (const net::CommandFrame& f : s.missed) out_.push_back({seat, f, false});
+  result.framesAgain = static_cast<int>(s.missed.size());
+  result.playsOn = !s.rejoining;
+  s.missed.clear();
+  return result;
+}
+
+void Table::Restart(std::int64_t now) {
+  if (phase_ == Phase::kOver) return;
+  TableInput in;
+  in.kind = TableInput::Kind::kRestart;
+  in.now = now;
+  Record(in);
+  const bool was = replaying_;
+  replaying_ = true;  // the drops below are part of this one input
   for (int seat = 0; seat < 4; ++seat) {
     SeatState& s = seats_[static_cast<std::size_t>(seat)];
-    if (!s.human || s.connected || s.ticket != ticket || phase_ == Phase::kOver) continue;
-    s.connected = true;
-    s.rejoining = phase_ != Phase::kReady;
-    net::CommandFrame ok = Make(29, Bit(seat), {0, 0, 0, 1});
-    out_.push_back({seat, ok, false});
-    for (const net::CommandFrame& f : s.missed) out_.push_back({seat, f, false});
-    s.missed.clear();
-    return seat;
+    if (!s.human) continue;
+    if (s.connected) {
+      Drop(seat, now);
+    } else if (s.waitUntil) {
+      s.waitUntil = now + o_.resumeWaitMs;  // a new wait: the player could not come back while we were down
+    }
   }
-  return -1;
+  replaying_ = was;
+  watchers_.clear();
+}
+
+void Table::Replay(const TableInput& input) {
+  replaying_ = true;
+  switch (input.kind) {
+    case TableInput::Kind::kSit:
+      Sit(input.account, input.now);
+      break;
+    case TableInput::Kind::kReceive:
+      Receive(input.seat, input.frame, input.now);
+      break;
+    case TableInput::Kind::kDrop:
+      Drop(input.seat, input.now);
+      break;
+    case TableInput::Kind::kResume:
+      Resume(input.ticket, input.echo, input.now);
+      break;
+    case TableInput::Kind::kAdvance:
+      Advance(input.now);
+      break;
+    case TableInput::Kind::kRestart:
+      Restart(input.now);
+      break;
+  }
+  replaying_ = false;
+  out_.clear();  // nobody is at the other end of a replayed table's frames
 }
 
 int Table::Watch(std::int64_t now) {

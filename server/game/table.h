@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -30,6 +31,10 @@ struct TableOptions {
   int seatWaitMs = 3000;    // after the first player sits, robots fill the empty seats
   int robotMs = 400;        // a robot's thinking time
   int readyWaitMs = 30000;  // between hands, the longest wait for players to press Start
+  // A player whose link is lost in the middle of a game (or whose server restarted) has this long to come
+  // back with the reconnect ticket: the table waits and the player takes the running hand back. After it a
+  // robot plays the seat to the end of the hand; 0 hands the seat to a robot at once.
+  int resumeWaitMs = 15000;
   std::int64_t startCoins = 10000;
   std::int64_t baseStake = 100;
   // Between hands a seat whose coins fell below `reliefBelow` is granted `reliefAmount` (低保), so the game
@@ -49,6 +54,29 @@ struct Outgoing {
   int seat = 0;
   net::CommandFrame frame{};
   bool close = false;
+};
+
+// One input the table accepted, with the table's time. The table is deterministic: the same options and the
+// same inputs in the same order give the same table, which is how a restarted server rebuilds its tables
+// from its state file.
+struct TableInput {
+  enum class Kind : std::uint8_t { kSit, kReceive, kDrop, kResume, kAdvance, kRestart };
+  Kind kind = Kind::kAdvance;
+  std::int64_t now = 0;
+  int seat = 0;               // kReceive, kDrop
+  std::string account;        // kSit
+  std::uint32_t ticket = 0;   // kResume
+  std::uint16_t echo = 0;     // kResume
+  net::CommandFrame frame{};  // kReceive
+};
+
+// What a reconnect request found: the seat taken back (-1: the ticket names no seat away from this table),
+// whether the player plays the seat at once (false: a robot finishes the running hand, the player plays again
+// from the next deal), and how many frames the player was sent again.
+struct Resumed {
+  int seat = -1;
+  bool playsOn = false;
+  int framesAgain = 0;
 };
 
 // What one hand moved, for the console and the tests.
@@ -72,11 +100,21 @@ class Table {
   int Sit(const std::string& account, std::int64_t now);
   // A frame from the player at `seat`.
   void Receive(int seat, const net::CommandFrame& frame, std::int64_t now);
-  // The link of `seat` is gone. Before the game the seat is given up; during it a robot plays it.
+  // The link of `seat` is gone. Before the game the seat is given up. During it the table waits for the
+  // player's return for the resume wait, then a robot plays the seat.
   void Drop(int seat, std::int64_t now);
-  // A reconnect request with `ticket`: the seat taken back, or -1 when the ticket names no dropped seat here.
-  // The player gets the results of the hands that ended meanwhile and takes over the seat at the next deal.
-  int Resume(std::uint32_t ticket, std::int64_t now);
+  // A reconnect request with `ticket` and the echo pair (the number of the last frame the player's client
+  // handled). A player back within the resume wait is sent again every frame after the echoed one and plays
+  // on in the running hand; one back later gets the results of the hands that ended meanwhile and takes over
+  // the seat at the next deal.
+  Resumed Resume(std::uint32_t ticket, std::uint16_t echo, std::int64_t now);
+  // The table was rebuilt by a restarted server: every player's link is gone, and the table waits for them as
+  // for lost links.
+  void Restart(std::int64_t now);
+  // Applies an input from the state file (nothing is recorded while it runs).
+  void Replay(const TableInput& input);
+  // Every input the table accepts from here on goes to `recorder` before its frames are produced.
+  void SetRecorder(std::function<void(const TableInput&)> recorder) { recorder_ = std::move(recorder); }
   // Lets a watcher follow the running game: the table as it stands (dealer and dice, the four profiles, each
   // seat's melds, concealed tiles and discard count), then every frame the table shows. The watcher's id
   // (kFirstWatcher and up), or -1 before the game or after it.
@@ -88,9 +126,13 @@ class Table {
 
   bool Started() const { return phase_ != Phase::kSeating; }
   bool Over() const { return phase_ == Phase::kOver; }
+  int HandNumber() const { return handNumber_; }
   const std::vector<HandRecord>& Hands() const { return history_; }
   std::array<std::int64_t, 4> Coins() const;
   int Refused() const { return refused_; }  // frames turned down as illegal moves
+  // Of those, moves that came when it was not the seat's turn (a player too late, after the table played
+  // for it).
+  int RefusedOutOfTurn() const { return refusedOutOfTurn_; }
   // How many times the player at `seat` pressed Start after a settlement (robots never do).
   int Readies(int seat) const { return seat >= 0 && seat < 4 ? readies_[static_cast<std::size_t>(seat)] : 0; }
   bool Human(int seat) const;
@@ -117,6 +159,12 @@ class Table {
     // plays again from the next deal.
     bool rejoining = false;
     std::deque<net::CommandFrame> missed;  // the hand results the seat's player did not see while away
+    // Away, with the table waiting for the player's return until then.
+    std::optional<std::int64_t> waitUntil;
+    // Every frame to the seat carries a number in bytes 260-261 (never 0); the client echoes the last one it
+    // handled in its reconnect request. `recent` holds the frames of this hand and the one before.
+    std::uint16_t lastNumber = 0;
+    std::deque<net::CommandFrame> recent;
   };
 
   // Frames out.
@@ -156,6 +204,16 @@ class Table {
   std::int64_t DecisionDeadline(int seat, std::int64_t now) const;
   void Refuse();
 
+  // Waiting for players away: while any seat waits, the table's own deadlines stand still (robots do not
+  // play on, nobody's time runs out); the moves of the players at the table are still taken.
+  void Record(const TableInput& input);
+  void Run(std::int64_t now);  // every deadline due by `now`
+  bool Waiting() const;
+  std::optional<std::int64_t> EarliestWait() const;
+  void BeginWait(int seat, std::int64_t now);
+  void EndWait(int seat, std::int64_t now);
+  void RobotTakesOver(int seat, std::int64_t now);
+
   int id_;
   TableOptions o_;
   std::mt19937_64 rng_;
@@ -165,6 +223,10 @@ class Table {
   Phase phase_ = Phase::kSeating;
   std::optional<std::int64_t> deadline_;
   std::vector<Outgoing> out_;
+  std::function<void(const TableInput&)> recorder_;
+  bool replaying_ = false;
+  std::int64_t waitFrom_ = 0;                   // when the current wait for absent players began
+  std::optional<std::int64_t> deadlineAtWait_;  // the table's deadline then
 
   // The hand in play.
   std::vector<rules::Robot> robots_;  // one per seat, for empty seats and players away
@@ -184,6 +246,7 @@ class Table {
   rules::DrawKongRule drawKongRule_ = rules::DrawKongRule::KongsVoid;
   std::vector<HandRecord> history_;
   int refused_ = 0;
+  int refusedOutOfTurn_ = 0;
   std::array<int, 4> readies_{};
 };
 

@@ -74,21 +74,43 @@ void ReconnectAttemptTick(Client& c) {
   EndProgramOnFault(c, "the game server could not be reached again after 21 reconnect attempts");
 }
 
+namespace {
+
+// The echo pair the reconnect request names: that of the newest whole frame the table holds. Frames that
+// arrived before the loss and still wait in the receive ring (a handler's pause holds the table back for
+// seconds) are handled after the reconnect; naming only the last one handled would have the server send them
+// again, and the table would handle them twice (a tile drawn twice breaks the hand).
+std::array<std::uint8_t, 2> NewestEchoPair(const Client& c) {
+  const RingBuffer& ring = c.link.ReceiveRing;
+  for (std::uint32_t n = ring.Unread() / kFrameSize; n > 0; --n) {
+    const std::uint32_t at = (n - 1) * kFrameSize;
+    if (ring.Peek(at + 3) != 29) return {ring.Peek(at + kEchoOffset), ring.Peek(at + kEchoOffset + 1)};
+  }
+  if (c.link.deferredLeaveCount > 0) {
+    const CommandFrame& f = c.link.deferredLeaves[c.link.deferredLeaveCount - 1];
+    return {f[kEchoOffset], f[kEchoOffset + 1]};
+  }
+  return c.link.EchoPair;
+}
+
+}  // namespace
+
 void StartReconnectAttempt(Client& c) {
   ShowTicker(c, kReconnecting);
+  // The new connection's first byte starts a frame: the tail of a frame the old connection broke off would
+  // put every later frame out of step. What the old socket held back is gone with it.
+  c.link.ReceiveRing.DropPartialFrame();
   CommandFrame& request = c.link.ConnectRequest;
   request[3] = 28;
-  request[kEchoOffset] = c.link.EchoPair[0];
-  request[kEchoOffset + 1] = c.link.EchoPair[1];
+  const std::array<std::uint8_t, 2> echo = NewestEchoPair(c);
+  request[kEchoOffset] = echo[0];
+  request[kEchoOffset + 1] = echo[1];
   const auto ticket = static_cast<std::uint32_t>(c.link.ReconnectTicket);
   for (std::size_t i = 0; i < 4; ++i)
     request[kTicketOffset + i] = static_cast<std::uint8_t>(ticket >> (8 * i));
 
   c.link.mode = LinkMode::Frame;
   c.platform.socket.Close();
-  // The new connection's first byte starts a frame: the tail of a frame the old connection broke off would
-  // put every later frame out of step. What the old socket held back is gone with it.
-  c.link.ReceiveRing.DropPartialFrame();
   c.link.readingPaused = false;
   ConnectToServer(c);  // the heartbeat is running already
 }

@@ -60,6 +60,9 @@ class RingBuffer {
     return true;
   }
 
+  // The byte `offset` bytes past the read index (offset below Unread()).
+  std::uint8_t Peek(std::uint32_t offset) const { return bytes_[(read + offset) % kSize]; }
+
   // Copies the next frame out and advances the read index by exactly one frame.
   void TakeFrame(CommandFrame& out) {
     const std::size_t first = kFrameSize < kSize - read ? kFrameSize : kSize - read;

@@ -265,7 +265,7 @@ class FakeItemPlugin : public platform::ItemPlugin {
   std::vector<int> scoreAnswers = {0};
   int scoreAsks = 0;
   platform::ItemScoreInfo scoreInfo;
-  std::vector<int> keys, exits, clearedUsers, bankStates;
+  std::vector<int> keys, exits, clearedUsers;
 };
 
 // Hands out one item component; counts what it is asked.

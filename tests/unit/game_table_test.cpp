@@ -9,6 +9,7 @@
 #include <set>
 
 #include "net/command_frame.h"
+#include "server/game/state_file.h"
 #include "server/game/table.h"
 #include "server/rules/tiles.h"
 
@@ -105,6 +106,8 @@ class ScriptedPlayer {
   void Read(const net::CommandFrame& f, std::vector<net::CommandFrame>& replies) {
     const net::CommandRecord r = net::DecodeHeader(f);
     commands.insert(r.command);
+    // As the client does: every frame but the reconnect answer sets the echo pair.
+    if (r.command != 29) echo = static_cast<std::uint16_t>(f[260] | (f[261] << 8));
     const int seatBits = r.Seat;
     if (r.command != 1 && r.command != 14 && r.command != 22 && r.command != 27 && r.command != 29) {
       // 15 and 0 only in profiles: the player's own first one, and a newcomer whose seat is not told yet.
@@ -116,6 +119,7 @@ class ScriptedPlayer {
     switch (r.command) {
       case 4:
         hand.clear();
+        ownPrompts = 0;
         EXPECT_GE(r.value[0], 1);
         EXPECT_LE(r.value[3], 6);
         break;
@@ -147,6 +151,7 @@ class ScriptedPlayer {
         break;
       case 6:
         if (!own) break;
+        ++ownPrompts;
         EXPECT_EQ(f[100], 2);
         if (hand.size() % 3 == 2) {
           replies.push_back(Frame(7, {1, 0, 0, 0}));
@@ -230,6 +235,8 @@ class ScriptedPlayer {
   int details = 0;
   int reliefs = 0;
   std::uint32_t ticket = 0;
+  std::uint16_t echo = 0;
+  int ownPrompts = 0;  // in the running hand
   int challenges = 0;
   int voteResult = 0;
   bool gameOver = false;
@@ -297,9 +304,10 @@ TEST(GameTable, SeatsShortOfCoinsGetReliefBetweenHands) {
   ExpectSameCoins(player, t);
 }
 
-TEST(GameTable, ADroppedPlayerComesBackWithTheTicketAndPlaysFromTheNextDeal) {
+TEST(GameTable, APlayerBackAfterTheWaitGetsTheResultsAndPlaysFromTheNextDeal) {
   TableOptions o = FastOptions(5, 3);
   o.robotMs = 10;  // robots that take time, so the hand is still running when the player comes back
+  o.resumeWaitMs = 100;
   Table t(2, o);
   ScriptedPlayer player(0);
   std::int64_t now = 0;
@@ -307,7 +315,7 @@ TEST(GameTable, ADroppedPlayerComesBackWithTheTicketAndPlaysFromTheNextDeal) {
   // Into the first hand: the player has its tiles and has been asked to play.
   ASSERT_FALSE(Play(t, player, now, [&] { return player.commands.count(6) > 0; }));
   ASSERT_TRUE(player.commands.count(16));
-  EXPECT_EQ(t.Resume(12345, now), -1) << "the seat is still connected";
+  EXPECT_EQ(t.Resume(player.ticket, player.echo, now).seat, -1) << "the seat is still connected";
 
   std::vector<net::CommandFrame> unsent;  // its link is gone before it answers
   for (const Outgoing& out : t.TakeOutput()) player.Read(out.frame, unsent);
@@ -320,8 +328,9 @@ TEST(GameTable, ADroppedPlayerComesBackWithTheTicketAndPlaysFromTheNextDeal) {
   for (const Outgoing& out : t.TakeOutput())
     ADD_FAILURE() << "a frame went to a dropped seat: " << int(out.frame[3]);
   ASSERT_TRUE(player.ticket != 0);
-  EXPECT_EQ(t.Resume(player.ticket + 1, now), -1);
-  ASSERT_EQ(t.Resume(player.ticket, now), 0);
+  EXPECT_EQ(t.Resume(player.ticket + 1, player.echo, now).seat, -1);
+  const Resumed resumed = t.Resume(player.ticket, player.echo, now);
+  ASSERT_EQ(resumed.seat, 0);
   const std::vector<Outgoing> back = t.TakeOutput();
   ASSERT_GE(back.size(), 9u);
   EXPECT_EQ(back[0].frame[3], 29);
@@ -343,6 +352,186 @@ TEST(GameTable, ADroppedPlayerComesBackWithTheTicketAndPlaysFromTheNextDeal) {
   EXPECT_EQ(player.details, 12);
   EXPECT_EQ(t.Refused(), 0);
   ExpectSameCoins(player, t);
+}
+
+// The frames the table has produced and not yet handed out: for the player, they were on the way when its
+// link went.
+std::vector<net::CommandFrame> InFlight(Table& t) {
+  std::vector<net::CommandFrame> frames;
+  for (const Outgoing& o : t.TakeOutput()) {
+    if (o.seat == 0 && !o.close) frames.push_back(o.frame);
+  }
+  return frames;
+}
+
+// The player's answer to a reconnect request: command 29 with byte 15 = 1, then the frames it lacked.
+void ExpectResentAfterAnswer(const std::vector<Outgoing>& back,
+                             const std::vector<net::CommandFrame>& lacked) {
+  ASSERT_EQ(back.size(), lacked.size() + 1);
+  EXPECT_EQ(back[0].frame[3], 29);
+  EXPECT_EQ(back[0].frame[15], 1);
+  for (std::size_t i = 0; i < lacked.size(); ++i)
+    EXPECT_TRUE(back[i + 1].frame == lacked[i]) << "frame " << i << ", command " << int(lacked[i][3]);
+}
+
+TEST(GameTable, APlayerBackWithinTheWaitGetsWhatItLackedAndPlaysOnInTheRunningHand) {
+  TableOptions o = FastOptions(5, 3);
+  o.robotMs = 10;
+  o.resumeWaitMs = 5000;
+  Table t(2, o);
+  ScriptedPlayer player(0);
+  std::int64_t now = 0;
+  ASSERT_EQ(t.Sit("jane", now), 0);
+  ASSERT_FALSE(Play(t, player, now, [&] { return player.ownPrompts >= 2; }));
+  const std::vector<net::CommandFrame> lacked = InFlight(t);
+  ASSERT_FALSE(lacked.empty());
+  t.Drop(0, now);
+
+  // The table waits for the player: robots do not play on, and nobody is sent anything.
+  ASSERT_EQ(t.NextDeadline(), now + 5000);
+  t.Advance(now + 4000);
+  EXPECT_TRUE(t.TakeOutput().empty());
+  now += 4000;
+  const Resumed back = t.Resume(player.ticket, player.echo, now);
+  EXPECT_EQ(back.seat, 0);
+  EXPECT_TRUE(back.playsOn);
+  EXPECT_EQ(back.framesAgain, static_cast<int>(lacked.size()));
+  const std::vector<Outgoing> answer = t.TakeOutput();
+  ExpectResentAfterAnswer(answer, lacked);
+  std::vector<net::CommandFrame> replies;
+  for (std::size_t i = 1; i < answer.size(); ++i) player.Read(answer[i].frame, replies);
+  for (const net::CommandFrame& r : replies) t.Receive(0, r, now);
+
+  // The player saw every hand, the table took every move, and both agree on the coins.
+  EXPECT_TRUE(Play(t, player, now));
+  EXPECT_TRUE(player.gameOver);
+  EXPECT_EQ(player.details, 12);
+  EXPECT_EQ(t.Readies(0), 3);
+  EXPECT_EQ(t.Refused(), 0);
+  ExpectSameCoins(player, t);
+}
+
+// A server killed in the middle of the second hand and started again with its state file: the inputs the
+// table recorded (written out and read back as the file holds them) build the same table, which waits for the
+// player and then plays on exactly as the table that was never stopped does.
+TEST(GameTable, ARestartedTableIsRebuiltFromItsInputsAndPlaysOnAsBefore) {
+  TableOptions o = FastOptions(8, 3);
+  o.robotMs = 10;
+  o.resumeWaitMs = 5000;
+  Table live(1, o);
+  std::vector<std::string> lines;
+  live.SetRecorder([&](const TableInput& in) { lines.push_back(FormatInput(in)); });
+  ScriptedPlayer player(0);
+  std::int64_t now = 0;
+  ASSERT_EQ(live.Sit("jane", now), 0);
+  ASSERT_FALSE(Play(live, player, now, [&] { return live.HandNumber() == 2 && player.ownPrompts >= 2; }));
+  const std::vector<net::CommandFrame> lacked = InFlight(live);
+  ASSERT_FALSE(lacked.empty());
+
+  Table rebuilt(1, o);
+  for (const std::string& line : lines) {
+    const std::optional<TableInput> in = ParseInput(line);
+    ASSERT_TRUE(in.has_value()) << line;
+    rebuilt.Replay(*in);
+  }
+  EXPECT_EQ(rebuilt.HandNumber(), 2);
+  EXPECT_EQ(rebuilt.Coins(), live.Coins());
+  const std::size_t recorded = lines.size();
+  rebuilt.Restart(now);
+  live.Restart(now);
+  EXPECT_EQ(lines.size(), recorded + 1) << "the restart is one input";
+  EXPECT_TRUE(rebuilt.TakeOutput().empty());
+  ASSERT_EQ(rebuilt.NextDeadline(), now + 5000) << "the table waits for its player";
+  EXPECT_EQ(rebuilt.Resume(player.ticket ^ 0x10, player.echo, now).seat, -1) << "a ticket it never gave";
+
+  now += 3000;
+  ScriptedPlayer twin = player;
+  ExpectResentAfterAnswer((rebuilt.Resume(player.ticket, player.echo, now), rebuilt.TakeOutput()), lacked);
+  ExpectResentAfterAnswer((live.Resume(player.ticket, player.echo, now), live.TakeOutput()), lacked);
+  for (const net::CommandFrame& f : lacked) {
+    std::vector<net::CommandFrame> replies;
+    player.Read(f, replies);
+    for (const net::CommandFrame& r : replies) live.Receive(0, r, now);
+    replies.clear();
+    twin.Read(f, replies);
+    for (const net::CommandFrame& r : replies) rebuilt.Receive(0, r, now);
+  }
+  std::int64_t liveNow = now;
+  EXPECT_TRUE(Play(live, player, liveNow));
+  EXPECT_TRUE(Play(rebuilt, twin, now));
+  EXPECT_TRUE(twin.gameOver);
+  EXPECT_EQ(twin.details, 12);
+  EXPECT_EQ(rebuilt.Refused(), 0);
+  ExpectSameCoins(twin, rebuilt);
+  EXPECT_EQ(twin.results, player.results);
+  EXPECT_EQ(rebuilt.Coins(), live.Coins());
+  ASSERT_EQ(rebuilt.Hands().size(), live.Hands().size());
+  for (std::size_t h = 0; h < live.Hands().size(); ++h) {
+    EXPECT_EQ(rebuilt.Hands()[h].winner, live.Hands()[h].winner) << h;
+    EXPECT_EQ(rebuilt.Hands()[h].change, live.Hands()[h].change) << h;
+  }
+}
+
+struct StateFileCase {
+  const char* name;
+  const char* text;
+  const char* error;  // nullptr: accepted
+  std::size_t inputs;
+};
+
+class StateFileTest : public ::testing::TestWithParam<StateFileCase> {};
+
+TEST_P(StateFileTest, ReadsWhatItCanTrust) {
+  const StateFileCase& c = GetParam();
+  std::string error;
+  const std::optional<SavedState> state = ParseState(c.text, &error);
+  if (c.error != nullptr) {
+    EXPECT_FALSE(state.has_value());
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    return;
+  }
+  ASSERT_TRUE(state.has_value()) << error;
+  std::size_t inputs = 0;
+  for (const auto& [id, list] : state->tables) inputs += list.size();
+  EXPECT_EQ(inputs, c.inputs);
+}
+
+const std::string kLongFrame = "qimbo-server state 1\nopen 0\n0 recv 7 0 " + std::string(2 * 273, '1') + "\n";
+
+std::string StateCaseName(const ::testing::TestParamInfo<StateFileCase>& info) {
+  return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, StateFileTest,
+    ::testing::Values(
+        StateFileCase{"Inputs", "qimbo-server state 1\nopen 0\n0 sit 5 6a\n0 advance 9\n0 drop 9 1\n",
+                      nullptr, 3},
+        StateFileCase{"HalfWrittenLastLineIsLeftOut",
+                      "qimbo-server state 1\nopen 0\n0 sit 5 6a\n0 recv 7 0 0000", nullptr, 1},
+        StateFileCase{"NotAStateFile", "hello\n", "not a qimbo-server state file", 0},
+        StateFileCase{"InputForATableNeverOpened", "qimbo-server state 1\nopen 0\n1 advance 9\n",
+                      "no open table", 0},
+        StateFileCase{"OddHex", "qimbo-server state 1\nopen 0\n0 recv 7 0 000\n", "makes no sense", 0},
+        StateFileCase{"SeatOutOfRange", "qimbo-server state 1\nopen 0\n0 drop 7 4\n", "makes no sense", 0},
+        StateFileCase{"FrameLongerThanAFrame", kLongFrame.c_str(), "makes no sense", 0},
+        StateFileCase{"BadOption", "qimbo-server state 1\noptions hands=x\n", "bad value for hands", 0}),
+    StateCaseName);
+
+TEST(StateFile, TheHeadKeepsTheOptionsTheTablesWereMadeWith) {
+  TableOptions o;
+  o.seed = 0xFFFFFFFFFFFFFFF1ULL;
+  o.hands = 5;
+  o.resumeWaitMs = 1234;
+  o.preHandVotes = false;
+  const std::optional<SavedState> state = ParseState(StateHead(o, 3, 2), nullptr);
+  ASSERT_TRUE(state.has_value());
+  EXPECT_EQ(state->options.seed, o.seed);
+  EXPECT_EQ(state->options.hands, 5);
+  EXPECT_EQ(state->options.resumeWaitMs, 1234);
+  EXPECT_FALSE(state->options.preHandVotes);
+  EXPECT_EQ(state->tablesOpened, 3);
+  EXPECT_EQ(state->gamesOver, 2);
 }
 
 TEST(GameTable, AWatcherGetsTheTableAsItStandsAndThenEveryMove) {

@@ -149,6 +149,26 @@ TEST_F(Reconnect, NoAttemptsOnceTheHallHasTakenThePlayerOff) {
   EXPECT_EQ(fake.process.ended, 0);
 }
 
+// Frames that arrived before the loss and still wait in the receive ring are handled after the reconnect: the
+// request names the newest of them, so that the server does not send them a second time.
+TEST_F(Reconnect, RequestNamesTheNewestFrameStillWaitingInTheRing) {
+  LoseLink();
+  fake.clock.Advance(2990);
+  client->link.ReceiveRing.PushFrame(Frame(5, 0, {}, 0x31, 0x01));
+  client->link.ReceiveRing.PushFrame(Frame(5, 0, {}, 0x32, 0x01));
+  net::CommandFrame answer = Frame(29, 0, {}, 0x99, 0x99);  // an answer never names a frame
+  answer[15] = 1;
+  client->link.ReceiveRing.PushFrame(answer);
+  fake.clock.Advance(20);
+  Tick(4);
+  const auto requests = fake.socket.SentWithCommand(28);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0][260], 0x32);
+  EXPECT_EQ(requests[0][261], 0x01);
+  Tick(8);  // the waiting frames are still handled, in order
+  EXPECT_EQ(client->link.EchoPair, (std::array<std::uint8_t, 2>{0x32, 0x01}));
+}
+
 TEST_F(Reconnect, FrameBrokenOffByTheLossDoesNotPutTheNewLinkOutOfStep) {
   const net::CommandFrame broken = Frame(200);
   fake.socket.Deliver(std::vector<std::uint8_t>(broken.begin(), broken.begin() + 100));

@@ -1,0 +1,297 @@
+#include "server/game/state_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <map>
+
+namespace qimbo::game {
+
+namespace {
+
+constexpr std::string_view kMagic = "qimbo-server state 1";
+
+// The options by the names the file gives them; a name the file does not know keeps its default.
+template <typename Visit>
+void EachOption(TableOptions& o, Visit visit) {
+  visit("seed", o.seed);
+  visit("hands", o.hands);
+  visit("turn-seconds", o.turnSeconds);
+  visit("grace-ms", o.graceMs);
+  visit("seat-wait", o.seatWaitMs);
+  visit("resume-wait", o.resumeWaitMs);
+  visit("robot-ms", o.robotMs);
+  visit("ready-wait", o.readyWaitMs);
+  visit("start-coins", o.startCoins);
+  visit("base-stake", o.baseStake);
+  visit("relief-below", o.reliefBelow);
+  visit("relief-amount", o.reliefAmount);
+  visit("wall-reserve", o.wallReserve);
+  visit("votes", o.preHandVotes);
+}
+
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    const std::size_t end = std::min(line.find(' ', at), line.size());
+    if (end > at) words.push_back(line.substr(at, end - at));
+    at = end + 1;
+  }
+  return words;
+}
+
+template <typename T>
+bool Number(std::string_view text, T& out) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc{} && end == text.data() + text.size();
+}
+
+bool Number(std::string_view text, bool& out) {
+  int v = 0;
+  if (!Number(text, v) || (v != 0 && v != 1)) return false;
+  out = v == 1;
+  return true;
+}
+
+std::string Hex(const std::uint8_t* bytes, std::size_t n) {
+  static const char* kDigits = "0123456789abcdef";
+  std::string s;
+  s.reserve(2 * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    s.push_back(kDigits[bytes[i] >> 4]);
+    s.push_back(kDigits[bytes[i] & 0x0F]);
+  }
+  return s;
+}
+
+bool Unhex(std::string_view hex, std::vector<std::uint8_t>& out) {
+  if (hex.size() % 2 != 0) return false;
+  out.clear();
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    std::uint8_t b = 0;
+    const auto [end, ec] = std::from_chars(hex.data() + i, hex.data() + i + 2, b, 16);
+    if (ec != std::errc{} || end != hex.data() + i + 2) return false;
+    out.push_back(b);
+  }
+  return true;
+}
+
+const std::map<std::string_view, TableInput::Kind>& Kinds() {
+  static const std::map<std::string_view, TableInput::Kind> kinds{
+      {"sit", TableInput::Kind::kSit},         {"recv", TableInput::Kind::kReceive},
+      {"drop", TableInput::Kind::kDrop},       {"resume", TableInput::Kind::kResume},
+      {"advance", TableInput::Kind::kAdvance}, {"restart", TableInput::Kind::kRestart}};
+  return kinds;
+}
+
+std::string_view KindName(TableInput::Kind kind) {
+  for (const auto& [name, k] : Kinds()) {
+    if (k == kind) return name;
+  }
+  return "?";
+}
+
+}  // namespace
+
+std::string FormatInput(const TableInput& in) {
+  std::string line(KindName(in.kind));
+  line += ' ' + std::to_string(in.now);
+  switch (in.kind) {
+    case TableInput::Kind::kSit:
+      line += ' ' + Hex(reinterpret_cast<const std::uint8_t*>(in.account.data()), in.account.size());
+      break;
+    case TableInput::Kind::kReceive: {
+      std::size_t used = in.frame.size();
+      while (used > 0 && in.frame[used - 1] == 0) --used;
+      line += ' ' + std::to_string(in.seat) + ' ' + Hex(in.frame.data(), used);
+      break;
+    }
+    case TableInput::Kind::kDrop:
+      line += ' ' + std::to_string(in.seat);
+      break;
+    case TableInput::Kind::kResume:
+      line += ' ' + std::to_string(in.ticket) + ' ' + std::to_string(in.echo);
+      break;
+    case TableInput::Kind::kAdvance:
+    case TableInput::Kind::kRestart:
+      break;
+  }
+  return line;
+}
+
+std::optional<TableInput> ParseInput(std::string_view text) {
+  const std::vector<std::string_view> w = Words(text);
+  if (w.size() < 2) return std::nullopt;
+  const auto kind = Kinds().find(w[0]);
+  TableInput in;
+  if (kind == Kinds().end() || !Number(w[1], in.now)) return std::nullopt;
+  in.kind = kind->second;
+  std::vector<std::uint8_t> bytes;
+  switch (in.kind) {
+    case TableInput::Kind::kSit:
+      // An empty account is written as nothing at all.
+      if (w.size() > 3 || (w.size() == 3 && !Unhex(w[2], bytes))) return std::nullopt;
+      in.account.assign(bytes.begin(), bytes.end());
+      return in;
+    case TableInput::Kind::kReceive:
+      if (w.size() < 3 || w.size() > 4 || !Number(w[2], in.seat) || in.seat < 0 || in.seat > 3)
+        return std::nullopt;
+      if (w.size() == 4 && (!Unhex(w[3], bytes) || bytes.size() > in.frame.size())) return std::nullopt;
+      std::copy(bytes.begin(), bytes.end(), in.frame.begin());
+      return in;
+    case TableInput::Kind::kDrop:
+      if (w.size() != 3 || !Number(w[2], in.seat) || in.seat < 0 || in.seat > 3) return std::nullopt;
+      return in;
+    case TableInput::Kind::kResume:
+      if (w.size() != 4 || !Number(w[2], in.ticket) || !Number(w[3], in.echo)) return std::nullopt;
+      return in;
+    case TableInput::Kind::kAdvance:
+    case TableInput::Kind::kRestart:
+      if (w.size() != 2) return std::nullopt;
+      return in;
+  }
+  return std::nullopt;
+}
+
+std::string StateHead(const TableOptions& options, int tablesOpened, int gamesOver) {
+  std::string head(kMagic);
+  head += "\noptions";
+  TableOptions o = options;
+  EachOption(o, [&](const char* name, auto& value) {
+    head += ' ';
+    head += name;
+    head += '=' + std::to_string(value);
+  });
+  head += "\ntables " + std::to_string(tablesOpened) + "\ngames-over " + std::to_string(gamesOver) + '\n';
+  return head;
+}
+
+std::optional<SavedState> ParseState(std::string_view text, std::string* error) {
+  const auto fail = [&](std::size_t lineNumber, const std::string& why) -> std::optional<SavedState> {
+    if (error) *error = "line " + std::to_string(lineNumber) + ": " + why;
+    return std::nullopt;
+  };
+  SavedState state;
+  std::map<int, std::size_t> tableAt;  // table id -> index in state.tables
+  std::size_t lineNumber = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) break;  // cut short when the server died: never applied
+    const std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    ++lineNumber;
+    if (lineNumber == 1) {
+      if (line != kMagic) return fail(1, "not a qimbo-server state file");
+      continue;
+    }
+    const std::vector<std::string_view> w = Words(line);
+    if (w.empty()) continue;
+    if (w[0] == "options") {
+      for (std::size_t i = 1; i < w.size(); ++i) {
+        const std::size_t eq = w[i].find('=');
+        if (eq == std::string_view::npos) return fail(lineNumber, "an option without a value");
+        const std::string_view name = w[i].substr(0, eq), value = w[i].substr(eq + 1);
+        bool ok = true;
+        EachOption(state.options, [&](const char* n, auto& v) {
+          if (name == n) ok = Number(value, v);
+        });
+        if (!ok) return fail(lineNumber, "a bad value for " + std::string(name));
+      }
+    } else if (w[0] == "tables" || w[0] == "games-over") {
+      int& v = w[0] == "tables" ? state.tablesOpened : state.gamesOver;
+      if (w.size() != 2 || !Number(w[1], v)) return fail(lineNumber, "a bad count");
+    } else if (w[0] == "open") {
+      int id = 0;
+      if (w.size() != 2 || !Number(w[1], id) || tableAt.count(id)) return fail(lineNumber, "a bad table");
+      tableAt[id] = state.tables.size();
+      state.tables.emplace_back(id, std::vector<TableInput>{});
+      state.tablesOpened = std::max(state.tablesOpened, id + 1);
+    } else {
+      int id = 0;
+      if (!Number(w[0], id) || !tableAt.count(id)) return fail(lineNumber, "an input for no open table");
+      const std::optional<TableInput> in = ParseInput(line.substr(w[0].size() + 1));
+      if (!in) return fail(lineNumber, "an input that makes no sense");
+      state.tables[tableAt[id]].second.push_back(*in);
+      state.lastTime = std::max(state.lastTime, in->now);
+    }
+  }
+  if (lineNumber == 0) return fail(1, "empty");
+  return state;
+}
+
+// ---- Writing ----
+
+StateWriter::~StateWriter() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool StateWriter::Open(const std::string& path, std::string* error) {
+  path_ = path;
+  fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd_ < 0) {
+    error_ = std::strerror(errno);
+    if (error) *error = error_;
+    return false;
+  }
+  return true;
+}
+
+bool StateWriter::Append(const std::string& line) {
+  if (fd_ < 0) return false;
+  const std::string text = line + '\n';
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error_ = std::strerror(errno);
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  dirty_ = true;
+  return true;
+}
+
+bool StateWriter::Sync() {
+  if (fd_ < 0 || !dirty_) return fd_ >= 0;
+  dirty_ = false;
+  if (::fdatasync(fd_) == 0) return true;
+  error_ = std::strerror(errno);
+  return false;
+}
+
+bool StateWriter::Rewrite(const std::string& text) {
+  const std::string temp = path_ + ".new";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    error_ = std::strerror(errno);
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  const bool ok = done == text.size() && ::fsync(fd) == 0;
+  ::close(fd);
+  if (!ok || ::rename(temp.c_str(), path_.c_str()) != 0) {
+    error_ = std::strerror(errno);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  dirty_ = false;
+  return fd_ >= 0;
+}
+
+}  // namespace qimbo::game
