@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <cstdio>
 
 #include "desktop/main_form.h"
+#include "desktop/popup_windows.h"
 #include "shell/client.h"
 
 namespace qimbo::desktop {
@@ -115,7 +117,14 @@ bool Diagnostics::Dump() {
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
-  if (!form_.grab().save(&buffer, "PNG")) {
+  QPixmap picture = form_.grab();
+  // The settlement sheet is a window of its own: while it is up, the picture shows it where it stands over
+  // the table, as the player sees the end of the hand.
+  if (PopupWindow* sheet = form_.Popup("Score"); sheet != nullptr && sheet->isVisible()) {
+    QPainter painter(&picture);
+    painter.drawPixmap(form_.mapFromGlobal(sheet->mapToGlobal(QPoint(0, 0))), sheet->grab());
+  }
+  if (!picture.save(&buffer, "PNG")) {
     std::fprintf(stderr, "qimbo: diagnostic dump not written: the table could not be drawn\n");
     return false;
   }

@@ -20,9 +20,9 @@ class MainForm;
 void CatchDumpSignal();
 
 // The bug-report dump: on SIGUSR1 the client writes "<data>/diag/scene-<n>.json" (every control of every
-// window as the core holds it) and "<data>/diag/table-<n>.png" (the table window as drawn), n = 1, 2, ... The
-// signal only wakes the event loop through a pipe; the files are written there, between the game's events.
-// Only the newest kKeptDumps pairs are kept.
+// window as the core holds it) and "<data>/diag/table-<n>.png" (the table window as drawn, the settlement
+// sheet over it while it is up), n = 1, 2, ... The signal only wakes the event loop through a pipe; the files
+// are written there, between the game's events. Only the newest kKeptDumps pairs are kept.
 class Diagnostics : public QObject {
  public:
   static constexpr int kKeptDumps = 10;

@@ -45,9 +45,24 @@ double Clamp(double v, double lo, double hi) {
   return std::clamp(v, lo, hi);
 }
 
-// A text from the component as the table may show it: at most a few lines' worth, never a NUL inside.
+// A text from the component as the table may show it: at most a few lines' worth, never a NUL inside, and
+// only whole UTF-8 characters. A component that passes on a server text in the wire's code page unconverted
+// would otherwise put bytes into the labels, the log and the saved records that no reader can decode; each
+// such byte shows as U+FFFD instead.
 std::string Plain(const std::string& s) {
-  return text::FirstChars(std::string_view(s).substr(0, s.find('\0')), kMaxTextChars);
+  const std::string_view raw = std::string_view(s).substr(0, s.find('\0'));
+  std::string whole;
+  whole.reserve(raw.size());
+  for (std::size_t i = 0; i < raw.size();) {
+    const std::size_t n = text::CharLength(raw, i);
+    if (n == 1 && static_cast<unsigned char>(raw[i]) >= 0x80) {
+      whole += "\xEF\xBF\xBD";
+    } else {
+      whole.append(raw.substr(i, n));
+    }
+    i += n;
+  }
+  return text::FirstChars(whole, kMaxTextChars);
 }
 
 std::optional<int> Number(const std::string& text) {

@@ -274,23 +274,34 @@ TEST_F(HandFlowTest, DemoHandLaysWallHandsAndDiscardsWhereTheTableSays) {
 // out, tells the server it is ready for the next hand.
 class SettlementFlowTest : public HandFlowTest {
  protected:
-  // The controls of dump n, or none when the client wrote none in time.
+  // The controls of dump n, or none when the client wrote none in time. The table's picture is written after
+  // the controls: it is waited for too, so that it can be copied whole.
   QJsonArray DumpControls(int n) {
     const qint64 pid = ClientPid();
     if (pid <= 0) return {};
     ::kill(static_cast<pid_t>(pid), SIGUSR1);
-    const QString path = QDir(QDir(DataDir()).filePath(QStringLiteral("diag")))
-                             .filePath(QStringLiteral("scene-%1.json").arg(n));
+    const QDir diag(QDir(DataDir()).filePath(QStringLiteral("diag")));
     QJsonDocument doc;
-    SpinUntil(
+    const bool written = SpinUntil(
         [&] {
-          QFile json(path);
+          QFile json(diag.filePath(QStringLiteral("scene-%1.json").arg(n)));
           if (!json.open(QIODevice::ReadOnly)) return false;
           doc = QJsonDocument::fromJson(json.readAll());
-          return doc.isObject();
+          return doc.isObject() && PngSize(diag.filePath(QStringLiteral("table-%1.png").arg(n))).isValid();
         },
         kStepMs);
+    EXPECT_TRUE(written) << "dump " << n << " was not written whole";
     return doc.object().value(QStringLiteral("controls")).toArray();
+  }
+
+  // Keeps the table's picture of dump n among the screenshots as `name`.
+  void KeepShot(int n, const QString& name) {
+    const QString shot = QDir(QDir(DataDir()).filePath(QStringLiteral("diag")))
+                             .filePath(QStringLiteral("table-%1.png").arg(n));
+    QDir().mkpath(QStringLiteral(QIMBO_SCREENSHOT_DIR));
+    const QString copy = QDir(QStringLiteral(QIMBO_SCREENSHOT_DIR)).filePath(name);
+    QFile::remove(copy);
+    EXPECT_TRUE(QFile::copy(shot, copy)) << qPrintable(shot);
   }
 
   static QJsonObject Find(const QJsonArray& controls, const QString& window, const QString& name, int index) {
@@ -472,7 +483,7 @@ class ItemTableTest : public SettlementFlowTest {
   }
 };
 
-TEST_F(ItemTableTest, DISABLED_ChestsAndItemResultsComeBeforeTheSheet) {
+TEST_F(ItemTableTest, ChestsAndItemResultsComeBeforeTheSheet) {
   QFile file(QStringLiteral(QIMBO_DEMO_HAND));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   QString script = QString::fromUtf8(file.readAll());
@@ -488,7 +499,9 @@ TEST_F(ItemTableTest, DISABLED_ChestsAndItemResultsComeBeforeTheSheet) {
       "send 9 seat=1 values=0,0,0,0 @16=14 @26=28\n"
       "send 9 seat=2 values=0,0,0,0 @16=14 @26=28\n"
       "send 9 seat=4 values=0,0,0,0 @16=14 @26=28\n"
-      "send 45 @16=2c010000 @32=\"金宝箱\"\n"  // seat 0, jane, won 300 coins and a golden chest
+      // Seat 0, jane, won 300 coins and a golden chest. The component reads its prize text as UTF-8, while
+      // the scenario writes quoted text in the wire's code page: the prize goes as bytes.
+      "send 45 @16=2c010000 @32=e98791e5ae9de7aeb1\n"
       "send 46\n"
       "send 17 seat=1 values=0,10,0,1 @31=020002 @36=14 @44=02\n"
       "send 17 seat=2 values=0,10,0,1 @31=020002 @36=14 @44=02\n"
@@ -526,11 +539,7 @@ TEST_F(ItemTableTest, DISABLED_ChestsAndItemResultsComeBeforeTheSheet) {
                   .value(QStringLiteral("text"))
                   .toString()
                   .startsWith(QStringLiteral("请选择一个宝箱打开")));
-  const QString shot =
-      QDir(QDir(DataDir()).filePath(QStringLiteral("diag"))).filePath(QStringLiteral("table-%1.png").arg(n));
-  QDir().mkpath(QStringLiteral(QIMBO_SCREENSHOT_DIR));
-  QFile::remove(QStringLiteral(QIMBO_SCREENSHOT_DIR "/item-chests.png"));
-  QFile::copy(shot, QStringLiteral(QIMBO_SCREENSHOT_DIR "/item-chests.png"));
+  KeepShot(n, QStringLiteral("item-chests.png"));
 
   // The sheet follows the count-up; it stays filled after its own countdown has put it away.
   bool filled = false;
@@ -541,16 +550,23 @@ TEST_F(ItemTableTest, DISABLED_ChestsAndItemResultsComeBeforeTheSheet) {
     if (!filled) QThread::msleep(500);
   }
   ASSERT_TRUE(filled) << "no item line on the settlement sheet after the chests";
+  EXPECT_TRUE(Find(controls, QStringLiteral("Score"), QStringLiteral("Score"), -1)
+                  .value(QStringLiteral("visible"))
+                  .toBool())
+      << "the sheet is up until the next hand";
+  KeepShot(n, QStringLiteral("item-sheet.png"));
   const QStringList log = Lines(Find(controls, QStringLiteral("Talk"), QStringLiteral("Text1"), -1));
   EXPECT_TRUE(log.contains(QStringLiteral(" 银行余额：1000金币"))) << qPrintable(log.join(QLatin1Char('|')));
   EXPECT_TRUE(log.contains(QStringLiteral(" 简妮 300金币"))) << qPrintable(log.join(QLatin1Char('|')));
   EXPECT_TRUE(log.contains(QStringLiteral(" 金宝箱")));
 
-  // The component was started once, with jane's name and the item game of the launch string.
+  // The component was started once for real (after its trial start in a child process, which logs too), with
+  // jane's name and the item game of the launch string; only the real start asks for the chest layout.
   QFile calls(QDir(DataDir()).filePath(QStringLiteral("prop.log")));
   ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
   const QStringList lines = QString::fromUtf8(calls.readAll()).split(QLatin1Char('\n'));
-  EXPECT_EQ(lines.filter(QStringLiteral("Initdll")).size(), 1);
+  EXPECT_EQ(lines.filter(QStringLiteral("Initdll")).size(), 2);
+  EXPECT_EQ(lines.filter(QStringLiteral("GetBaoInfo")).size(), 1);
   EXPECT_TRUE(lines.contains(QStringLiteral("Initdll jane 1 3 key")));
   EXPECT_TRUE(lines.contains(QStringLiteral("ShowGif 1 1")));
   EXPECT_TRUE(lines.contains(QStringLiteral("InitShowNext 0")));

@@ -256,7 +256,6 @@ class FakeItemPlugin : public platform::ItemPlugin {
   std::vector<platform::ItemRequest> requests;
   std::optional<int> claimed;
   std::vector<std::pair<int, bool>> gifs;
-  std::vector<int> bankStates;
   std::vector<std::array<std::uint8_t, 272>> received;
   std::vector<std::pair<int, bool>> states;
   int showEnds = 0;     // InitShowEnd calls

@@ -226,6 +226,14 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(r.C().scene.At("Sysmsg", 1).lines.back(), "道具已到账");
                     }},
         RequestCase{"EmptyNoticeIsIgnored", Request(0, ""), nullptr},
+        // "金宝" passed on in the wire's code page, unconverted, then a broken UTF-8 character at the end.
+        RequestCase{"NoticeInAnotherCodePageShowsOnlyWholeCharacters",
+                    Request(0, "\xBD\xF0\xB1\xA6 ok \xE9\x87"),
+                    [](ItemRequests& r) {
+                      const std::string replaced = "\xEF\xBF\xBD";
+                      EXPECT_EQ(r.ChatLog().back(), " " + replaced + replaced + replaced + replaced + " ok " +
+                                                        replaced + replaced);
+                    }},
         RequestCase{"LabelWithItsGeometry", Request(1, "财神到", {200, 40, 100, 150}),
                     [](ItemRequests& r) {
                       const scene::Control& label = r.L();
