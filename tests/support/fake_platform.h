@@ -264,7 +264,7 @@ class FakeItemPlugin : public platform::ItemPlugin {
   std::vector<int> scoreAnswers = {0};
   int scoreAsks = 0;
   platform::ItemScoreInfo scoreInfo;
-  std::vector<int> keys, exits, clearedUsers;
+  std::vector<int> keys, exits, clearedUsers, bankStates;
 };
 
 // Hands out one item component; counts what it is asked.
