@@ -128,7 +128,9 @@ class TableChatTest : public GameFixture {
     std::set<int> seats;
     for (const QString& line : server_->StdoutLines()) {
       const QRegularExpressionMatch m = to.match(line);
-      if (m.hasMatch() && line.endsWith(payload)) seats.insert(m.captured(1).toInt());
+      // The text is one run of the payload; the frame's number may follow it in the frame's last bytes.
+      if (m.hasMatch() && (line.endsWith(payload) || line.contains(payload + QStringLiteral(" @"))))
+        seats.insert(m.captured(1).toInt());
     }
     return seats;
   }
