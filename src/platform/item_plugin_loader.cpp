@@ -24,11 +24,13 @@ constexpr std::uint32_t kMaxCount = 4096;
 constexpr std::uint32_t kMaxPicture = 4u << 20;
 constexpr std::size_t kMaxText = 4096;
 
-// Child exit statuses of the trial start.
-constexpr int kProbeStarted = 0;
-constexpr int kProbeDeclined = 1;
-constexpr int kProbeNoLibrary = 2;
-constexpr int kProbeBadTable = 3;
+// Child exit statuses of the trial start. None is 0 or 1: a component that calls exit() while starting, or a
+// crash caught by a runtime that ends the process with status 1 (as a sanitizer does), must not pass for a
+// component that started or declined.
+constexpr int kProbeStarted = 81;
+constexpr int kProbeDeclined = 82;
+constexpr int kProbeNoLibrary = 83;
+constexpr int kProbeBadTable = 84;
 
 std::string RealPath(const std::string& path) {
   char* real = ::realpath(path.c_str(), nullptr);
@@ -210,7 +212,9 @@ std::string RunProbe(const std::string& path, const ItemInit& init, int timeoutM
     case kProbeBadTable:
       return "its table of operations is missing, of another version or has gaps";
     default:
-      return "it ended the process while starting";
+      // A crash the process's own runtime caught (a sanitizer reports it and exits) ends here too.
+      return "it crashed while starting or ended the process (status " + std::to_string(WEXITSTATUS(status)) +
+             ")";
   }
 }
 
