@@ -5,19 +5,15 @@
 #include <algorithm>
 #include <cmath>
 
-#ifdef QIMBO_HAVE_MULTIMEDIA
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QSoundEffect>
-#endif
 
 namespace qimbo::desktop {
 
 double GainFromHundredthsDb(int hundredthsDb) {
   return std::clamp(std::pow(10.0, hundredthsDb / 2000.0), 0.0, 1.0);
 }
-
-#ifdef QIMBO_HAVE_MULTIMEDIA
 
 namespace {
 
@@ -78,28 +74,5 @@ void QtSoundOutput::StopAll() {
     if (voice) voice->stop();
   }
 }
-
-#else
-
-}  // namespace qimbo::desktop
-
-class QSoundEffect {};  // never made: without Qt Multimedia there is no channel to play on
-
-namespace qimbo::desktop {
-
-QtSoundOutput::QtSoundOutput() = default;
-QtSoundOutput::~QtSoundOutput() = default;
-bool QtSoundOutput::Open() {
-  return false;
-}
-void QtSoundOutput::PlayEffect(const std::string&, bool) {}
-void QtSoundOutput::StopEffect() {}
-void QtSoundOutput::SetEffectVolume(int hundredthsDb) {
-  effectGain_ = GainFromHundredthsDb(hundredthsDb);
-}
-void QtSoundOutput::PlayVoice(const std::string&, int, int) {}
-void QtSoundOutput::StopAll() {}
-
-#endif
 
 }  // namespace qimbo::desktop
