@@ -315,6 +315,7 @@ void HallForm::OnMessage(const desktop::HallRecord& record) {
   }
   if (record.message != platform::kSysCommand || record.lParam != 0) return;
   if (record.wParam == platform::kScMinimize) {
+    if (phase_ != Phase::kAtTable) SetLine(QStringLiteral("At the table; leaving it brings you back here."));
     phase_ = Phase::kAtTable;
     showMinimized();
     UpdateButtons();
