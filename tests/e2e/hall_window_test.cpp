@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QMap>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <cmath>
@@ -45,6 +47,44 @@ class HallWindowTest : public E2eTable {
     return found->trimmed().split(QLatin1Char('\n')).last();
   }
 
+  // Starts the hall's window (the test's own title) and waits until it shows, found by its title.
+  void StartHallWindow(const QStringList& extra) {
+    QProcessEnvironment env = Environment();
+    env.insert(QStringLiteral("QIMBO_SERVER"), QStringLiteral(QIMBO_SERVER_PATH));
+    env.insert(QStringLiteral("USER"), QLatin1String(kPlayer));
+    hallProcess_ = std::make_unique<ChildProcess>(QStringLiteral("qimbo-hall"));
+    ASSERT_TRUE(hallProcess_->Start(QStringLiteral(QIMBO_HALL_PATH),
+                                    QStringList{QStringLiteral("--title"), QLatin1String(kTitle)} + extra,
+                                    env));
+    hall_ = hallProcess_.get();
+    ASSERT_TRUE(hallProcess_->WaitForStderr(QStringLiteral("watch button at"), kStartMs));
+    ASSERT_TRUE(SpinUntil([&] { return (hallWindow_ = VisibleHall()).has_value(); }, kStartMs))
+        << "no hall window";
+  }
+
+  // Presses one of the hall's buttons ("start", "watch") with the pointer, where the hall says it lies.
+  void ClickHallButton(const QString& name) {
+    const QRegularExpression at(name + QStringLiteral(" button at (\\d+),(\\d+) size (\\d+)x(\\d+)"));
+    const QRegularExpressionMatch m = at.match(hallProcess_->Stderr());
+    ASSERT_TRUE(m.hasMatch()) << qPrintable(name);
+    const int x = m.captured(1).toInt() + m.captured(3).toInt() / 2;
+    const int y = m.captured(2).toInt() + m.captured(4).toInt() / 2;
+    ASSERT_TRUE(display_.Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), *hallWindow_,
+                              QString::number(x), QString::number(y)}));
+    Click(1);
+  }
+
+  // Closes the hall window with the window manager's close key; the hall must end well.
+  void CloseHall() {
+    EXPECT_TRUE(display_.Xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), *hallWindow_}));
+    PressKey(QStringLiteral("alt+F4"));
+    ASSERT_TRUE(hallProcess_->WaitForExit(kStepMs)) << "the hall did not close";
+    EXPECT_EQ(hallProcess_->ExitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(hallProcess_->ExitCode(), 0);
+    EXPECT_FALSE(hallProcess_->Stderr().contains(QStringLiteral("did not end with its hall")))
+        << "the client ended with its hall, without being told";
+  }
+
   // The hall's last result line, from its notes.
   QString HallLine() const {
     const QStringList lines =
@@ -60,14 +100,32 @@ class HallWindowTest : public E2eTable {
     Click(1);
   }
 
+  // Saves the screen once it shows the hall's window drawn (the window manager animates a window coming
+  // back from the task bar): the middle of the window is its light background, not the black screen.
   void SaveScreen(const QString& name) {
     const QDir dir(QStringLiteral(QIMBO_SCREENSHOT_DIR));
     QDir().mkpath(dir.path());
-    EXPECT_TRUE(display_.Screenshot(dir.filePath(name + QStringLiteral(".png"))));
+    const QString path = dir.filePath(name + QStringLiteral(".png"));
+    EXPECT_TRUE(SpinUntil(
+        [&] {
+          const std::optional<QString> shell =
+              display_.Xdo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), *hallWindow_});
+          if (!shell || !display_.Screenshot(path)) return false;
+          QMap<QString, int> g;
+          for (const QString& line : shell->split(QLatin1Char('\n')))
+            g[line.section(QLatin1Char('='), 0, 0)] = line.section(QLatin1Char('='), 1).toInt();
+          const QImage screen(path);
+          const QPoint middle(g[QStringLiteral("X")] + g[QStringLiteral("WIDTH")] / 2,
+                              g[QStringLiteral("Y")] + g[QStringLiteral("HEIGHT")] / 2);
+          return screen.valid(middle) && qGray(screen.pixel(middle)) > 128;
+        },
+        kStepMs))
+        << "the hall's window never showed on the screen";
   }
 
   std::unique_ptr<ChildProcess> openbox_;
   std::unique_ptr<ChildProcess> hallProcess_;
+  std::optional<QString> hallWindow_;
 };
 
 bool Alive(qint64 pid) {
@@ -79,31 +137,10 @@ bool Alive(qint64 pid) {
 }
 
 TEST_F(HallWindowTest, StartLeaveAndCloseTheHall) {
-  QProcessEnvironment env = Environment();
-  env.insert(QStringLiteral("QIMBO_SERVER"), QStringLiteral(QIMBO_SERVER_PATH));
-  env.insert(QStringLiteral("USER"), QLatin1String(kPlayer));
-  hallProcess_ = std::make_unique<ChildProcess>(QStringLiteral("qimbo-hall"));
-  ASSERT_TRUE(hallProcess_->Start(
-      QStringLiteral(QIMBO_HALL_PATH),
-      {QStringLiteral("--title"), QLatin1String(kTitle), QStringLiteral("--this-machine"),
-       QStringLiteral("--hands"), QStringLiteral("2"), QStringLiteral("--seed"), QStringLiteral("3")},
-      env));
-  hall_ = hallProcess_.get();
-
-  // The window found by its title, and where its start button lies inside it.
-  ASSERT_TRUE(hallProcess_->WaitForStderr(QStringLiteral("start button at"), kStartMs));
-  std::optional<QString> hall;
-  ASSERT_TRUE(SpinUntil([&] { return (hall = VisibleHall()).has_value(); }, kStartMs)) << "no hall window";
-  static const QRegularExpression at(QStringLiteral("start button at (\\d+),(\\d+) size (\\d+)x(\\d+)"));
-  const QRegularExpressionMatch m = at.match(hallProcess_->Stderr());
-  ASSERT_TRUE(m.hasMatch());
-  const int x = m.captured(1).toInt() + m.captured(3).toInt() / 2;
-  const int y = m.captured(2).toInt() + m.captured(4).toInt() / 2;
+  StartHallWindow({QStringLiteral("--this-machine"), QStringLiteral("--hands"), QStringLiteral("2"),
+                   QStringLiteral("--seed"), QStringLiteral("3")});
   SaveScreen(QStringLiteral("hall-before"));
-
-  ASSERT_TRUE(display_.Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), *hall,
-                            QString::number(x), QString::number(y)}));
-  Click(1);
+  ClickHallButton(QStringLiteral("start"));
 
   // The table window opens and the client sits down; the hall steps aside.
   qint64 client = -1;
@@ -143,11 +180,9 @@ TEST_F(HallWindowTest, StartLeaveAndCloseTheHall) {
   // The hall is back with the line on how the table ended.
   ASSERT_TRUE(hallProcess_->WaitForStderr(QStringLiteral("line: You left the table"), kStepMs + 30000))
       << "no result line";
-  ASSERT_TRUE(SpinUntil([&] { return (hall = VisibleHall()).has_value(); }, kStepMs))
+  ASSERT_TRUE(SpinUntil([&] { return (hallWindow_ = VisibleHall()).has_value(); }, kStepMs))
       << "the hall never came back";
   EXPECT_TRUE(HallLine().startsWith(QStringLiteral("You left the table after "))) << qPrintable(HallLine());
-  // Give the window manager and the hall a moment to draw it before the picture.
-  SpinUntil([] { return false; }, 500);
   SaveScreen(QStringLiteral("hall-after"));
 
   // Closing the hall window (the window manager's close key) ends the client and the server it started.
@@ -156,14 +191,38 @@ TEST_F(HallWindowTest, StartLeaveAndCloseTheHall) {
   ASSERT_TRUE(childFile.open(QIODevice::ReadOnly));
   for (const QByteArray& pid : childFile.readAll().trimmed().split(' ')) children << pid.toLongLong();
   ASSERT_EQ(children.size(), 2) << "the hall runs the client and the local server";
-  EXPECT_TRUE(display_.Xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), *hall}));
-  PressKey(QStringLiteral("alt+F4"));
-  ASSERT_TRUE(hallProcess_->WaitForExit(kStepMs)) << "the hall did not close";
-  EXPECT_EQ(hallProcess_->ExitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(hallProcess_->ExitCode(), 0);
+  CloseHall();
   for (qint64 pid : children) EXPECT_TRUE(SpinUntil([pid] { return !Alive(pid); }, kStepMs)) << pid;
-  EXPECT_FALSE(hallProcess_->Stderr().contains(QStringLiteral("did not end with its hall")))
-      << "the client ended with its hall, without being told";
+}
+
+TEST_F(HallWindowTest, WatchOpensAWatcherThatFindsItsHall) {
+  // A hand in progress on a server elsewhere; the hall remembers that server and the user to watch.
+  QFile script(QStringLiteral(QIMBO_E2E_SCENARIOS "/../../../server/scenarios/watch-join.txt"));
+  ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+  const int port = StartServer(QString::fromUtf8(script.readAll()));
+  ASSERT_GT(port, 0);
+  QFile fields(QDir(DataDir()).filePath(QStringLiteral("hall.ini")));
+  ASSERT_TRUE(fields.open(QIODevice::WriteOnly));
+  fields.write(
+      QStringLiteral("[General]\nname=jane\nthisMachine=false\nhost=127.0.0.1\nport=%1\nwatchUser=7001\n")
+          .arg(port)
+          .toUtf8());
+  fields.close();
+  StartHallWindow({});
+  ClickHallButton(QStringLiteral("watch"));
+
+  // The watcher, which looks for the hall titled "Selvane", found it in this hall: it logged in and took
+  // the whole table, and restored its hall as it started.
+  EXPECT_GE(server_->WaitForLine([](const QString& l) { return l.contains(QStringLiteral("] sent 40 ")); },
+                                 kStartMs + 30000),
+            0)
+      << "the watcher never got the table";
+  EXPECT_TRUE(hallProcess_->WaitForLineCount(QStringLiteral("restore"), 1, kStepMs));
+  EXPECT_TRUE(hallProcess_->Stderr().contains(QStringLiteral("line: Watching from the seat of user 7001")));
+  const qint64 watcher = ClientPid();
+  ASSERT_GT(watcher, 0);
+  CloseHall();
+  EXPECT_TRUE(SpinUntil([watcher] { return !Alive(watcher); }, kStepMs));
 }
 
 }  // namespace
