@@ -256,7 +256,7 @@ void HallForm::Watch() {
   }
   connect(watchLink_, &HallWindow::MessageReceived, this, &HallForm::OnMessage);
   hands_ = 0;
-  gameOverBefore_ = server_.LastGameOver();
+  gamesOverBefore_ = server_.GamesOver();
   phase_ = Phase::kStarting;
   SetLine(QStringLiteral("Watching from the seat of user %1 at %2:%3…").arg(f.watchUser).arg(host).arg(port));
   RunClient(BuildLaunchString(f, key_, host, port, setup_.title, true));
@@ -266,7 +266,7 @@ void HallForm::Launch(const QString& host, int port) {
   const HallFields f = ReadFields();
   const QString launch = BuildLaunchString(f, key_, host, port, setup_.title, false);
   hands_ = 0;
-  gameOverBefore_ = server_.LastGameOver();
+  gamesOverBefore_ = server_.GamesOver();
   phase_ = Phase::kStarting;
   if (client_.state() != QProcess::NotRunning && launch == clientLaunch_ && watchLink_ == nullptr) {
     // The table client waits in the hall for the next game: it is told to connect again.
@@ -329,9 +329,8 @@ void HallForm::OnMessage(const desktop::HallRecord& record) {
   // The table restores its hall as it starts too; only a table that has been played ends with a result.
   if (phase_ != Phase::kAtTable) return;
   phase_ = Phase::kIdle;
-  const QString over = server_.LastGameOver();
-  if (!over.isEmpty() && over != gameOverBefore_) {
-    SetLine(QStringLiteral("Game over %1.").arg(over));
+  if (server_.GamesOver() > gamesOverBefore_) {
+    SetLine(QStringLiteral("Game over %1.").arg(server_.LastGameOver()));
   } else {
     SetLine(hands_ == 1 ? QStringLiteral("You left the table after 1 hand.")
                         : QStringLiteral("You left the table after %1 hands.").arg(hands_));

@@ -73,8 +73,8 @@ class HallForm : public QWidget {
   QByteArray clientErr_;     // part of a line of the client's standard error
   QString clientLastError_;  // its last whole line
   Phase phase_ = Phase::kIdle;
-  int hands_ = 0;           // hands dealt at the table since it was started
-  QString gameOverBefore_;  // the local server's last game end when the table was started
+  int hands_ = 0;            // hands dealt at the table since it was started
+  int gamesOverBefore_ = 0;  // games the local server had ended when the table was started
   int serverHands_ = 0, serverTurn_ = 0;
 
   QLineEdit* name_;

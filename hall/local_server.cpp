@@ -43,6 +43,7 @@ void LocalServer::Start(const QString& program, int hands, int turnSeconds, std:
   pending_.clear();
   lastLine_.clear();
   gameOver_.clear();
+  gamesOver_ = 0;
   // Robots fill the table soon after the player sits and think quickly; the table plays game after game
   // until the hall ends it.
   QStringList args{QStringLiteral("--port"),         QStringLiteral("0"),
@@ -84,7 +85,10 @@ void LocalServer::OnOutput() {
       }
     }
     const qsizetype over = line.indexOf(QStringLiteral(" game over "));
-    if (over >= 0) gameOver_ = line.mid(over + 11);
+    if (over >= 0) {
+      gameOver_ = line.mid(over + 11);
+      ++gamesOver_;
+    }
   }
   std::fflush(stderr);
 }

@@ -25,6 +25,8 @@ class LocalServer : public QObject {
   int Port() const { return port_; }
   // The last game's end as the server reported it ("after N hands | coins ..."), empty before the first.
   QString LastGameOver() const { return gameOver_; }
+  // How many games the server has reported over since it started.
+  int GamesOver() const { return gamesOver_; }
 
  Q_SIGNALS:
   void Ready(int port);
@@ -37,6 +39,7 @@ class LocalServer : public QObject {
   QByteArray pending_;  // part of a line not yet ended
   QString lastLine_;
   QString gameOver_;
+  int gamesOver_ = 0;
   int port_ = 0;
 };
 
