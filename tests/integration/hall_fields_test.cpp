@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "child_process.h"
 #include "hall/hall_fields.h"
+#include "hall/local_server.h"
 #include "shell/launch_params.h"
 
 namespace qimbo::hall {
@@ -164,6 +166,68 @@ TEST(HallFieldsTest, AFirstRunStartsOnThisMachineWithTwentySecondTurns) {
   EXPECT_EQ(f.turnSeconds, 20);
   EXPECT_FALSE(f.name.isEmpty());
   EXPECT_FALSE(CheckHallFields(f, false).has_value()) << "a first run can start at once";
+}
+
+}  // namespace
+}  // namespace qimbo::hall
+
+namespace qimbo::hall {
+namespace {
+
+// A stand-in for qimbo-server: a shell script that prints what the server would and then waits or ends.
+class LocalServerTest : public ::testing::Test {
+ protected:
+  QString Script(const char* body) {
+    EXPECT_TRUE(dir_.isValid());
+    const QString path = QDir(dir_.path()).filePath(QStringLiteral("server-%1.sh").arg(++scripts_));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("#!/bin/sh\n") + body);
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+  }
+
+  QTemporaryDir dir_;
+  int scripts_ = 0;
+};
+
+TEST_F(LocalServerTest, ReportsItsPortAndCountsTheGamesItEnds) {
+  LocalServer server;
+  int ready = 0;
+  QObject::connect(&server, &LocalServer::Ready, [&ready](int port) { ready = port; });
+  server.Start(Script("echo 'listening on port 40123'\n"
+                      "echo 'table 0 hand 1: robot01 wins'\n"
+                      "echo 'table 0 game over after 1 hands | coins 1 2 3 4'\n"
+                      "echo 'table 0 game over after 1 hands | coins 1 2 3 4'\n"
+                      "exec sleep 60\n"),
+               1, 20, std::nullopt);
+  ASSERT_TRUE(qimbo::testing::SpinUntil([&] { return server.GamesOver() == 2; }, 20000));
+  EXPECT_EQ(ready, 40123);
+  EXPECT_EQ(server.Port(), 40123);
+  EXPECT_EQ(server.LastGameOver(), QStringLiteral("after 1 hands | coins 1 2 3 4"));
+  server.Stop();
+  EXPECT_FALSE(server.Running());
+}
+
+TEST_F(LocalServerTest, AServerThatEndsOrNeverStartsFailsWithTheReason) {
+  const struct {
+    QString program;
+    const char* reason;
+  } cases[] = {
+      {Script("echo 'qimbo-server: cannot listen on port 0: busy' >&2\nexit 2\n"),
+       "the local server ended (code 2): qimbo-server: cannot listen on port 0: busy"},
+      {QDir(dir_.path()).filePath(QStringLiteral("no-such-server")), "cannot start"},
+  };
+  for (const auto& c : cases) {
+    LocalServer server;
+    QString why;
+    QObject::connect(&server, &LocalServer::Failed, [&why](const QString& text) { why = text; });
+    server.Start(c.program, 1, 20, std::nullopt);
+    ASSERT_TRUE(qimbo::testing::SpinUntil([&] { return !why.isEmpty(); }, 20000)) << c.reason;
+    EXPECT_TRUE(why.startsWith(QLatin1String(c.reason))) << qPrintable(why);
+    EXPECT_EQ(server.Port(), 0);
+  }
 }
 
 }  // namespace
