@@ -6,7 +6,7 @@ BUILD_FUZZ ?= build-fuzz
 FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build test unit-san core-only bench fuzz fuzz-seeds play contact-sheet format clean
+.PHONY: all deps build test unit-san core-only bench fuzz fuzz-seeds play package contact-sheet format clean
 
 all: build
 
@@ -52,6 +52,14 @@ fuzz-seeds:
 
 play: build
 	tools/play.sh $(BUILD)
+
+# The Debian package $(BUILD)/qimbo_<version>_<arch>.deb, then its test (unpacked into a fresh tree, one hand
+# played by the programs from there, about two minutes) and lintian, which fails on errors only.
+package: build
+	rm -f $(BUILD)/qimbo_*.deb
+	cd $(BUILD) && cpack -G DEB
+	tools/test-package.py $(BUILD)/qimbo_*.deb
+	lintian --fail-on error $(BUILD)/qimbo_*.deb
 
 # Every picture and the tiles as the table lays them, on one sheet: $(BUILD)/contact-sheet.png.
 contact-sheet: build

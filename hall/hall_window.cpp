@@ -48,6 +48,12 @@ int HallWindow::Post(const desktop::HallRecord& record) {
   return reached;
 }
 
+void HallWindow::Close() {
+  server_->close();
+  const QList<QLocalSocket*> tables = tables_;
+  for (QLocalSocket* table : tables) table->abort();
+}
+
 void HallWindow::OnNewConnection() {
   while (QLocalSocket* table = server_->nextPendingConnection()) {
     tables_.append(table);

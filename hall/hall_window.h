@@ -35,6 +35,9 @@ class HallWindow : public QObject {
   // Posts a message to every connected table; returns how many were reached.
   int Post(const desktop::HallRecord& record);
   int TableCount() const { return static_cast<int>(tables_.size()); }
+  // The window goes away: no table can find it any more and every link to it is closed, which ends the
+  // tables that belong to it.
+  void Close();
 
  Q_SIGNALS:
   void MessageReceived(const qimbo::desktop::HallRecord& record);

@@ -6,7 +6,8 @@ packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format libgtest-d
   sox espeak-ng  # the build makes the table's sound effects and spoken calls with these
   pulseaudio  # a private sound server with a silent sink, so the sound test hears the client play
   xvfb xdotool openbox  # a real X server, pointer and window manager for the end-to-end tests
-  dante-server)  # a real SOCKS5 proxy for the tests of the table behind one
+  dante-server  # a real SOCKS5 proxy for the tests of the table behind one
+  dpkg-dev fakeroot lintian)  # `make package` builds the .deb (dpkg-shlibdeps) and its test checks it
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

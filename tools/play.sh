@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# A local game on one machine: qimbo-server runs a table in game mode, qimbo-hall opens the hall window and
-# starts qimbo, which sits down as "jane"; three robots take the other seats.
+# A local game on one machine.
 #
 #   tools/play.sh BUILD_DIR
 #
-# With a screen ($DISPLAY or $WAYLAND_DISPLAY) the table window opens and you play against the robots; the game
-# ends after PLAY_HANDS hands (default 16) or when you close the window. Without a screen everything runs
-# offscreen with the client in robot mode: each hand's settlement is printed as the game goes, and the script
-# exits 0 when the game is over (PLAY_HANDS, default 4 offscreen). PLAY_SEED picks the walls and dice.
+# With a screen ($DISPLAY or $WAYLAND_DISPLAY) the hall's window opens with "this machine" filled in and starts
+# the game at once: qimbo-hall runs qimbo-server with three robots and starts qimbo, whose table window opens.
+# A game is PLAY_HANDS hands (default 16) of 20 s turns; leaving the table brings the hall back, where Start
+# begins the next game. The script returns when the hall window is closed, which ends the table and the server.
+# Without a screen everything runs offscreen: qimbo-server runs a table in game mode, the hall (headless)
+# starts qimbo, which sits down as "jane" in robot mode; each hand's settlement is printed as the game goes,
+# and the script exits 0 when the game is over (PLAY_HANDS, default 4 offscreen). PLAY_SEED picks the walls and
+# dice.
 set -euo pipefail
 
 build=${1:?usage: tools/play.sh BUILD_DIR}
@@ -44,17 +47,19 @@ mkdir -p "$QIMBO_RUNTIME_DIR" "$QIMBO_DATA_DIR"
 chmod 700 "$QIMBO_RUNTIME_DIR"
 export QIMBO_CLIENT=$client
 
-screen=0
 if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
-  screen=1
-  hands=${PLAY_HANDS:-16}
-  turn=10
-else
-  # Nobody watches: the client's own robot plays, and the turn clock is short.
-  export QT_QPA_PLATFORM=offscreen QIMBO_HEADLESS=1 QIMBO_ROBOT=1
-  hands=${PLAY_HANDS:-4}
-  turn=2
+  export QIMBO_SERVER=$server
+  echo "play: the hall opens and starts a game on this machine; close the hall window to end"
+  status=0
+  "$hall" --title "$title" --this-machine --hands "${PLAY_HANDS:-16}" --turn-seconds 20 --seed "$seed" \
+    --start || status=$?
+  exit "$status"
 fi
+
+# Nobody watches: the client's own robot plays, and the turn clock is short.
+export QT_QPA_PLATFORM=offscreen QIMBO_HEADLESS=1 QIMBO_ROBOT=1
+hands=${PLAY_HANDS:-4}
+turn=2
 # Headless play gives up after this long; a hand takes one to two minutes.
 limit_seconds=${PLAY_LIMIT_SECONDS:-$((hands * 240 + 60))}
 
@@ -81,12 +86,6 @@ launch="$player\$demo-key\$127.0.0.1\$$port\$Local table\$0\$\$\$\$\$1\$$title\$
 "$hall" --title "$title" -- "$launch" >"$work/hall.log" 2>&1 &
 hall_pid=$!
 pids+=("$hall_pid")
-
-if ((screen)); then
-  echo "play: the table is open (server on port $port, $hands hands); close its window to end"
-  wait "$hall_pid" || true
-  exit 0
-fi
 
 echo "play: offscreen; $player and three robots play $hands hands on port $port (robot mode)"
 # The settlement of every hand (each seat's change and coins after it) and the end of the game.

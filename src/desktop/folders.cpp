@@ -23,13 +23,35 @@ void SetError(QString* error, const QString& text) {
   if (error) *error = text;
 }
 
+QString ProgramFolder() {
+  if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
+  return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+}
+
+// `<prefix>/<sub>` when the program lies in `<prefix>/bin` and that folder exists: the program is installed.
+QString InstalledFolder(const char* sub) {
+  const QDir bin(ProgramFolder());
+  if (bin.dirName() != QLatin1String("bin")) return {};
+  const QString folder = QDir::cleanPath(bin.filePath(QStringLiteral("../") + QLatin1String(sub)));
+  return QFileInfo(folder).isDir() ? folder : QString();
+}
+
 }  // namespace
+
+QString ModuleFolder() {
+  const QString installed = InstalledFolder("lib/qimbo");
+  return installed.isEmpty() ? ProgramFolder() : installed;
+}
+
+QString BuiltSoundsFolder() {
+  const QString installed = InstalledFolder("share/qimbo/common");
+  return installed.isEmpty() ? ProgramFolder() : installed;
+}
 
 QString GameFolder() {
   const QString home = EnvPath("QIMBO_HOME");
   if (!home.isEmpty()) return QDir(home).absolutePath();
-  if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
-  return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+  return ModuleFolder();
 }
 
 QString DataFolder() {

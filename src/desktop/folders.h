@@ -5,7 +5,17 @@
 
 namespace qimbo::desktop {
 
-// The game folder (read only): $QIMBO_HOME, else the folder of the running executable.
+// The folder of the client's own modules (the web view, the sample item component): <prefix>/lib/qimbo when
+// the program runs from <prefix>/bin of an installed tree that has it, else the program's own folder, as in
+// the build folder.
+QString ModuleFolder();
+
+// The folder whose "../common/music/" and "../common/zorb/" hold the sounds the client ships with: in an
+// installed tree <prefix>/share/qimbo/common itself (its "../common" is itself), else the program's own
+// folder, beside which the build makes them.
+QString BuiltSoundsFolder();
+
+// The game folder (read only): $QIMBO_HOME, else the module folder.
 QString GameFolder();
 
 // The data folder (written): $QIMBO_DATA_DIR, else $XDG_DATA_HOME/qimbo, else ~/.local/share/qimbo. Created.

@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
 
   qimbo::desktop::DesktopServices services(*runtime, qimbo::desktop::DataFolder());
   qimbo::Client client(services.Services(), qimbo::desktop::GameFolder().toStdString());
-  // The client's own sounds lie beside the program, wherever the game folder is.
-  client.sound.builtFolder = QCoreApplication::applicationDirPath().toStdString();
+  // The client's own sounds lie beside the program (or where it was installed), wherever the game folder is.
+  client.sound.builtFolder = qimbo::desktop::BuiltSoundsFolder().toStdString();
   qimbo::desktop::PictureStore pictures(qimbo::desktop::GameFolder());
   qimbo::desktop::MainForm form(client, services.Events(), pictures);
   services.MessageBox().SetParent(&form);

@@ -1,12 +1,12 @@
 #include "desktop/web_panel.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
 
+#include "desktop/folders.h"
 #include "desktop/scene_painter.h"
 #include "shell/web_address.h"
 
@@ -30,7 +30,7 @@ MakeWebViewFunction LoadModule(const QString& path, QString* error) {
 QString WebViewModulePath() {
   const QString named = qEnvironmentVariable("QIMBO_WEBVIEW_MODULE");
   if (!named.isEmpty()) return named;
-  return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libqimbo_webview.so"));
+  return QDir(ModuleFolder()).filePath(QStringLiteral("libqimbo_webview.so"));
 }
 
 QtWebPanel::QtWebPanel(const CoreEvents& events, QString modulePath)

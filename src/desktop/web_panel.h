@@ -45,7 +45,8 @@ class QtWebPanel : public platform::WebPanel {
   bool moduleFailed_ = false;
 };
 
-// The web view module's file: beside the program, or where QIMBO_WEBVIEW_MODULE names it.
+// The web view module's file: in the module folder (beside the program, or where it was installed), or where
+// QIMBO_WEBVIEW_MODULE names it.
 QString WebViewModulePath();
 
 }  // namespace qimbo::desktop

@@ -137,8 +137,13 @@ qint64 E2eTable::ClientPid() const {
   if (!hall_) return -1;
   QFile file(QStringLiteral("/proc/%1/task/%1/children").arg(hall_->Pid()));
   if (!file.open(QIODevice::ReadOnly)) return -1;
-  const QByteArray pids = file.readAll().trimmed();
-  return pids.isEmpty() ? -1 : pids.split(' ').first().toLongLong();
+  // A hall that runs a table on this machine has started its server too.
+  for (const QByteArray& pid : file.readAll().trimmed().split(' ')) {
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid)));
+    if (!pid.isEmpty() && comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "qimbo")
+      return pid.toLongLong();
+  }
+  return -1;
 }
 
 std::optional<SceneDump> E2eTable::Dump() {
@@ -204,7 +209,7 @@ std::optional<SceneDump> E2eTable::WaitForScene(const std::function<bool(const S
   const bool held = SpinUntil(
       [&] {
         // A step that failed has ended the scenario: nothing more will come.
-        if (!server_->Running()) return true;
+        if (server_ && !server_->Running()) return true;
         last = Dump();
         if (last && holds(*last)) return true;
         // The client draws on a shared machine: give it room between two pictures.
@@ -212,7 +217,7 @@ std::optional<SceneDump> E2eTable::WaitForScene(const std::function<bool(const S
         return false;
       },
       timeoutMs);
-  if (!server_->Running()) {
+  if (server_ && !server_->Running()) {
     ADD_FAILURE() << "the scenario ended before the table showed " << what << ": "
                   << qPrintable(server_->Stderr());
     return std::nullopt;

@@ -102,6 +102,29 @@ TEST_F(HallProgramTest, EndsWithTheClientsExitCode) {
   }
 }
 
+TEST_F(HallProgramTest, ConsoleHallWithADisplayWhenHeadlessOrGivenALaunchString) {
+  // A display nobody can open: a hall that tried to show its window would fail instead of running the
+  // client. Qt's title option must not take the hall's own.
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QIMBO_RUNTIME_DIR"), runtime_);
+  env.insert(QStringLiteral("QIMBO_CLIENT"), QStringLiteral("/bin/sh"));
+  env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":9999"));
+  env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+  env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  const QStringList cases[] = {
+      {QStringLiteral("--title"), QStringLiteral("Console 1"), QStringLiteral("--"), QStringLiteral("-c"),
+       QStringLiteral("exit 5")},
+      {QStringLiteral("--headless"), QStringLiteral("--title"), QStringLiteral("Console 2"),
+       QStringLiteral("--"), QStringLiteral("-c"), QStringLiteral("exit 5")},
+  };
+  for (const QStringList& args : cases) {
+    ChildProcess& hall = halls_.emplace_back(QStringLiteral("qimbo-hall"));
+    ASSERT_TRUE(hall.Start(QStringLiteral(QIMBO_HALL_PATH), args, env));
+    ASSERT_TRUE(hall.WaitForExit(kWaitMs)) << qPrintable(args.join(QLatin1Char(' ')));
+    EXPECT_EQ(hall.ExitCode(), 5) << qPrintable(hall.Stderr());
+  }
+}
+
 TEST_F(HallProgramTest, PrintsTheTablesMessagesAndSendsItsOwn) {
   ChildProcess& hall = StartHall(QStringLiteral("Messages"), QStringLiteral("exec sleep 60"),
                                  QStringLiteral("await 1127\nsend 1024\n"));
