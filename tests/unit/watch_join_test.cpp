@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <ostream>
 #include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "commands/seating.h"
@@ -19,16 +17,7 @@ namespace {
 // Own seat 0 (bit 1); position 1 is seat bit 8, position 2 bit 4, position 3 bit 2.
 constexpr int kSeatOfPosition[4] = {1, 8, 4, 2};
 constexpr const char* kWatchAlice = "alice$key$127.0.0.1$9000$Room 1$7001";
-constexpr const char* kWatchAnyone = "alice$key$127.0.0.1$9000$Room 1";
 constexpr int kFaceIds = 201;  // picture id of tile picture index 0
-
-// How a sprite looks on the table, whatever its number.
-using Look = std::tuple<bool, double, double, double, double, int>;
-
-Look LookOf(const scene::Control& s) {
-  if (!s.visible) return {false, 0, 0, 0, 0, 0};
-  return {true, s.x, s.y, s.w, s.h, s.picture};
-}
 
 // One pair of a snapshot frame.
 struct Pair {
@@ -75,13 +64,6 @@ class WatchJoin : public TableFixture {
     const char* names[4] = {"alice", "erin", "dave", "carol"};  // by seat number 0-3
     const char* avatars[4] = {"m3", "w3", "m1", "w1"};
     for (int s = 0; s < 4; ++s) Dispatch(SeatedProfile(1 << s, names[s], avatars[s], 7001 + s));
-  }
-
-  std::vector<Look> AllLooks() {
-    std::vector<Look> looks;
-    for (int n = 0; n < 136; ++n) looks.push_back(LookOf(Sprite(n)));
-    std::sort(looks.begin(), looks.end());
-    return looks;
   }
 
   // Slots are indexed only where they must be: a test that walks the records checks that first.
