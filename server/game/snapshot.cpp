@@ -8,24 +8,8 @@ namespace qimbo::game {
 
 namespace {
 
-constexpr std::size_t kPairsAt = 16, kPairs = 24, kPenAt = 64, kPenTiles = 24;
+constexpr std::size_t kPairsAt = 16, kPairs = 24;
 constexpr int kConcealed = 0x10, kMeld = 0x20;
-
-// The slot state a meld's tiles take on the table.
-int SlotState(rules::MeldKind kind) {
-  switch (kind) {
-    case rules::MeldKind::Chow:
-      return 2;
-    case rules::MeldKind::Pung:
-      return 3;
-    case rules::MeldKind::KongWithDiscard:
-      return 4;
-    case rules::MeldKind::AddedKong:
-      return 6;
-    default:
-      return 5;  // a concealed kong and the two opening sets
-  }
-}
 
 char MeldLetter(rules::MeldKind kind) {
   switch (kind) {
@@ -47,12 +31,11 @@ char MeldLetter(rules::MeldKind kind) {
   return '?';
 }
 
-// The tiles of a meld in the order its claim names them: the winds as the set's claim does (east, south,
-// north) with west after them, so that a watcher lays the set as the players' tables saw it laid.
+// The tiles of a meld (the watcher sorts them itself).
 std::vector<rules::Tile> MeldTiles(const rules::Meld& m) {
   switch (m.kind) {
     case rules::MeldKind::WindSet:
-      return {rules::kEast, rules::kSouth, rules::kNorth, rules::kWest};
+      return {rules::kEast, rules::kSouth, rules::kWest, rules::kNorth};
     case rules::MeldKind::DragonSet:
       return {rules::kRed, rules::kGreen, rules::kWhite};
     case rules::MeldKind::Chow:
@@ -66,10 +49,6 @@ std::string Hex(int v) {
   char b[8];
   std::snprintf(b, sizeof b, "%02x", v & 0xFF);
   return b;
-}
-
-int Mod136(int v) {
-  return ((v % rules::kWallSize) + rules::kWallSize) % rules::kWallSize;
 }
 
 // How many wall slots the back end has given, the indicator it stepped over included.
@@ -88,6 +67,18 @@ std::int64_t UserNumber(int table, int seat) {
   return 1000LL * (table + 1) + seat + 1;
 }
 
+// Every tile the hand has taken from the wall so far, from the front or the back end: in hands, in melds and
+// in the pens.
+int TilesOutOfTheWall(const rules::HandEngine& engine) {
+  std::size_t out = 0;
+  for (int seat = 0; seat < 4; ++seat) {
+    const rules::SeatHand& h = engine.Hand(seat);
+    for (const rules::Meld& m : h.melds) out += MeldTiles(m).size();
+    out += h.concealed.size() + engine.Discards(seat).size();
+  }
+  return static_cast<int>(out);
+}
+
 net::CommandFrame SeatSnapshot(const rules::HandEngine& engine, int seat) {
   const rules::Wall& wall = engine.GetWall();
   const std::vector<rules::Tile>& pen = engine.Discards(seat);
@@ -95,7 +86,10 @@ net::CommandFrame SeatSnapshot(const rules::HandEngine& engine, int seat) {
   r.command = 40;
   r.Seat = static_cast<std::uint8_t>(1 << (seat & 3));
   r.detail = static_cast<std::uint8_t>(std::min<std::size_t>(pen.size(), 255));
-  r.value[1] = static_cast<std::int16_t>(Mod136(wall.FrontCursor() - wall.Break().frontCursor));
+  // A watcher hands out the sprites of every tile taken, kong replacements too, from the wall's front on,
+  // skips one, and lays the pens behind them; the wall it shows starts after them. So the front count
+  // covers all of them: the next tile drawn comes from the wall, never out of a pen.
+  r.value[1] = static_cast<std::int16_t>(TilesOutOfTheWall(engine) + 1);
   r.value[3] = static_cast<std::int16_t>(rules::kWallSize - 1 - BackSteps(wall));
   net::CommandFrame f{};
   net::EncodeHeader(r, f);
@@ -109,10 +103,9 @@ net::CommandFrame SeatSnapshot(const rules::HandEngine& engine, int seat) {
   };
   const rules::SeatHand& h = engine.Hand(seat);
   for (const rules::Meld& m : h.melds) {
-    for (rules::Tile t : MeldTiles(m)) add(kMeld | SlotState(m.kind), t);
+    for (rules::Tile t : MeldTiles(m)) add(kMeld, t);
   }
   for (rules::Tile t : h.concealed) add(kConcealed, t);
-  for (std::size_t i = 0; i < pen.size() && i < kPenTiles; ++i) f[kPenAt + i] = pen[i];
   return f;
 }
 

@@ -16,11 +16,9 @@ namespace qimbo::game {
 // to follow the game from that seat.
 std::int64_t UserNumber(int table, int seat);
 
-// Command 40 for `seat`: its discard count (detail), the tiles drawn from the front of the wall (value[1])
-// and 135 less the wall slots the back end has given (value[3]); then 24 (kind, tile) pairs, the meld tiles
-// first with the meld's slot state in the kind's low nibble (0x22 chow, 0x23 pung, 0x24 kong with a discard,
-// 0x25 concealed kong or opening set, 0x26 added kong), then the concealed tiles (0x10); bytes 64-87 the
-// first 24 tiles of the pen in the order they were thrown.
+// Command 40 for `seat`: its discard count (detail), the front count (value[1]: every tile taken from the
+// wall so far, plus one) and the tail count (value[3]: 135 less the wall slots the back end has given); then
+// 24 (kind, tile) pairs, its meld tiles (kind 0x20) and its concealed tiles (0x10); nothing else.
 net::CommandFrame SeatSnapshot(const rules::HandEngine& engine, int seat);
 
 // "wall W | seat 0 hand H melds M pen P | seat 1 ...": W tiles still standing in the wall (the one turned up

@@ -43,23 +43,14 @@ struct GameState {
   std::array<net::CommandFrame, 4> WatchProfileFrames{};
 
   // Watch mode: joining a hand in progress. The start of the join names the dealer and the hand's throws;
-  // then one snapshot frame per seat describes its melds, concealed tiles and discards, kept here by table
-  // position until the fourth lays the whole table out.
+  // then one snapshot frame per seat lays out its melds and concealed tiles and gives its discard count; the
+  // fourth lays out the wall and the discards.
   std::uint8_t DealerSeat = 0;
   std::array<std::int16_t, 2> SnapshotDice{};
   std::array<std::int16_t, 4> SnapshotDiscards{};
   std::int16_t SnapshotFrontCount = 0;  // tiles the hand has drawn from the front of the wall
-  std::int16_t SnapshotTailCount = 0;   // 135 less the wall slots the back end has given
+  std::int16_t SnapshotTailCount = 0;   // where the wall's back end stands
   std::int16_t SnapshotTaken = 0;       // wall sprites the snapshot has handed out
-  struct SeatSnapshot {
-    int meldCount = 0;
-    std::array<std::uint8_t, 24> meldTiles{};
-    std::array<std::uint8_t, 24> meldKinds{};  // the kind byte of each meld tile
-    int concealedCount = 0;
-    std::array<std::uint8_t, 14> concealed{};
-    std::array<std::uint8_t, 24> discards{};  // the tiles of the pen in order, 0 where not named
-  };
-  std::array<SeatSnapshot, 4> snapshotSeats{};
 
   // The hand.
   std::uint8_t DiceDoubling = 0;

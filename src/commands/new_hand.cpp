@@ -232,6 +232,7 @@ void HandleWildTileReveal(Client& c, net::CommandRecord& info) {
   t.Dice[1] = info.value[1];
   const int trimmed = 2 * (info.value[0] + info.value[1]);
   t.IndicatorSlot = model::WallSlot(t.ReplacementCursor - trimmed + 2);
+  t.IndicatorSlotKnown = true;
   RollDice(c, t.Dice, 1);
   t.WildTile = info.value[2];
   t.IndicatorTile = info.value[3];

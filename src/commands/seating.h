@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace qimbo {
 struct Client;
@@ -27,6 +28,10 @@ const char* DealerWindName(std::uint8_t seatBit);
 // player's seat (found by the user number of the launch string), mark the dealer and break the wall of the
 // hand being joined. Nothing changes when the watched player is not among them.
 void RebuildWatchedSeats(Client& c);
+
+// A watcher's snapshot lays a seat's meld tiles in this order: dots first, then characters, bamboo and
+// honours, each in rising rank (the first n tiles of the list; the rest stay where they are).
+void SortMeldTiles(std::vector<int>& tiles, int n);
 
 // The smallest wealth value above 0 among the seats, 0 when none has one.
 std::int32_t MinPositiveWealth(const Client& c);

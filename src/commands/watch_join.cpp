@@ -5,13 +5,11 @@
 #include "commands/new_hand.h"
 #include "commands/profile.h"
 #include "commands/seating.h"
-#include "model/apply_claim.h"
 #include "shell/client.h"
 #include "table/claim_drawing.h"
 #include "table/geometry.h"
 #include "table/sprites.h"
 #include "table/table_reset.h"
-#include "table/watch_claims.h"
 #include "table/watch_drawing.h"
 
 namespace qimbo::commands {
@@ -21,252 +19,226 @@ namespace qimbo::commands {
 // Frame layouts (received):
 //   41 WatchStart    Seat = the dealer; value[0], value[1] the totals of the hand's first and second throws;
 //                    value[2] the tile kind of set-aside row B; value[3] the tile turned up in the wall
-//   40 SeatSnapshot  Seat = the seat described; detail = the tiles in its pen; value[1] the tiles the hand
-//   has
-//                    drawn from the front of the wall; value[3] 135 less the wall slots the back end has
-//                    given (kong replacements); bytes 16-63 24 pairs (kind, tile): kind 0x1x a concealed
-//                    tile, 0x2x a meld tile whose low nibble is the meld's slot state (2 chow, 3 pung, 4 kong
-//                    with the discard, 5 concealed kong or opening set, 6 added kong; 0 says nothing, and a
-//                    red dragon or a tile of the row-B kind is then set aside); other kinds are skipped;
-//                    bytes 64-87 the tiles of the pen in the order they were thrown (0 where not named: those
-//                    lie face down)
+//   40 SeatSnapshot  Seat = the seat described; detail = its discards so far; value[1] the tiles taken from
+//                    the front of the wall (the largest of the four frames counts); value[3] the tail count
+//                    for the wall's back end (the smallest counts); bytes 16-63 24 pairs (kind, tile):
+//                    kind AND 0xF0 = 0x20 a meld tile, 0x10 a concealed tile, any other kind is skipped
 
 namespace {
 
 constexpr std::size_t kPairsAt = 16;
 constexpr std::size_t kPairs = 24;
-constexpr std::size_t kPenTilesAt = 64;
+constexpr std::size_t kConcealedMax = 14;  // a hand never holds more; later concealed pairs have no place
 constexpr int kKindConcealed = 0x10;
 constexpr int kKindMeld = 0x20;
 constexpr int kRedDragon = 0x15;
 constexpr int kAsideRow = 4;  // a kind has four copies: a set-aside row holds at most four
+// The last slot a snapshot's meld tile may take: the meld area's end never passes slot 18.
+constexpr int kLastMeldSlot = model::kSlotCount - 2;
 
-using Seat = GameState::SeatSnapshot;
+// Meld sizes of a watched table, and where a snapshot puts things. Plain pixel offsets (18, 17, 15, 10, 5,
+// 2) are the same at any scale; the tile sizes are scaled.
+using table::kWatchMeldSizes;
 
-int TileAt(const Seat& s, int i) {
-  return s.meldTiles[static_cast<std::size_t>(i)];
+// The next sprite the snapshot hands out: the wall's sprites from the front cursor on, in order. -1 once all
+// 136 have been handed out (a frame that claims more tiles than the table has).
+int NextSnapshotSprite(const Client& c) {
+  if (c.game.SnapshotTaken < 0 || c.game.SnapshotTaken >= model::kSpriteCount) return -1;
+  return model::WallSlot(c.table.SpriteCursor + c.game.SnapshotTaken);
 }
 
-// The claim a meld's slot state stands for; 0 when the state says nothing.
-int ClaimOfState(int state) {
-  switch (state) {
-    case model::kSlotChow:
-      return model::kClaimChow;
-    case model::kSlotPung:
-      return model::kClaimPung;
-    case model::kSlotKongFromDiscard:
-      return model::kClaimKongWithDiscard;
-    case model::kSlotConcealedKong:
-      return model::kClaimConcealedKong;
-    case model::kSlotAddedKong:
-      return model::kClaimAddedKong;
-    default:
-      return 0;
-  }
+void Stack(Client& c, scene::Control& s, int how) {
+  if (how > 0) c.scene.BringToFront(s);
+  if (how < 0) c.scene.SendToBack(s);
 }
 
-bool Equal(const std::vector<int>& tiles, std::size_t at, std::size_t n) {
-  if (at + n > tiles.size()) return false;
-  for (std::size_t k = 1; k < n; ++k) {
-    if (tiles[at + k] != tiles[at]) return false;
-  }
-  return true;
-}
-
-// The n tiles from `at` are exactly the tiles first .. first + n - 1, in any order.
-bool IsRun(const std::vector<int>& tiles, std::size_t at, std::size_t n, int first) {
-  if (at + n > tiles.size()) return false;
-  std::vector<int> part(tiles.begin() + static_cast<std::ptrdiff_t>(at),
-                        tiles.begin() + static_cast<std::ptrdiff_t>(at + n));
-  std::sort(part.begin(), part.end());
-  for (std::size_t k = 0; k < n; ++k) {
-    if (part[k] != first + static_cast<int>(k)) return false;
-  }
-  return true;
-}
-
-struct Meld {
-  int kind;
-  model::ClaimTiles tiles;
-};
-
-// The meld tiles of a seat in the order the server lists them, cut into melds: three tiles, four for a kong
-// and for the four winds, three for the three dragons. A meld that says its kind keeps it; otherwise four
-// equal tiles are a kong with the discard, the winds and dragons an opening set, three equal tiles a pung
-// and anything else a chow. Melds keep their own order (a chow stays as claimed), which sorting would lose.
-std::vector<Meld> CutMelds(const std::vector<int>& tiles, const std::vector<int>& states) {
-  std::vector<Meld> melds;
-  std::size_t i = 0;
-  while (i + 3 <= tiles.size()) {
-    int kind = ClaimOfState(states[i]);
-    const bool winds = IsRun(tiles, i, 4, 0x11);
-    const bool dragons = IsRun(tiles, i, 3, kRedDragon);
-    if (kind == 0) {
-      if (Equal(tiles, i, 4)) {
-        kind = model::kClaimKongWithDiscard;
-      } else if (winds || dragons) {
-        kind = model::kClaimConcealedKong;
-      } else {
-        kind = Equal(tiles, i, 3) ? model::kClaimPung : model::kClaimChow;
-      }
-    }
-    std::size_t size = 3;
-    if (kind == model::kClaimKongWithDiscard || kind == model::kClaimAddedKong ||
-        (kind == model::kClaimConcealedKong && !dragons)) {
-      size = 4;
-    }
-    if (i + size > tiles.size()) break;
-    Meld m{kind, {}};
-    for (std::size_t k = 0; k < 3; ++k) m.tiles[k] = static_cast<std::int16_t>(tiles[i + k]);
-    // A kong of four equal tiles travels as its tile three times, as the claim would.
-    if (size == 4 && !winds) m.tiles.fill(static_cast<std::int16_t>(tiles[i + 3]));
-    melds.push_back(m);
-    i += size;
-  }
-  return melds;
-}
-
-// Puts n sprites into the (empty) run of position p as a claim would find them there. False when the wall
-// has no more sprites for them.
-bool StageRun(Client& c, int p, int n, table::SnapshotSprites& sprites) {
+// Red dragons to row A, tiles of the row-B kind to row B, each row stacked up above the hand's start; they
+// leave the meld list.
+void SetAsideRows(Client& c, int p, std::vector<int>& melds) {
   model::PositionRecord& r = c.table.custom[static_cast<std::size_t>(p)];
-  for (int k = 0; k < n; ++k) {
-    const int slot = r.handStart + r.handCount;
-    const int sprite = sprites.Next();
-    if (!model::ValidSlot(slot) || sprite < 0) return false;
-    r.slots[static_cast<std::size_t>(slot)] = {model::kSlotConcealed, 0, static_cast<std::int16_t>(sprite)};
-    ++r.handCount;
-  }
-  return true;
-}
-
-// One meld laid out as the claim laid it at a table that saw it: the concealed tiles it took and the discard
-// it took come from the wall in the order the hand took them, and the claim's own layout places them.
-void LayMeld(Client& c, int p, int kind, const model::ClaimTiles& tiles, table::SnapshotSprites& sprites) {
-  model::TableState& t = c.table;
-  model::PositionRecord& r = t.custom[static_cast<std::size_t>(p)];
-  const int takes = table::WatchedMeldTakes(kind, tiles);
-  model::PositionRecord trial = r;
-  trial.handCount = static_cast<std::int16_t>(trial.handCount + takes);
-  if (!model::RecordFits(trial, kind, takes)) return;  // a fifth meld has no place
-  const int run = r.handCount;
-  if (!StageRun(c, p, takes, sprites)) {
-    for (int s = r.handStart + run; s < r.handStart + r.handCount && model::ValidSlot(s); ++s)
-      r.slots[static_cast<std::size_t>(s)] = {};
-    r.handCount = static_cast<std::int16_t>(run);
-    return;
-  }
-  if (kind == model::kClaimChow || kind == model::kClaimPung || kind == model::kClaimKongWithDiscard) {
-    t.LastDiscardSprite = static_cast<std::int16_t>(sprites.Next());
-  }
-  table::LayWatchedMeld(c, kind, p, tiles);
-}
-
-// A red dragon or a tile of the row-B kind set aside beside the hand, stacked above its start.
-void SetAside(Client& c, int p, int tile, table::SnapshotSprites& sprites) {
-  model::PositionRecord& r = c.table.custom[static_cast<std::size_t>(p)];
-  const bool rowA = tile == kRedDragon;
-  std::int16_t& count = rowA ? r.asideRedCount : r.asideSpecialCount;
-  if (count < 0 || count >= kAsideRow) return;
-  const int sprite = sprites.Next();
-  if (sprite < 0) return;
-  table::SetTileSizes(c, table::kWatchMeldSizes);
   const auto pi = static_cast<std::size_t>(p);
   const double w = c.table.TileWidths[pi], h = c.table.TileHeights[pi];
-  const double up = 18.0 * count;  // the rows' offsets are plain pixels at any scale
-  double x = r.handX, y = r.handY - up;
-  bool front = true;
-  if (rowA) {
-    if (p == 1) front = count > 0;
-    if (p == 3) x = r.handX - 10;
-  } else {
-    switch (p) {
-      case 0:
-        x = r.handX + w - 2;
-        break;
-      case 1:
-        x = r.handX - 5;
-        y = r.handY + h - up - 17;
-        front = false;
-        break;
-      case 2:
-        x = r.handX - w;
-        break;
-      default:
-        x = r.handX - 15;
-        y = r.handY - h - up + 17;
-        break;
-    }
-  }
-  table::ShowTileFace(c, sprite, p, tile);
-  scene::Control& s = table::Sprite(c, sprite);
-  c.scene.Move(s, x, y, w, h);
-  if (front) {
-    c.scene.BringToFront(s);
-  } else {
-    c.scene.SendToBack(s);
-  }
-  c.view.AsideSprites[pi][static_cast<std::size_t>(rowA ? count : kAsideRow + count)] =
-      static_cast<std::int16_t>(sprite);
-  ++count;
-}
-
-// One seat of the snapshot: its set-aside tiles, its melds, then its concealed backs.
-void LaySeat(Client& c, int p, table::SnapshotSprites& sprites) {
-  const Seat& seat = c.game.snapshotSeats[static_cast<std::size_t>(p)];
-  std::vector<int> tiles, states;
-  for (int i = 0; i < seat.meldCount; ++i) {
-    const int tile = TileAt(seat, i);
-    const int state = seat.meldKinds[static_cast<std::size_t>(i)] & 0x0F;
-    if (!model::ValidTile(tile)) continue;
-    if (state == 0 && (tile == kRedDragon || tile == c.table.RepaintAll)) {
-      SetAside(c, p, tile, sprites);
+  for (std::size_t i = 0; i < melds.size();) {
+    const int tile = melds[i];
+    const bool rowA = tile == kRedDragon;
+    if (!rowA && tile != c.table.RepaintAll) {
+      ++i;
       continue;
     }
-    tiles.push_back(tile);
-    states.push_back(state);
-  }
-  for (const Meld& m : CutMelds(tiles, states)) {
-    if (m.kind == model::kClaimAddedKong) {
-      // The pung it was, then the tile added to it.
-      LayMeld(c, p, model::kClaimPung, m.tiles, sprites);
-      LayMeld(c, p, model::kClaimAddedKong, {0, 0, m.tiles[2]}, sprites);
+    melds.erase(melds.begin() + static_cast<std::ptrdiff_t>(i));
+    std::int16_t& count = rowA ? r.asideRedCount : r.asideSpecialCount;
+    const int sprite = NextSnapshotSprite(c);
+    if (count < 0 || count >= kAsideRow || sprite < 0) continue;  // a fifth copy has no place
+    const double up = 18.0 * count;
+    double x = r.handX, y = r.handY - up;
+    int stacking = 1;
+    if (rowA) {
+      if (p == 1 && count == 0) stacking = -1;
+      if (p == 3) x = r.handX - 10;
     } else {
-      LayMeld(c, p, m.kind, m.tiles, sprites);
+      switch (p) {
+        case 0:
+          x = r.handX + w - 2;
+          break;
+        case 1:
+          x = r.handX - 5;
+          y = r.handY + h - up - 17;
+          stacking = -1;
+          break;
+        case 2:
+          x = r.handX - w;
+          break;
+        default:
+          x = r.handX - 15;
+          y = r.handY - h - up + 17;
+          break;
+      }
+    }
+    table::ShowTileFace(c, sprite, p, tile);
+    scene::Control& s = table::Sprite(c, sprite);
+    c.scene.Move(s, x, y, w, h);
+    Stack(c, s, stacking);
+    c.view.AsideSprites[pi][static_cast<std::size_t>(rowA ? count : kAsideRow + count)] =
+        static_cast<std::int16_t>(sprite);
+    ++count;
+    ++c.game.SnapshotTaken;
+  }
+}
+
+// The meld tiles left, one slot each from meldEnd on, faces up; the fourth of four equal tiles lies on the
+// middle one of the three before it and takes no slot of its own.
+void LayMeldTiles(Client& c, int p, std::vector<int>& melds) {
+  model::PositionRecord& r = c.table.custom[static_cast<std::size_t>(p)];
+  const auto pi = static_cast<std::size_t>(p);
+  const double w = c.table.TileWidths[pi], h = c.table.TileHeights[pi];
+  const int n = static_cast<int>(melds.size());
+  r.handStart = static_cast<std::int16_t>(std::min(r.handStart + n, model::kSlotCount - 1));
+  SortMeldTiles(melds, n);
+  const auto slot = [&](int i) -> model::TileSlot* {
+    return model::ValidSlot(i) ? &r.slots[static_cast<std::size_t>(i)] : nullptr;
+  };
+  for (int i = 0; i + 2 < n; ++i) {
+    if (melds[static_cast<std::size_t>(i)] != melds[static_cast<std::size_t>(i + 1)] ||
+        melds[static_cast<std::size_t>(i)] != melds[static_cast<std::size_t>(i + 2)])
+      continue;
+    for (int k = 0; k < 3; ++k) {
+      if (model::TileSlot* s = slot(r.meldEnd + i + k)) s->state = model::kSlotPung;
     }
   }
-  const model::PositionRecord& r = c.table.custom[static_cast<std::size_t>(p)];
-  for (int i = 0; i < seat.concealedCount; ++i) {
-    if (!model::ValidSlot(r.handStart + r.handCount)) break;  // past the last slot: no place
-    const int sprite = sprites.Next();
-    if (sprite < 0) break;
-    const int tile = seat.concealed[static_cast<std::size_t>(i)];
-    table::AddWatchedHandTile(c, p, sprite, model::ValidTile(tile) ? tile : 0);
+  for (int j = 0; j < n; ++j) {
+    const int m = r.meldEnd;
+    const int sprite = NextSnapshotSprite(c);
+    if (m < 0 || m > kLastMeldSlot || sprite < 0) return;
+    const int tile = melds[static_cast<std::size_t>(j)];
+    model::TileSlot& s = r.slots[static_cast<std::size_t>(m)];
+    s.sprite = static_cast<std::int16_t>(sprite);
+    s.tile = static_cast<std::int16_t>(tile);
+    table::ShowTileFace(c, sprite, p, tile);
+    scene::Control& control = table::Sprite(c, sprite);
+    if (j > 2 && tile == melds[static_cast<std::size_t>(j - 3)]) {
+      const scene::Control& middle = table::Sprite(c, model::WallSlot(sprite - 2));
+      c.scene.Move(control, middle.x, middle.y - 17, w, h);
+      c.scene.BringToFront(control);
+    } else {
+      switch (p) {
+        case 0:
+          c.scene.Move(control, r.handX + (m - 2) * (w - 2), r.handY, w, h);
+          c.scene.BringToFront(control);
+          break;
+        case 1:
+          c.scene.Move(control, r.handX - 5 * m + 10, r.handY + (m - 2) * (h - 17), w, h);
+          c.scene.BringToFront(control);
+          break;
+        case 2:
+          c.scene.Move(control, r.handX - (m - 2) * w, r.handY, w, h);
+          break;
+        default:
+          c.scene.Move(control, r.handX - 5 * m, r.handY - (m - 2) * (h - 17), w, h);
+          c.scene.SendToBack(control);
+          break;
+      }
+      r.meldEnd = static_cast<std::int16_t>(m + 1);
+    }
+    ++c.game.SnapshotTaken;
   }
-  table::RestackAsideRows(c, p);
+}
+
+// The concealed tiles, as standing backs from handStart on. Their slots' states stay as they were.
+void LayConcealedTiles(Client& c, int p, const std::vector<int>& hand) {
+  model::PositionRecord& r = c.table.custom[static_cast<std::size_t>(p)];
+  table::SetTileSizes(c, table::kHandSizes);
+  const auto pi = static_cast<std::size_t>(p);
+  const double w = c.table.TileWidths[pi], h = c.table.TileHeights[pi];
+  for (const int tile : hand) {
+    const int s = r.handStart + r.handCount;
+    const int sprite = NextSnapshotSprite(c);
+    if (!model::ValidSlot(s) || sprite < 0) return;
+    ++r.handCount;
+    model::TileSlot& slot = r.slots[static_cast<std::size_t>(s)];
+    slot.sprite = static_cast<std::int16_t>(sprite);
+    slot.tile = static_cast<std::int16_t>(tile);
+    table::ShowTilePicture(c, sprite, 36 * p + table::kStandingBack);
+    scene::Control& control = table::Sprite(c, sprite);
+    switch (p) {
+      case 0:
+        c.scene.Move(control, r.handX + s * w, r.handY, w, h);
+        break;
+      case 1:
+        c.scene.Move(control, r.handX - 5 * s, r.handY + s * w / 2, w, h);
+        c.scene.BringToFront(control);
+        break;
+      case 2:
+        c.scene.Move(control, r.handX - s * w, r.handY, w, h);
+        break;
+      default:
+        c.scene.Move(control, r.handX - 5 * (s + 1), r.handY - (s + 1) * w / 2, w, h);
+        c.scene.SendToBack(control);
+        break;
+    }
+    ++c.game.SnapshotTaken;
+  }
+}
+
+void AsideToFront(Client& c, int p, int entry) {
+  const int sprite = c.view.AsideSprites[static_cast<std::size_t>(p)][static_cast<std::size_t>(entry)];
+  if (model::ValidSprite(sprite)) c.scene.BringToFront(table::Sprite(c, sprite));
+}
+
+// The side seats' hands overlap their set-aside rows: the left hand comes to the front over them, the right
+// hand goes behind them.
+void TidyStacking(Client& c, int p) {
+  if (p == 1) {
+    table::RestackSideHand(c, 1);
+    table::RestackAsideRows(c, 1);
+  } else if (p == 3) {
+    table::RestackSideHand(c, 3);
+    const model::PositionRecord& r = c.table.custom[3];
+    for (int i = 0; i < std::min<int>(r.asideSpecialCount, kAsideRow); ++i) AsideToFront(c, 3, kAsideRow + i);
+    for (int i = 0; i < std::min<int>(r.asideRedCount, kAsideRow); ++i) AsideToFront(c, 3, i);
+  }
+}
+
+// One seat's snapshot: its set-aside rows, its melds, then its concealed backs.
+void LaySeat(Client& c, int p, std::vector<int> melds, const std::vector<int>& hand) {
+  table::SetTileSizes(c, kWatchMeldSizes);
+  SetAsideRows(c, p, melds);
+  LayMeldTiles(c, p, melds);
+  LayConcealedTiles(c, p, hand);
+  TidyStacking(c, p);
 }
 
 void ShowWallBack(Client& c, int sprite) {
   table::ShowTilePicture(c, sprite, 36 * (sprite / 34) + table::kLyingBack);
 }
 
-// After the fourth snapshot: the wall as far as the hand has left it, then every seat's melds, hands and pens
-// from the sprites the hand has taken out of it.
-void LayOutSnapshot(Client& c) {
+// After the fourth snapshot: the wall still standing between the front and the back end, then the discards.
+void FinishSnapshot(Client& c) {
   GameState& g = c.game;
   model::TableState& t = c.table;
   ShowWildTilePanel(c);
-
-  const int front = std::clamp<int>(g.SnapshotFrontCount, 0, model::kSpriteCount);
-  const int tail = std::max<int>(g.SnapshotTailCount, 0);
-  table::SnapshotSprites sprites;
-  sprites.front = t.SpriteCursor;
-  sprites.frontCount = front;
-  sprites.back = t.ReplacementCursor;
-  sprites.backCount = std::clamp(135 - tail, 0, model::kSpriteCount - front);
-
+  const int tail = g.SnapshotTailCount;
   t.ReplacementCursor = model::WallSlot(tail + t.ReplacementCursor + 3 - 2 * (tail & 1));
-  const int u = model::WallSlot(t.SpriteCursor + front);
+  const int u = model::WallSlot(t.SpriteCursor + g.SnapshotFrontCount);
   const int r = t.ReplacementCursor;
   for (int n = u, k = 0; k < model::kSpriteCount; n = model::WallSlot(n + 1), ++k) {
     ShowWallBack(c, n);
@@ -277,19 +249,10 @@ void LayOutSnapshot(Client& c) {
   } else {
     c.scene.SetVisible(table::Sprite(c, model::WallSlot(r - 1)), false);  // its upper tile has gone
   }
-
-  for (int p = 0; p < model::kPositionCount; ++p) LaySeat(c, p, sprites);
-  std::array<int, 4> discards{};
-  table::SnapshotDiscardTiles pens{};
-  for (std::size_t p = 0; p < 4; ++p) {
-    discards[p] = g.SnapshotDiscards[p];
-    pens[p] = g.snapshotSeats[p].discards;
-  }
-  table::WatchRebuildDiscards(c, discards, pens, sprites);
-
-  g.SnapshotTaken = static_cast<std::int16_t>(sprites.taken);
+  ++g.SnapshotTaken;
+  table::WatchRebuildDiscards(c);
   c.view.SnapshotDone = model::kTrue;
-  t.SpriteCursor = model::WallSlot(t.SpriteCursor + front);
+  t.SpriteCursor = model::WallSlot(t.SpriteCursor + g.SnapshotFrontCount);
   // No discard of the hand is known to be waiting for a claim; the next draw comes from the front.
   t.LastDiscardSprite = -1;
   t.FrontDraw = -1;
@@ -354,14 +317,28 @@ void RebuildWatchedSeats(Client& c) {
   }
 }
 
+void SortMeldTiles(std::vector<int>& tiles, int n) {
+  n = std::clamp(n, 0, static_cast<int>(tiles.size()));
+  // Dots first, then characters, bamboo and honours, each in rising rank.
+  const auto before = [](int b, int a) {
+    const int sb = (b >> 4) & 0xF, sa = (a >> 4) & 0xF;
+    return sb > sa || (sb == sa && (b & 0xF) < (a & 0xF));
+  };
+  for (int a = 0; a + 1 < n; ++a) {
+    for (int b = a + 1; b < n; ++b) {
+      if (before(tiles[static_cast<std::size_t>(b)], tiles[static_cast<std::size_t>(a)]))
+        std::swap(tiles[static_cast<std::size_t>(a)], tiles[static_cast<std::size_t>(b)]);
+    }
+  }
+}
+
 void HandleSeatSnapshot(Client& c, net::CommandRecord& info) {
   GameState& g = c.game;
   const std::uint8_t seat = info.Seat & 0x0F;
   if (!model::ValidSeatBit(seat)) return;  // a frame that names no single seat describes nobody
   const int p = model::PositionOfSeat(c.table, seat);
-  const auto pi = static_cast<std::size_t>(p);
   info.Seat = static_cast<std::uint8_t>(p);
-  g.SnapshotDiscards[pi] = info.detail;
+  g.SnapshotDiscards[static_cast<std::size_t>(p)] = info.detail;
   if (g.FrameGroupCount++ <= 0) {
     g.SnapshotFrontCount = info.value[1];
     g.SnapshotTailCount = info.value[3];
@@ -370,24 +347,21 @@ void HandleSeatSnapshot(Client& c, net::CommandRecord& info) {
   g.SnapshotTailCount = std::min(g.SnapshotTailCount, info.value[3]);
 
   const net::CommandFrame& msg = c.link.Msg;
-  Seat& s = g.snapshotSeats[pi];
-  s = {};
+  std::vector<int> melds, hand;
   for (std::size_t k = 0; k < kPairs; ++k) {
-    const int kind = msg[kPairsAt + 2 * k];
-    const std::uint8_t tile = msg[kPairsAt + 2 * k + 1];
-    if ((kind & 0xF0) == kKindMeld && s.meldCount < static_cast<int>(s.meldTiles.size())) {
-      s.meldTiles[static_cast<std::size_t>(s.meldCount)] = tile;
-      s.meldKinds[static_cast<std::size_t>(s.meldCount)] = static_cast<std::uint8_t>(kind);
-      ++s.meldCount;
-    } else if ((kind & 0xF0) == kKindConcealed && s.concealedCount < static_cast<int>(s.concealed.size())) {
-      s.concealed[static_cast<std::size_t>(s.concealedCount++)] = tile;  // a fifteenth has no place
+    const int kind = msg[kPairsAt + 2 * k] & 0xF0;
+    const int tile = msg[kPairsAt + 2 * k + 1];
+    if (kind == kKindMeld) {
+      melds.push_back(tile);
+    } else if (kind == kKindConcealed && hand.size() < kConcealedMax) {
+      hand.push_back(tile);
     }
   }
-  for (std::size_t k = 0; k < s.discards.size(); ++k) s.discards[k] = msg[kPenTilesAt + k];
+  LaySeat(c, p, std::move(melds), hand);
 
   if (g.FrameGroupCount < 4) return;
   g.FrameGroupCount = 0;
-  LayOutSnapshot(c);
+  FinishSnapshot(c);
 }
 
 void HandleWatchStart(Client& c, net::CommandRecord& info) {
@@ -412,10 +386,11 @@ void HandleWatchStart(Client& c, net::CommandRecord& info) {
   g.DealerSeat = info.Seat;
   t.RepaintAll = info.value[2];
   t.IndicatorTile = info.value[3];
+  // The join comes after this hand's command 14: where its indicator stands in the wall is not known.
+  t.IndicatorSlotKnown = false;
   g.SnapshotDice = {info.value[0], info.value[1]};
   // A new join starts its own count of the seats described and of the sprites handed out.
   g.SnapshotDiscards.fill(0);
-  g.snapshotSeats = {};
   g.SnapshotTaken = 0;
 }
 

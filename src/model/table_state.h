@@ -90,6 +90,9 @@ struct TableState {
   std::int16_t SpriteCursor = 0;
   std::int16_t ReplacementCursor = 0;
   std::int16_t IndicatorSlot = 0;
+  // Whether this hand's command 14 said where the indicator stands: a watcher who joins a hand in progress
+  // never hears it, and then no wall slot is known to hold the turned-up tile.
+  bool IndicatorSlotKnown = false;
   std::int16_t TailShiftCursor = 0;
   std::array<std::int16_t, 4> Dice{};
 

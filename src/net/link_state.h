@@ -42,7 +42,8 @@ struct LinkState {
   // proxy's reply so far.
   std::uint8_t proxyState = 0;
   std::vector<std::uint8_t> proxyBuffer;
-  bool readingPaused = false;  // the receive ring was full: the socket holds back what followed
+  std::uint32_t proxyConnection = 0;  // counts the handshakes started: one greeting per connection
+  bool readingPaused = false;         // the receive ring was full: the socket holds back what followed
   bool loginPending = false;
   bool reconnectAllowed = false;
   bool resumed = false;

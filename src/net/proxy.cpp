@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "net/reconnect.h"
 #include "net/transport.h"
 #include "shell/client.h"
 #include "shell/hall.h"
@@ -19,11 +20,28 @@ constexpr const char* kAuthFailed = "代理服务器用户验证失败！";
 constexpr const char* kTunnelFailed = "通过代理连接主站失败！";
 constexpr const char* kProxyReady = "连接代理服务器成功！";
 constexpr std::size_t kProxyBufferSize = 1024;
-// Reaching the proxy has a time limit, so a proxy that never answers cannot hold the table for ever.
-constexpr int kConnectWaitSteps = 200;  // of 50 ms: 10 s
+// Reaching the proxy has a time limit, so a proxy that never answers cannot hold the table for ever. While
+// a reconnect runs the limit stays below the 3 s between its attempts, so the attempts keep their rhythm.
+constexpr double kConnectWaitStep = 0.05;  // seconds
+constexpr int kConnectWaitSteps = 200;     // 10 s
+constexpr int kReconnectWaitSteps = 50;    // 2.5 s
 
 bool Connected(const Client& c) {
   return c.platform.socket.State() == platform::kSocketConnected;
+}
+
+// The socket is still on its way to the proxy; any other state (connected, refused, closed, failed) ends
+// the wait at once.
+bool Connecting(const Client& c) {
+  switch (c.platform.socket.State()) {
+    case platform::kSocketConnectionPending:
+    case platform::kSocketResolvingHost:
+    case platform::kSocketHostResolved:
+    case platform::kSocketConnecting:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // The four numbers of a dotted IPv4 address; false for anything else (a host name cannot be sent).
@@ -129,6 +147,7 @@ void TunnelReady(Client& c) {
   c.scene.ClearLines(line);
   c.scene.AddLine(line, kProxyReady);
   c.platform.socket.Send(c.link.ConnectRequest);
+  c.loop.linkWatch.Arm();  // as the connect stage does once the request is out
   shell::StartHeartbeat(c);
 }
 
@@ -164,16 +183,26 @@ void StartProxyHandshake(Client& c) {
   link.mode = LinkMode::ProxyHandshake;
   link.proxyState = 0;
   link.proxyBuffer.clear();
+  const std::uint32_t connection = ++link.proxyConnection;
+  const bool reconnecting = ReconnectRunning(c);
   c.platform.socket.SetRemote(c.shell.launch.ProxyHost, c.shell.launch.ProxyPort);
   c.platform.socket.Connect();
-  for (int i = 0; i < kConnectWaitSteps && !Connected(c) && !c.ended; ++i) c.platform.clock.WaitSeconds(0.05);
+  const int steps = reconnecting ? kReconnectWaitSteps : kConnectWaitSteps;
+  for (int i = 0; i < steps && Connecting(c) && !c.ended && link.proxyConnection == connection; ++i)
+    c.platform.clock.WaitSeconds(kConnectWaitStep);
   if (c.ended) return;
+  // Another start took over while this one waited (the hall asked for a new connection): the socket is
+  // that start's, and so is its one greeting.
+  if (link.proxyConnection != connection) return;
   if (Connected(c)) {
     link.loginPending = true;
     link.proxyState = 1;
     ProxyStep(c);
+  } else if (Connecting(c)) {
+    c.platform.socket.Close();  // the proxy took too long: this connection never carries a greeting
   }
-  c.loop.linkWatch.Arm();
+  // While a reconnect runs it watches the link itself; the link watch comes back once the tunnel stands.
+  if (!reconnecting) c.loop.linkWatch.Arm();
 }
 
 std::size_t ProxyBytesArrived(Client& c, std::span<const std::uint8_t> bytes) {

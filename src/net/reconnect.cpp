@@ -25,7 +25,17 @@ bool Connected(const Client& c) {
   return c.platform.socket.State() == platform::kSocketConnected;
 }
 
+// The game server can be reached again: the socket stands and, through a proxy, the tunnel too. A socket
+// connected to the proxy whose handshake is still running, or has failed, is no link yet.
+bool LinkStands(const Client& c) {
+  return Connected(c) && c.link.mode == LinkMode::Frame;
+}
+
 }  // namespace
+
+bool ReconnectRunning(const Client& c) {
+  return c.reconnectStart->Enabled() || c.reconnectAttempt->Enabled();
+}
 
 void LinkWatch(Client& c) {
   if (Connected(c)) return;
@@ -59,7 +69,7 @@ void ReconnectStartTick(Client& c) {
 
 void ReconnectAttemptTick(Client& c) {
   if (c.ended) return;
-  if (Connected(c)) {
+  if (LinkStands(c)) {
     c.reconnectAttempt->SetEnabled(false);
     return;
   }

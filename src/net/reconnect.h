@@ -14,6 +14,8 @@ void LinkWatch(Client& c);
 void StartReconnect(Client& c);
 // The player has left the table, or the hall makes a fresh connection: no more attempts.
 void StopReconnect(Client& c);
+// True from the loss being noticed until an attempt has the game server's link standing again.
+bool ReconnectRunning(const Client& c);
 void ReconnectStartTick(Client& c);
 void ReconnectAttemptTick(Client& c);
 

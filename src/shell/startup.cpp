@@ -23,6 +23,10 @@ constexpr const char* kAlreadyRunning = " Qimbo游戏已经运行！";
 constexpr const char* kStartFromHall = "本游戏需从游戏大厅中启动！";
 constexpr const char* kBadPort = "启动参数中的端口无效：";
 constexpr const char* kConnecting = "正在连接服务器...";
+constexpr const char* kProxyUserTooLong = "启动参数中的代理用户名过长：最多255个字节";
+constexpr const char* kProxyPasswordTooLong = "启动参数中的代理密码过长：最多255个字节";
+// The proxy's user name and password each travel behind a one-byte length.
+constexpr std::size_t kProxyCredentialMax = 255;
 constexpr const char* kDefaultHallTitle = "Selvane";
 
 // The hall window's title as the launch string names it.
@@ -149,6 +153,21 @@ void Startup(Client& c, std::string_view launchString) {
     if (HallWindowExists(c)) RestoreHallWindow(c);
     EndProgramOnFault(c, "the launch string's " + std::string(launch.ServerPort == 0 ? "server" : "proxy") +
                              " port \"" + text + "\" is not a port from 1 to 65535; nothing was sent");
+    return;
+  }
+
+  // A longer name or password would go out with its length cut to one byte: the proxy would read part of it
+  // as the password, or the password's tail as the next message. Refuse it before anything is sent.
+  if (viaProxy &&
+      (launch.ProxyUser.size() > kProxyCredentialMax || launch.ProxyPassword.size() > kProxyCredentialMax)) {
+    const bool user = launch.ProxyUser.size() > kProxyCredentialMax;
+    c.platform.messageBox.Show(kWarningTitle, user ? kProxyUserTooLong : kProxyPasswordTooLong);
+    c.shell.HallWindowTitle = HallTitleOf(launch);
+    if (HallWindowExists(c)) RestoreHallWindow(c);
+    EndProgramOnFault(c, std::string("the launch string's proxy ") + (user ? "user name" : "password") +
+                             " is " +
+                             std::to_string(user ? launch.ProxyUser.size() : launch.ProxyPassword.size()) +
+                             " bytes long; the proxy takes at most 255; nothing was sent");
     return;
   }
 

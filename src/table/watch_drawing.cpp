@@ -40,31 +40,6 @@ void PutInHand(Client& c, int p, int sprite, int tile, bool fromBack, bool singl
 
 }  // namespace
 
-int SnapshotSprites::Next() {
-  if (taken >= model::kSpriteCount) return -1;
-  int sprite = -1;
-  if (taken < frontCount) {
-    sprite = model::WallSlot(front + taken);
-  } else if (taken - frontCount < backCount) {
-    if (taken == frontCount) nextBack = model::WallSlot(back);
-    sprite = nextBack;
-    nextBack = model::NextBackSlot(nextBack);
-  } else {
-    return -1;
-  }
-  ++taken;
-  return sprite;
-}
-
-bool AddWatchedHandTile(Client& c, int p, int sprite, int tile) {
-  if (!model::ValidPosition(p) || !model::ValidSprite(sprite)) return false;
-  const model::PositionRecord& r = c.table.custom[static_cast<std::size_t>(p)];
-  if (r.handStart < 1 || r.handCount < 0 || !model::ValidSlot(r.handStart + r.handCount)) return false;
-  SetTileSizes(c, kHandSizes);
-  PutInHand(c, p, sprite, tile, false, false);
-  return true;
-}
-
 void WatchGiveTiles(Client& c, std::uint8_t seat, int count, const std::array<std::int16_t, 4>& tiles) {
   model::TableState& t = c.table;
   const int p = model::PositionOfSeat(t, seat);
@@ -87,8 +62,14 @@ void WatchGiveTiles(Client& c, std::uint8_t seat, int count, const std::array<st
     int sprite = 0;
     if (fromBack) {
       sprite = model::WallSlot(t.ReplacementCursor);
-      // The same walk as at a player's table, so the turned-up indicator is never taken into a hand.
-      model::AdvanceReplacementCursor(c);
+      if (t.IndicatorSlotKnown) {
+        // The same walk as at a player's table, so the turned-up indicator is never taken into a hand.
+        model::AdvanceReplacementCursor(c);
+      } else {
+        // Joined after the hand's command 14: no slot is known to hold the indicator, so there is none to
+        // step over or to carry; the back end simply runs upper tile, lower tile, then the stack before.
+        t.ReplacementCursor = static_cast<std::int16_t>(model::NextBackSlot(t.ReplacementCursor));
+      }
     } else {
       sprite = model::WallSlot(t.SpriteCursor);
       t.SpriteCursor = model::WallSlot(sprite + 1);
@@ -137,20 +118,17 @@ void WatchDiscard(Client& c, std::uint8_t seat, int tile, int) {
   SetTileSizes(c, kHandSizes);
 }
 
-void WatchRebuildDiscards(Client& c, const std::array<int, 4>& discards, const SnapshotDiscardTiles& tiles,
-                          SnapshotSprites& sprites) {
-  for (int p = 0; p < 4; ++p) {
-    const auto pi = static_cast<std::size_t>(p);
-    for (int k = 0; k < discards[pi]; ++k) {
-      const int sprite = sprites.Next();
-      if (sprite < 0) return;  // the hand took no more tiles from the wall
-      const int tile = k < static_cast<int>(tiles[pi].size()) ? tiles[pi][static_cast<std::size_t>(k)] : 0;
-      if (model::ValidTile(tile)) {
-        ShowTileFace(c, sprite, p, tile);
-      } else {
-        ShowTilePicture(c, sprite, 36 * p + kLyingBack);
-      }
+void WatchRebuildDiscards(Client& c) {
+  commands::GameState& g = c.game;
+  for (int p = 0; p < model::kPositionCount; ++p) {
+    for (int k = 0; k < g.SnapshotDiscards[static_cast<std::size_t>(p)]; ++k) {
+      // The snapshot says how many tiles the hand took from the wall's front; no more sprites than that, and
+      // never one sprite twice.
+      if (g.SnapshotTaken > g.SnapshotFrontCount || g.SnapshotTaken >= model::kSpriteCount) return;
+      const int sprite = model::WallSlot(c.table.SpriteCursor + g.SnapshotTaken);
+      ShowTilePicture(c, sprite, 36 * p + kLyingBack);
       LayDiscard(c, p, sprite);
+      ++g.SnapshotTaken;
     }
   }
 }

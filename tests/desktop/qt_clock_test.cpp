@@ -57,5 +57,42 @@ TEST_F(QtClockTest, SwitchingATimerOffInsideItsTickHoldsItUntilSwitchedOnAgain) 
   EXPECT_EQ(ticks, 2);
 }
 
+// The rule the fake clock of the core's tests keeps: a timer never fires inside its own handler, even when
+// the handler pauses for longer than its interval; it fires once, late, afterwards. A timer the handler
+// starts afresh is a new timer, and may fire in the pause.
+TEST_F(QtClockTest, ATimerNeverFiresInsideItsOwnHandler) {
+  int ticks = 0, depth = 0, deepest = 0;
+  std::unique_ptr<platform::Timer> timer;
+  timer = clock_.CreateTimer(20, [&] {
+    ++ticks;
+    deepest = std::max(deepest, ++depth);
+    if (ticks == 1) clock_.WaitSeconds(0.15);
+    --depth;
+  });
+  timer->SetEnabled(true);
+  clock_.WaitSeconds(0.3);
+  timer->SetEnabled(false);
+  EXPECT_EQ(deepest, 1);
+  EXPECT_GE(ticks, 2) << "it goes on firing after its handler";
+}
+
+TEST_F(QtClockTest, ATimerStartedAfreshInsideItsHandlerMayFireInThePause) {
+  int ticks = 0, depth = 0, deepest = 0;
+  std::unique_ptr<platform::Timer> timer;
+  timer = clock_.CreateTimer(20, [&] {
+    ++ticks;
+    deepest = std::max(deepest, ++depth);
+    if (ticks == 1) {
+      timer->SetEnabled(true);
+      clock_.WaitSeconds(0.15);
+    }
+    --depth;
+  });
+  timer->SetEnabled(true);
+  clock_.WaitSeconds(0.3);
+  timer->SetEnabled(false);
+  EXPECT_EQ(deepest, 2);
+}
+
 }  // namespace
 }  // namespace qimbo::desktop

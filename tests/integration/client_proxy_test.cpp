@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QPointer>
@@ -12,6 +13,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <cstring>
 #include <memory>
 #include <ostream>
 
@@ -313,9 +315,9 @@ class DanteProxyTest : public TableFixture {
 
   void SetUp() override {
     TableFixture::SetUp();
-    const QString danted = QStandardPaths::findExecutable(
-        QStringLiteral("danted"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
-    if (danted.isEmpty()) GTEST_SKIP() << "danted is not installed (Debian package dante-server)";
+    danted_ = QStandardPaths::findExecutable(QStringLiteral("danted"),
+                                             {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
+    if (danted_.isEmpty()) GTEST_SKIP() << "danted is not installed (Debian package dante-server)";
     if (::geteuid() != 0) {
       GTEST_SKIP() << "Dante checks proxy passwords against the system's accounts, which needs root; run as "
                       "root (as CI does) to test the client behind a real proxy";
@@ -324,9 +326,14 @@ class DanteProxyTest : public TableFixture {
     ASSERT_TRUE(config_.isValid());
     port_ = FreePort();
     ASSERT_GT(port_, 0);
+    ASSERT_TRUE(StartDante());
+  }
+
+  // Writes Dante's configuration for port_ and starts it; true once it accepts connections.
+  bool StartDante() {
     const QString conf = config_.filePath(QStringLiteral("danted.conf"));
     QFile file(conf);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    if (!file.open(QIODevice::WriteOnly)) return false;
     file.write(QStringLiteral("logoutput: stderr\n"
                               "internal: 127.0.0.1 port = %1\n"
                               "external: 127.0.0.1\n"
@@ -340,20 +347,50 @@ class DanteProxyTest : public TableFixture {
                    .arg(port_)
                    .toUtf8());
     file.close();
+    if (dante_ != nullptr) stoppedDanteLog_ += dante_->Stderr();
     dante_ = std::make_unique<ChildProcess>(QStringLiteral("danted"));
-    ASSERT_TRUE(dante_->Start(
-        danted,
-        {QStringLiteral("-f"), conf, QStringLiteral("-p"), config_.filePath(QStringLiteral("danted.pid"))},
-        QProcessEnvironment::systemEnvironment()));
-    ASSERT_TRUE(SpinUntil(
+    if (!dante_->Start(danted_,
+                       {QStringLiteral("-f"), conf, QStringLiteral("-p"),
+                        config_.filePath(QStringLiteral("danted.pid"))},
+                       QProcessEnvironment::systemEnvironment()))
+      return false;
+    SpinUntil(
         [&] {
           if (!dante_->Running()) return true;  // its own words on the way out say why
           QTcpSocket probe;
           probe.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port_));
           return probe.waitForConnected(200);
         },
-        kStartMs));
-    ASSERT_TRUE(dante_->Running()) << qPrintable(dante_->Stderr());
+        kStartMs);
+    if (!dante_->Running()) std::fprintf(stderr, "%s", qPrintable(dante_->Stderr()));
+    return dante_->Running();
+  }
+
+  // The processes Dante started (its helpers carry the tunnels), found by their parent in /proc.
+  static std::vector<pid_t> ChildrenOf(pid_t parent) {
+    std::vector<pid_t> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+      bool number = false;
+      const pid_t pid = static_cast<pid_t>(entry.toInt(&number));
+      if (!number) continue;
+      QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+      if (!stat.open(QIODevice::ReadOnly)) continue;
+      const QByteArray line = stat.readAll();
+      // "pid (name) state ppid ...": the name may hold blanks, so read after its closing parenthesis.
+      const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+      if (fields.size() > 1 && fields[1].toInt() == parent) found.push_back(pid);
+    }
+    return found;
+  }
+
+  // Dante stops as a stopped proxy does: its helpers go too, and with them the tunnels they carry.
+  void StopDante() {
+    if (dante_ == nullptr || !dante_->Running()) return;
+    const auto mother = static_cast<pid_t>(dante_->Pid());
+    const std::vector<pid_t> helpers = ChildrenOf(mother);
+    ::kill(mother, SIGTERM);
+    dante_->WaitForExit(5000);
+    for (const pid_t helper : helpers) ::kill(helper, SIGKILL);
   }
 
   void TearDown() override {
@@ -403,8 +440,10 @@ class DanteProxyTest : public TableFixture {
   }
 
   QTemporaryDir config_;
+  QString danted_;
   int port_ = 0;
   std::unique_ptr<ChildProcess> dante_;
+  QString stoppedDanteLog_;  // what the Dante runs before the current one said
   bool madeAccount_ = false;
 };
 
@@ -452,6 +491,150 @@ TEST_F(DanteProxyTest, AWrongPasswordIsTheProxysRefusal) {
   ASSERT_TRUE(hall.WaitForStderr(Warning("代理服务器用户验证失败！"), kStartMs)) << qPrintable(hall.Stderr());
   EXPECT_FALSE(server_->Stdout().contains(QStringLiteral("recv ")));
   EXPECT_TRUE(hall.Running());
+}
+
+// ---- The proxy going away in the middle of a hand.
+
+// A relay in front of Dante that keeps what the client sends on each connection. Taken down with Dante, it
+// stops listening, so the client finds nothing at the proxy's port, as with a stopped proxy.
+class RecordingRelay {
+ public:
+  explicit RecordingRelay(int upstreamPort) : upstream_(upstreamPort) {
+    QObject::connect(&server_, &QTcpServer::newConnection, [this] { Accept(); });
+  }
+  int Listen(int port = 0) {
+    return server_.listen(QHostAddress::LocalHost, static_cast<quint16>(port)) ? server_.serverPort() : 0;
+  }
+  void Down() {
+    server_.close();
+    for (const QPointer<QTcpSocket>& s : sockets_) {
+      if (s) s->abort();
+    }
+  }
+  // What the client sent on each connection, in order.
+  std::vector<QByteArray> sent;
+
+ private:
+  void Accept() {
+    while (QTcpSocket* client = server_.nextPendingConnection()) {
+      const std::size_t n = sent.size();
+      sent.emplace_back();
+      auto* up = new QTcpSocket(client);
+      sockets_.push_back(client);
+      sockets_.push_back(up);
+      auto pending = std::make_shared<QByteArray>();
+      QObject::connect(client, &QTcpSocket::readyRead, client, [this, client, up, n, pending] {
+        const QByteArray bytes = client->readAll();
+        sent[n] += bytes;
+        if (up->state() == QAbstractSocket::ConnectedState) {
+          up->write(bytes);
+        } else {
+          *pending += bytes;
+        }
+      });
+      QObject::connect(up, &QTcpSocket::connected, client, [up, pending] {
+        up->write(*pending);
+        pending->clear();
+      });
+      QObject::connect(up, &QTcpSocket::readyRead, client, [client, up] { client->write(up->readAll()); });
+      QObject::connect(up, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+      QObject::connect(client, &QTcpSocket::disconnected, up, &QTcpSocket::disconnectFromHost);
+      up->connectToHost(QHostAddress::LocalHost, static_cast<quint16>(upstream_));
+    }
+  }
+  int upstream_;
+  QTcpServer server_;
+  std::vector<QPointer<QTcpSocket>> sockets_;
+};
+
+// The proxy is stopped for 30 s after jane's first discard and started again: the client reconnects through
+// it, with one greeting and one authentication per connection, is told of nothing, and the hand goes on.
+TEST_F(DanteProxyTest, AProxyDownForThirtySecondsIsReconnectedThroughAndTheHandGoesOn) {
+  QFile demo(QStringLiteral(QIMBO_DEMO_HAND));
+  ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+  const QString hand = QString::fromUtf8(demo.readAll());
+  const qsizetype round2 = hand.indexOf(QStringLiteral("# ==== Round 2 ===="));
+  ASSERT_GT(round2, 0);
+  const int serverPort =
+      StartServer(hand.left(round2) + QStringLiteral("expect-close timeout=30000\n"
+                                                     "accept timeout=90000\n"
+                                                     "expect 28 timeout=20000\n"
+                                                     "send 29 @15=01\n"
+                                                     "wait 1000\n"
+                                                     "send 5 seat=1 values=0,0,0,0x15\n"
+                                                     "send 6 seat=1 @100=02\n"
+                                                     "seek 2 seat=1 values=*,*,*,0x4015 timeout=20000\n"
+                                                     "send 2 seat=1 values=0,0,0,0x15\n"
+                                                     "wait 1000\n"
+                                                     "end\n"));
+  ASSERT_GT(serverPort, 0);
+  RecordingRelay relay(port_);
+  const int relayPort = relay.Listen();
+  ASSERT_GT(relayPort, 0);
+  ChildProcess& hall =
+      StartHall({ProxiedLaunch(serverPort, relayPort, Account(), QLatin1String(kPassword), kTitle)});
+  // Ming's discard ends round 1: the hand is under way, nobody's move is awaited.
+  ASSERT_GE(server_->WaitForLine(
+                [](const QString& l) { return l.contains(QStringLiteral("sent 2 TileDiscarded seat=8")); },
+                kStartMs + 60000),
+            0)
+      << qPrintable(server_->Stdout());
+  relay.Down();
+  StopDante();
+  ASSERT_TRUE(server_->WaitForLine(
+                  [](const QString& l) { return l.contains(QStringLiteral("client closed the connection")); },
+                  kStepMs) >= 0);
+  SpinUntil([] { return false; }, 30000);  // the proxy stays away for 30 s
+  ASSERT_TRUE(StartDante());
+  ASSERT_EQ(relay.Listen(relayPort), relayPort);
+
+  ASSERT_TRUE(server_->WaitForExit(kStepMs + 40000)) << "the hand did not go on";
+  EXPECT_EQ(server_->ExitCode(), 0) << qPrintable(server_->Stdout());
+  EXPECT_FALSE(hall.Stderr().contains(QStringLiteral("message:"))) << qPrintable(hall.Stderr());
+  EXPECT_TRUE(hall.Running());
+  // Each connection: one greeting, then the name and password, then the connect request, then frames.
+  QByteArray handshake = QByteArray::fromHex("05020002");
+  handshake += char(1);
+  handshake += char(Account().size());
+  handshake += Account().toUtf8();
+  handshake += char(std::strlen(kPassword));
+  handshake += kPassword;
+  handshake += QByteArray::fromHex("050100017f000001");
+  ASSERT_EQ(relay.sent.size(), 2u) << "the first connection and the one that reconnected";
+  for (std::size_t i = 0; i < relay.sent.size(); ++i) {
+    const QByteArray& talk = relay.sent[i];
+    SCOPED_TRACE("connection " + std::to_string(i + 1) + ": " + talk.left(40).toHex().toStdString());
+    ASSERT_GT(talk.size(), handshake.size() + 2 + 272);
+    EXPECT_EQ(talk.left(handshake.size()), handshake);
+    EXPECT_EQ(static_cast<quint8>(talk[handshake.size() + 2 + 3]), i == 0 ? 18 : 28)
+        << "the login or the reconnect request must follow the connect request";
+    EXPECT_EQ(talk.count(QByteArray::fromHex("05020002")), 1);
+  }
+  EXPECT_EQ(dante_->Stderr().count(TunnelOpened()) + stoppedDanteLog_.count(TunnelOpened()), 2);
+}
+
+// The proxy is stopped for good: the attempts find nothing at its port; after 21 of them, 3 s apart, the
+// player is told and the client ends with status 1.
+TEST_F(DanteProxyTest, AProxyThatNeverComesBackEndsTheClientAfterTwentyOneAttempts) {
+  const int serverPort = StartServer(QStringLiteral("expect 18 timeout=%1\n"
+                                                    "send 18 seat=1 values=0,3,0,1\n"
+                                                    "send 16 seat=1 values=0,0,0,2 @268=0d0c0b0a\n"
+                                                    "wait 120000\n")
+                                         .arg(kStartMs));
+  ASSERT_GT(serverPort, 0);
+  ChildProcess& hall = StartHall({Launch(serverPort, kPassword)});
+  ASSERT_GE(server_->WaitForLine(StepPassed(1), kStartMs), 0);
+  // The login's answer is handled a few ticks after it arrives; from then on a lost link is reconnected.
+  SpinUntil([] { return false; }, 2000);
+  QElapsedTimer stopped;
+  StopDante();
+  stopped.start();
+  ASSERT_TRUE(hall.WaitForExit(75000)) << "the client was still trying after 75 s";
+  const qint64 took = stopped.elapsed();
+  EXPECT_EQ(hall.ExitCode(), 1);
+  EXPECT_TRUE(hall.Stderr().contains(Warning("重连失败，请检查您的网络！"))) << qPrintable(hall.Stderr());
+  EXPECT_EQ(hall.Stderr().count(QStringLiteral("message:")), 1) << qPrintable(hall.Stderr());
+  EXPECT_GE(took, 21 * 3000) << "21 attempts 3 s apart cannot end sooner";
 }
 
 }  // namespace

@@ -577,27 +577,31 @@ TEST_F(ItemTableTest, ChestsAndItemResultsComeBeforeTheSheet) {
 
 class WatchJoinTest : public HandFlowTest {
  protected:
-  // Where meld slot s of position p lies (the meld sizes of a watched table).
-  static Rect MeldPlace(int p, int s) {
+  // Where a snapshot lays the meld tile of slot m of position p (the meld sizes of a watched table).
+  static Rect MeldPlace(int p, int m) {
     switch (p) {
       case 0:
-        return {19.0 + 43 * s, 564, 45, 56};
+        return {19.0 + 43 * (m - 2), 564, 45, 56};
       case 1:
-        return {153.0 - 5 * s, 192 + 18.0 * s, 45, 35};
+        return {153.0 - 5 * m + 10, 192 + 18.0 * (m - 2), 45, 35};
       case 2:
-        return {842.0 - 34 * s, 122, 34, 40};
+        return {842.0 - 34 * (m - 2), 122, 34, 40};
       default:
-        return {952.0 - 5 * s - 10, 560 - 18.0 * s, 45, 35};
+        return {952.0 - 5 * m, 560 - 18.0 * (m - 2), 45, 35};
     }
   }
-  // The fourth tile of a kong over the middle tile (slot m) of its three.
+  // The fourth of four equal meld tiles: 17 pixels above the middle one (slot m) of the three before it.
   static Rect FourthPlace(int p, int m) {
     Rect r = MeldPlace(p, m);
-    r.y -= 18;
+    r.y -= 17;
     return r;
   }
 };
 
+// The scenario's snapshot names only meld tiles and concealed tiles: the watcher lays every meld tile face up
+// in a slot of its own (the fourth of four equal tiles on top of the middle one), a red dragon in the row set
+// aside, the hands as backs, the pens face down, and the wall from behind the tiles the hand has taken to its
+// back end.
 TEST_F(WatchJoinTest, SnapshotOfARunningHandLaysWallHandsMeldsAndPens) {
   QFile script(QStringLiteral(QIMBO_WATCH_JOIN));
   ASSERT_TRUE(script.open(QIODevice::ReadOnly));
@@ -637,9 +641,10 @@ TEST_F(WatchJoinTest, SnapshotOfARunningHandLaysWallHandsMeldsAndPens) {
     EXPECT_EQ(found, 1) << what << " at " << place;
   };
 
-  // The wall: 61 tiles drawn from sprite 28 on, and the back end has given 26, 27, 24, 25 and 22.
+  // The wall: the hand has taken 66 tiles, so it stands from sprite 28 + 67 on round to the back end, which
+  // has given 26, 27, 24, 25 and 22.
   for (int n = 0; n < kSprites; ++n) {
-    if ((n >= 28 && n < 89) || n == 22 || (n >= 24 && n <= 27)) continue;
+    if ((n >= 28 && n < 95) || n == 22 || (n >= 24 && n <= 27)) continue;
     const auto it = sprites.find(n);
     ASSERT_NE(it, sprites.end()) << "wall sprite " << n << " is hidden";
     EXPECT_TRUE(Same(it->second.r, WallPlace(n))) << "wall sprite " << n << " at " << it->second.r;
@@ -647,41 +652,36 @@ TEST_F(WatchJoinTest, SnapshotOfARunningHandLaysWallHandsMeldsAndPens) {
     placed.insert(n);
   }
   // The hands: every seat's concealed tiles as standing backs, the watched seat's too.
-  const int handStart[4] = {10, 10, 10, 7}, handCount[4] = {7, 8, 7, 10};
+  const int handStart[4] = {11, 9, 12, 8}, handCount[4] = {7, 8, 7, 10};
   for (int p = 0; p < 4; ++p) {
     for (int s = handStart[p]; s < handStart[p] + handCount[p]; ++s)
       expectOne("hand tile of position " + std::to_string(p), HandPlace(p, s), 201 + 36 * p + 7);
   }
-  // The melds, each in the set of its seat.
+  // The melds, each tile face up in the set of its seat, sorted (dots, characters, bamboo, honours).
   const auto melds = [&](int p, int first, std::vector<int> tiles) {
-    for (std::size_t k = 0; k < tiles.size(); ++k) {
-      const int slot = first + static_cast<int>(k);
-      expectOne("meld tile of position " + std::to_string(p), MeldPlace(p, slot),
-                tiles[k] == 0 ? 201 + 36 * p + 8 : FacePicture(p, tiles[k]));
-    }
+    for (std::size_t k = 0; k < tiles.size(); ++k)
+      expectOne("meld tile of position " + std::to_string(p), MeldPlace(p, first + static_cast<int>(k)),
+                FacePicture(p, tiles[k]));
   };
-  melds(0, 1, {0x27, 0x28, 0x29});                                        // the chow
-  melds(0, 4, {0, 0, 0});                                                 // the four winds, face down ...
-  expectOne("the fourth wind", FourthPlace(0, 5), FacePicture(0, 0x13));  // ... one face up on top
-  melds(1, 2, {0x43, 0x43, 0x43});
-  melds(1, 5, {0x15, 0x16, 0x17});  // the three dragons: three tiles, no fourth
-  melds(2, 2, {0, 0, 0});           // the concealed kong, all four face down
-  expectOne("the concealed kong's fourth", FourthPlace(2, 3), 201 + 72 + 8);
-  melds(2, 5, {0x48, 0x48, 0x48});
-  expectOne("the added tile", FourthPlace(2, 6), FacePicture(2, 0x48));
-  melds(3, 2, {0x89, 0x89, 0x89});
-  expectOne("the kong's fourth", FourthPlace(3, 3), FacePicture(3, 0x89));
-  // The pens, with the tiles in the order they were thrown.
-  const std::vector<int> pens[4] = {{0x86, 0x22}, {0x47, 0x21}, {0x46, 0x49, 0x24}, {0x45, 0x23}};
+  melds(0, 3, {0x27, 0x28, 0x29, 0x11, 0x12, 0x13, 0x14});  // the chow and the four winds
+  melds(3, 4, {0x89, 0x89, 0x89});                          // the kong ...
+  expectOne("the kong's fourth", FourthPlace(3, 5), FacePicture(3, 0x89));
+  melds(2, 4, {0x82, 0x82, 0x82});  // the concealed kong, face up as every snapshot meld
+  expectOne("the concealed kong's fourth", FourthPlace(2, 5), FacePicture(2, 0x82));
+  melds(2, 7, {0x48, 0x48, 0x48});
+  expectOne("the added tile", FourthPlace(2, 8), FacePicture(2, 0x48));
+  melds(1, 4, {0x43, 0x43, 0x43, 0x16, 0x17});  // the pung and two of the dragons ...
+  expectOne("the red dragon set aside", {153, 192, 45, 35}, FacePicture(1, 0x15));  // ... the third aside
+  // The pens: as many tiles as each seat has thrown, face down.
+  const int pens[4] = {2, 2, 3, 2};
   for (int p = 0; p < 4; ++p) {
-    for (std::size_t i = 0; i < pens[p].size(); ++i)
-      expectOne("discard of position " + std::to_string(p), PenPlace(p, static_cast<int>(i)),
-                FacePicture(p, pens[p][i]));
+    for (int i = 0; i < pens[p]; ++i)
+      expectOne("discard of position " + std::to_string(p), PenPlace(p, i), 201 + 36 * p + 8);
   }
   for (const auto& [n, s] : sprites) {
     if (!placed.count(n)) ADD_FAILURE() << "stray sprite " << n << " at " << s.r << " showing " << s.picture;
   }
-  EXPECT_EQ(placed.size(), 136u);
+  EXPECT_EQ(placed.size(), 130u) << "the back end's five and the sprite passed over stay hidden";
 
   // Play goes on from the rebuilt table: jane's draw and discard, and the scenario ends well.
   ASSERT_TRUE(server_->WaitForExit(kStepMs + 30000));

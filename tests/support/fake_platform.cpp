@@ -14,7 +14,9 @@ class FakeTimer : public platform::Timer {
   ~FakeTimer() override { data_->alive = false; }
   void SetEnabled(bool on) override {
     data_->enabled = on;
-    if (on) data_->due = clock_.NowMs() + data_->interval;
+    if (!on) return;
+    data_->due = clock_.NowMs() + data_->interval;
+    ++data_->starts;
   }
   bool Enabled() const override { return data_->enabled; }
   void SetInterval(int ms) override {
@@ -44,14 +46,19 @@ void FakeClock::Advance(long long ms) {
   for (;;) {
     std::shared_ptr<TimerData> next;
     for (const auto& t : timers_) {
-      if (t->alive && t->enabled && t->due <= target && (!next || t->due < next->due)) next = t;
+      if (t->alive && t->enabled && t->running != t->starts && t->due <= target &&
+          (!next || t->due < next->due))
+        next = t;
     }
     if (!next) break;
     now_ = std::max(now_, next->due);
     next->due = now_ + next->interval;  // re-armed before the tick, as a form timer is
+    const int outer = next->running;
+    next->running = next->starts;
     Before();
     next->onTick();
     After();
+    next->running = outer;
   }
   now_ = std::max(now_, target);
   Before();

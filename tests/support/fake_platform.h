@@ -39,6 +39,11 @@ class FakeClock : public platform::Clock {
     long long due = 0;
     std::function<void()> onTick;
     bool alive = true;
+    // A timer never fires inside its own handler (a pause in the handler lets other timers run, not this
+    // one), unless the handler started it afresh: as with Qt, that is a new timer. Counts the starts, and
+    // which start's handler is running (-1 none).
+    int starts = 0;
+    int running = -1;
   };
 
   // The time and each timer's settings at one moment, to wind the clock back there later (a fuzz run starts
@@ -80,14 +85,19 @@ class FakeSocket : public platform::Socket {
   }
   void Connect() override {
     ++connects;
-    state = connectSucceeds ? platform::kSocketConnected : platform::kSocketConnecting;
+    state = connectRefused    ? platform::kSocketError
+            : connectSucceeds ? platform::kSocketConnected
+                              : platform::kSocketConnecting;
   }
   void Close() override {
     state = platform::kSocketClosed;
     ++closes;
     heldBack.clear();  // what the connection had not handed over is gone with it
   }
-  void Send(std::span<const std::uint8_t> block) override { sent.emplace_back(block.begin(), block.end()); }
+  void Send(std::span<const std::uint8_t> block) override {
+    sent.emplace_back(block.begin(), block.end());
+    sentOn.push_back(connects);
+  }
   void SetHandlers(DataHandler d, CloseHandler cl) override {
     onData = std::move(d);
     onClose = std::move(cl);
@@ -124,6 +134,7 @@ class FakeSocket : public platform::Socket {
 
   int state = platform::kSocketClosed;
   bool connectSucceeds = true;
+  bool connectRefused = false;  // nothing listens there: the connection fails at once
   int connects = 0;
   int resumes = 0;
   int closes = 0;
@@ -131,6 +142,7 @@ class FakeSocket : public platform::Socket {
   std::string host;
   int port = 0;
   std::vector<std::vector<std::uint8_t>> sent;
+  std::vector<int> sentOn;  // for each block sent, the connection (by the count of connects) it went on
   DataHandler onData;
   CloseHandler onClose;
 };

@@ -576,10 +576,11 @@ TEST(GameTable, AWatcherGetsTheTableAsItStandsAndThenEveryMove) {
   EXPECT_TRUE(sawDraw);
 }
 
-// The snapshot tells a watcher where the hand stands: how many tiles it has taken from each end of the wall
-// (as counts from the break, which the watcher's own wall arithmetic needs), every meld tile with the slot
-// state of its meld, the concealed tiles, and each pen in the order it was thrown.
-TEST(GameTable, SeatSnapshotsCountTheWallsEndsAndCarryMeldsHandsAndPens) {
+// The snapshot tells a watcher where the hand stands, in the frame's own layout and nothing more: the
+// discard count, the front count (every tile taken from the wall, and one more, so the watcher's wall stands
+// behind the tiles it hands out), the tail count (135 less the back end's slots), then only (0x20, meld tile)
+// and (0x10, concealed tile) pairs; every other byte is 0.
+TEST(GameTable, SeatSnapshotsAreInTheFramesOwnLayout) {
   TableOptions o = FastOptions(11, 16);
   o.robotMs = 10;
   Table t(0, o);
@@ -617,6 +618,7 @@ TEST(GameTable, SeatSnapshotsCountTheWallsEndsAndCarryMeldsHandsAndPens) {
       ++(ev.fromBack ? back : front);
     }
   }
+  ASSERT_GT(back, 0);
   // The back end's slots it went through for those draws: the tile turned up is passed over, never drawn.
   const rules::Wall& wall = e.GetWall();
   int slot = wall.Break().replacementCursor, steps = 0;
@@ -634,34 +636,40 @@ TEST(GameTable, SeatSnapshotsCountTheWallsEndsAndCarryMeldsHandsAndPens) {
     const net::CommandRecord r = net::DecodeHeader(out.frame);
     const rules::SeatHand& h = e.Hand(seat);
     EXPECT_EQ(r.Seat, 1 << seat);
-    EXPECT_EQ(r.value[1], front);
+    EXPECT_EQ(r.detail, e.Discards(seat).size());
+    EXPECT_EQ(r.value[1], front + back + 1);
     EXPECT_EQ(r.value[3], 135 - steps);
 
-    std::vector<int> meldStates, concealed;
-    for (std::size_t k = 0; k < 24; ++k) {
+    std::vector<int> meld, concealed;
+    std::size_t k = 0;
+    for (; k < 24 && out.frame[16 + 2 * k] != 0; ++k) {
       const int kind = out.frame[16 + 2 * k];
-      if ((kind & 0xF0) == 0x20) meldStates.push_back(kind & 0x0F);
-      if (kind == 0x10) concealed.push_back(out.frame[17 + 2 * k]);
+      ASSERT_TRUE(kind == 0x20 || kind == 0x10) << "pair " << k << " has kind " << kind;
+      (kind == 0x20 ? meld : concealed).push_back(out.frame[17 + 2 * k]);
     }
-    std::vector<int> wantStates;
+    for (std::size_t i = 16 + 2 * k; i < out.frame.size(); ++i) {
+      if (i == 260 || i == 261) continue;  // the echo pair every frame carries
+      EXPECT_EQ(out.frame[i], 0) << "byte " << i << " is not in the frame's layout";
+    }
+    std::vector<int> wantMeld;
     for (const rules::Meld& m : h.melds) {
-      const int state = m.kind == rules::MeldKind::Chow              ? 2
-                        : m.kind == rules::MeldKind::Pung            ? 3
-                        : m.kind == rules::MeldKind::KongWithDiscard ? 4
-                        : m.kind == rules::MeldKind::AddedKong       ? 6
-                                                                     : 5;
-      wantStates.insert(wantStates.end(), static_cast<std::size_t>(rules::MeldTileCount(m.kind)), state);
+      if (m.kind == rules::MeldKind::Chow) {
+        wantMeld.insert(wantMeld.end(), {m.tile, m.tile + 1, m.tile + 2});
+      } else if (m.kind == rules::MeldKind::WindSet) {
+        wantMeld.insert(wantMeld.end(), {rules::kEast, rules::kSouth, rules::kWest, rules::kNorth});
+      } else if (m.kind == rules::MeldKind::DragonSet) {
+        wantMeld.insert(wantMeld.end(), {rules::kRed, rules::kGreen, rules::kWhite});
+      } else {
+        wantMeld.insert(wantMeld.end(), static_cast<std::size_t>(rules::MeldTileCount(m.kind)), m.tile);
+      }
     }
-    EXPECT_EQ(meldStates, wantStates);
+    std::sort(meld.begin(), meld.end());
+    std::sort(wantMeld.begin(), wantMeld.end());
+    EXPECT_EQ(meld, wantMeld);
     std::vector<int> held(h.concealed.begin(), h.concealed.end());
     std::sort(held.begin(), held.end());
     std::sort(concealed.begin(), concealed.end());
     EXPECT_EQ(concealed, held);
-
-    const std::vector<rules::Tile>& pen = e.Discards(seat);
-    EXPECT_EQ(r.detail, pen.size());
-    for (std::size_t i = 0; i < 24; ++i)
-      EXPECT_EQ(out.frame[64 + i], i < pen.size() ? pen[i] : 0) << "pen tile " << i;
     ++seat;
   }
   EXPECT_EQ(seat, 4);

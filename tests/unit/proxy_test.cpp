@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <ostream>
 #include <string>
 
@@ -416,6 +418,128 @@ TEST_F(Proxy, ANewConnectionFromTheHallStartsWithEmptyRings) {
   Tick(10);
   EXPECT_EQ(fake.socket.SentWithCommand(18).size(), 1u);
   EXPECT_TRUE(fake.socket.SentWithCommand(7).empty()) << "a frame of the old connection went out";
+}
+
+// ---- The proxy going away while the table plays ----------------------------------------------------------
+
+const Bytes kGreeting{5, 2, 0, 2};
+
+// A player logged in through the proxy, then the proxy goes down: the link watch notices the loss and the
+// reconnect attempts begin.
+class ProxyGoesDown : public Proxy {
+ protected:
+  void SetUp() override {
+    StartThroughProxy("jane", "s3cret");
+    fake.socket.Deliver({5, 2});
+    fake.socket.Deliver({1, 0});
+    fake.socket.Deliver(ConnectReply());
+    ExpectLoggedIn();
+    client->link.reconnectAllowed = true;  // the server had accepted the login
+    client->shell.TableActive = true;
+    fake.socket.connectRefused = true;
+    fake.socket.PeerCloses();
+    for (int i = 0; i < 40 && client->shell.TableActive; ++i) Tick();
+    ASSERT_FALSE(client->shell.TableActive) << "the link watch never noticed the loss";
+    fake.socket.sent.clear();
+    fake.socket.sentOn.clear();
+    lostAt = fake.clock.NowMs();
+    connectsAtLoss = fake.socket.connects;
+  }
+
+  // Lets the clock run in steps of 100 ms until `until` ms after the loss, noting when each attempt was made.
+  void RunUntil(long long until) {
+    while (fake.clock.NowMs() - lostAt < until && fake.process.ended == 0) {
+      const int before = fake.socket.connects;
+      Tick(2);
+      for (int n = before; n < fake.socket.connects; ++n) attempts.push_back(fake.clock.NowMs() - lostAt);
+    }
+  }
+
+  // Every block sent on each connection since the loss, by connection.
+  std::map<int, std::vector<Bytes>> ByConnection() const {
+    std::map<int, std::vector<Bytes>> out;
+    for (std::size_t i = 0; i < fake.socket.sent.size(); ++i)
+      out[fake.socket.sentOn[i]].push_back(fake.socket.sent[i]);
+    return out;
+  }
+
+  long long lostAt = 0;
+  int connectsAtLoss = 0;
+  std::vector<long long> attempts;  // ms after the loss
+};
+
+// Nothing listens where the proxy was: each attempt fails at once, the attempts come every 3 s, and after
+// the 21st the player is told and the program ends, as on a direct link.
+TEST_F(ProxyGoesDown, ForGoodGivesUpAfterTwentyOneAttemptsThreeSecondsApart) {
+  RunUntil(90000);
+  ASSERT_EQ(attempts.size(), 21u);
+  for (std::size_t i = 1; i < attempts.size(); ++i)
+    EXPECT_NEAR(attempts[i] - attempts[i - 1], 3000, 100) << "attempt " << i + 1;
+  EXPECT_TRUE(fake.socket.sent.empty()) << "something was sent on a connection that never stood";
+  ASSERT_EQ(fake.messageBox.shown.size(), 1u);
+  EXPECT_EQ(fake.messageBox.shown[0].second, "重连失败，请检查您的网络！");
+  EXPECT_EQ(fake.process.ended, 1);
+  EXPECT_NEAR(fake.clock.NowMs() - lostAt - attempts.back(), 3000, 200) << "the message comes 3 s later";
+  EXPECT_LT(fake.clock.NowMs() - lostAt, 70000);
+}
+
+// The proxy is back after 30 s: the attempt that reaches it greets it once, authenticates once with the
+// player's name and password, and the session is resumed; the player is told of nothing.
+TEST_F(ProxyGoesDown, ForThirtySecondsGreetsOncePerConnectionAndResumes) {
+  RunUntil(30000);
+  const std::size_t failed = attempts.size();
+  ASSERT_GE(failed, 9u);
+  EXPECT_TRUE(fake.socket.sent.empty());
+  fake.socket.connectRefused = false;  // the proxy is back
+  for (long long until = 30000; fake.socket.sent.empty() && until < 34000; until += 100) RunUntil(until);
+  ASSERT_EQ(attempts.size(), failed + 1) << "one attempt reaches the proxy";
+  EXPECT_EQ(ByConnection()[fake.socket.connects], std::vector<Bytes>{kGreeting});
+  fake.socket.Deliver({5, 2});
+  fake.socket.Deliver({1, 0});
+  fake.socket.Deliver(ConnectReply());
+  ASSERT_EQ(fake.socket.SentWithCommand(28).size(), 1u);
+  net::CommandFrame ok = Frame(29);
+  ok[15] = 1;
+  Deliver(ok);
+  RunUntil(30000 + 20000);
+  EXPECT_TRUE(client->shell.TableActive);
+  EXPECT_EQ(attempts.size(), failed + 1) << "no attempt after the session was resumed";
+  const std::map<int, std::vector<Bytes>> sent = ByConnection();
+  ASSERT_EQ(sent.size(), 1u);
+  const std::vector<Bytes>& talk = sent.begin()->second;
+  ASSERT_GE(talk.size(), 4u);
+  EXPECT_EQ(talk[0], kGreeting);
+  EXPECT_EQ(talk[1], (Bytes{1, 4, 'j', 'a', 'n', 'e', 6, 's', '3', 'c', 'r', 'e', 't'}));
+  EXPECT_EQ(talk[2], (Bytes{5, 1, 0, 1, 10, 1, 2, 3, 0x1F, 0x40}));
+  EXPECT_EQ(talk[3][3], 28);
+  EXPECT_EQ(std::count(talk.begin(), talk.end(), kGreeting), 1);
+  EXPECT_TRUE(fake.messageBox.shown.empty()) << fake.messageBox.shown[0].second;
+  EXPECT_EQ(fake.process.ended, 0);
+}
+
+// The proxy's connection is refused at once or never answered: the wait ends when the socket stops
+// connecting, and a connection that does not stand within the limit is closed, never greeted later.
+TEST_F(Proxy, TheHandshakesWaitEndsWhenTheSocketStopsConnecting) {
+  struct Case {
+    const char* name;
+    bool refused;
+    long long waitedMs;
+  };
+  for (const Case& tc : {Case{"refused", true, 0}, Case{"never answered", false, 10000}}) {
+    SCOPED_TRACE(tc.name);
+    fake.socket.connectRefused = tc.refused;
+    fake.socket.connectSucceeds = false;
+    const long long before = fake.clock.NowMs();
+    const int closes = fake.socket.closes;
+    StartThroughProxy();
+    EXPECT_EQ(fake.clock.NowMs() - before, tc.waitedMs);
+    EXPECT_TRUE(fake.socket.sent.empty());
+    EXPECT_TRUE(fake.messageBox.shown.empty());
+    if (!tc.refused) {
+      EXPECT_EQ(fake.socket.closes, closes + 1);
+      EXPECT_EQ(fake.socket.state, platform::kSocketClosed);
+    }
+  }
 }
 
 }  // namespace

@@ -114,6 +114,56 @@ TEST_F(Startup, PortOutsideOneTo65535IsRefusedBeforeAnythingIsSent) {
   }
 }
 
+// The proxy reads each of them behind a one-byte length: a longer one would arrive cut, its tail taken for
+// the next message.
+TEST_F(Startup, ProxyCredentialsLongerThan255BytesAreRefusedBeforeAnythingIsSent) {
+  const std::string longest(255, 'u');
+  const std::string tooLong(256, 'u');
+  const std::string chinese = [] {
+    std::string s;
+    for (int i = 0; i < 86; ++i) s += "龙";  // 258 bytes in 86 characters
+    return s;
+  }();
+  struct Case {
+    std::string user, password;
+    const char* refusal;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {longest, longest, nullptr},
+      {tooLong, "pw", "启动参数中的代理用户名过长：最多255个字节"},
+      {"u", tooLong, "启动参数中的代理密码过长：最多255个字节"},
+      {chinese, "pw", "启动参数中的代理用户名过长：最多255个字节"},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(std::to_string(tc.user.size()) + "/" + std::to_string(tc.password.size()));
+    fake.messageBox.shown.clear();
+    fake.process.ended = 0;
+    fake.socket.connects = 0;
+    fake.socket.sent.clear();
+    Start("alice$secret$10.0.0.1$9000$Room 1$5$127.0.0.1$1080$" + tc.user + "$" + tc.password + "$");
+    if (tc.refusal == nullptr) {
+      EXPECT_TRUE(fake.messageBox.shown.empty());
+      EXPECT_EQ(fake.process.ended, 0);
+      ASSERT_EQ(fake.socket.connects, 1);
+      continue;
+    }
+    ASSERT_EQ(fake.messageBox.shown.size(), 1u);
+    EXPECT_EQ(fake.messageBox.shown[0].first, "警告");
+    EXPECT_EQ(fake.messageBox.shown[0].second, tc.refusal);
+    EXPECT_EQ(fake.process.ended, 1);
+    EXPECT_NE(fake.process.status, 0);
+    EXPECT_EQ(fake.socket.connects, 0);
+    EXPECT_TRUE(fake.socket.sent.empty());
+  }
+}
+
+// A direct link sends no proxy credentials: their length does not matter.
+TEST_F(Startup, LongProxyCredentialsDoNotMatterForADirectLink) {
+  Start("alice$secret$127.0.0.1$9000$Room 1$0$127.0.0.1$1080$" + std::string(300, 'u') + "$$");
+  EXPECT_TRUE(fake.messageBox.shown.empty());
+  EXPECT_EQ(fake.process.ended, 0);
+}
+
 TEST_F(Startup, EmptyLaunchStringIsRefused) {
   Start("   ");
   ASSERT_EQ(fake.messageBox.shown.size(), 1u);
