@@ -160,6 +160,7 @@ void LayOutOwnTile(Client& c, int slot, int declaration, TablePlace place) {
   t.TileHeights[0] = table::RoundY(c, table::kDiscardSizes[0].h);
   if (model::ValidSprite(out.sprite)) {
     t.LastDiscardSprite = out.sprite;
+    c.view.thrownDiscardSprite = out.sprite;
     t.LastDiscarderPosition = 0;
     table::ShowTileFace(c, out.sprite, 0, out.tile & 0xFF);
     scene::Control& sprite = table::Sprite(c, out.sprite);

@@ -24,6 +24,7 @@ void LayPreviousDiscard(Client& c, int drawer, int n) {
   if (owner == 0 && drawer != 3) return;
   table::LayDiscard(c, owner, sprite);
   c.view.laidDiscardSprite = static_cast<std::int16_t>(sprite);
+  c.view.thrownDiscardSprite = c.view.laidDiscardSprite;
   c.loop.blinkPeriodsLeft = 3;  // hidden, shown, hidden, shown: the tile just laid catches the eye
 }
 
@@ -151,6 +152,7 @@ void ApplyDiscard(Client& c, std::uint8_t seat, int tile) {
   const int sprite = r.slots[static_cast<std::size_t>(last)].sprite;
   if (!ValidSprite(sprite)) return;
   t.LastDiscardSprite = static_cast<std::int16_t>(sprite);
+  c.view.thrownDiscardSprite = t.LastDiscardSprite;
   table::ShowTileFace(c, sprite, d, tile & 0xFF);
   scene::Control& s = table::Sprite(c, sprite);
   // Centred by its hand size, then shrunk to the discard size in the same move: it sits a little up and left.
