@@ -37,7 +37,6 @@ void BuildSoundPaths(SoundState& s, const std::string& gameFolder) {
 
 void StartSound(Client& c) {
   BuildSoundPaths(c.sound, c.gameFolder);
-  LoadSoundSettings(c);
   c.sound.outputOpen = c.platform.sound.Open();
   if (!c.sound.outputOpen) c.sound.SoundOn = false;
   // Made now, hidden, so that its switches show from the start what the player will find there.
