@@ -54,9 +54,12 @@ void ApplyScreenFit(Client& c) {
 
 // The small table's background has the dealer plaque and the clock drawn in the left column at fixed pixel
 // places; the marks go onto them. The table layout places the full table's marks first, so this follows it.
+// The compass, which stands where the plaque now goes, moves up to just above it in the same column.
 void PlaceSmallTableMarks(Client& c) {
   if (c.shell.ScaleX >= 1.0) return;
   scene::Scene& s = c.scene;
+  scene::Control& compass = s.At("ZhiNan");
+  s.Move(compass, compass.x, 192 - 4 - compass.h);
   s.Move(s.At("Host"), 6, 192);
   s.Move(s.At("Zhuang"), 45, 192);
   s.Move(s.At("Time_Img"), 6, 223);

@@ -204,6 +204,9 @@ TEST_F(Startup, SmallScreenScalesTheTable) {
   EXPECT_DOUBLE_EQ(s.At("Host").y, 192);
   EXPECT_DOUBLE_EQ(s.At("Zhuang").x, 45);
   EXPECT_DOUBLE_EQ(s.At("Zhuang").y, 192);
+  const scene::Control& compass = s.At("ZhiNan");
+  EXPECT_LE(compass.y + compass.h, 192) << "the compass stands clear of the plaque";
+  EXPECT_GT(compass.y, s.At("Tou", 1).y + s.At("Tou", 1).h) << "and of the left seat's avatar";
   const double clockY = 192 + s.At("Host").h + 10 * 0.78125;
   EXPECT_DOUBLE_EQ(s.At("Time_Img").x, s.At("ZhiNan").x);
   EXPECT_DOUBLE_EQ(s.At("Time_Img").y, clockY);
