@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "actions/claim_buttons.h"
+#include "model/discard_draw.h"
 #include "model/hand_order.h"
 #include "model/table_state.h"
 #include "shell/client.h"
@@ -154,35 +155,13 @@ void LayOutOwnTile(Client& c, int slot, int declaration, TablePlace place) {
                    {0, static_cast<std::int16_t>(declaration), 0,
                     static_cast<std::int16_t>((out.tile & 0x0FFF) | model::kDiscardTileFlag)});
 
-  // Face up in the middle of the table at the discard size, behind the other tiles, until the server lays it
-  // into the pen.
-  t.TileWidths[0] = table::RoundX(c, table::kDiscardSizes[0].w);
-  t.TileHeights[0] = table::RoundY(c, table::kDiscardSizes[0].h);
-  if (model::ValidSprite(out.sprite)) {
-    t.LastDiscardSprite = out.sprite;
-    t.LastDiscarderPosition = 0;
-    table::ShowTileFace(c, out.sprite, 0, out.tile & 0xFF);
-    scene::Control& sprite = table::Sprite(c, out.sprite);
-    const double w = place == TablePlace::kFromHand ? sprite.w : t.TileWidths[0];
-    const double h = place == TablePlace::kFromHand ? sprite.h : t.TileHeights[0];
-    c.scene.Move(sprite, (table::TableWidthPx(c) - w) / 2, (table::TableHeightPx(c) - h) / 2, t.TileWidths[0],
-                 t.TileHeights[0]);
-    c.scene.SendToBack(sprite);
+  // Face up in the middle of the table until the server lays it into the pen; the server's echo names it.
+  const model::TileSlot laid = model::TakeOutOwnTile(c, slot, place == TablePlace::kFromHand);
+  t.ownLaidOut = laid;
+  if (model::ValidSprite(laid.sprite)) {
+    t.LastDiscardSprite = laid.sprite;
+    c.view.thrownDiscardSprite = laid.sprite;
   }
-  t.TileWidths[0] = table::RoundX(c, table::kHandSizes[0].w);
-  t.TileHeights[0] = table::RoundY(c, table::kHandSizes[0].h);
-
-  // The tiles after it close the gap, each on its new slot's place in the row.
-  for (int i = slot; i < last; ++i) {
-    model::TileSlot& s = own.slots[static_cast<std::size_t>(i)];
-    s = own.slots[static_cast<std::size_t>(i + 1)];
-    if (!model::ValidSprite(s.sprite)) continue;
-    const table::Point at = table::HandPlace(c, 0, i);
-    c.scene.Move(table::Sprite(c, s.sprite), at.x, at.y);
-  }
-  own.slots[static_cast<std::size_t>(last)] = model::TileSlot{};
-  model::SortHand(c, 0, own.handCount - 1);
-  --own.handCount;
 }
 
 int StageTileSlot(const Client& c) {

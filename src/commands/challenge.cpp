@@ -20,7 +20,7 @@ namespace qimbo::commands {
 //                         5 the dealer may answer the challenges (庄踹)
 //                         7 the dealer answered; value[3] 1 when the answer counts
 //   27 DrawKongVote     value[3] 0 the vote opens; 1 the table voted kongs void in a drawn hand (黄庄黄杠),
-//                       2 kongs kept (黄庄不黄杠)
+//                       2 (or any other) kongs kept (黄庄不黄杠)
 
 namespace {
 
@@ -202,15 +202,16 @@ void HandleDealerChallenge(Client& c, net::CommandRecord& info) {
 void HandleDrawKongVote(Client& c, net::CommandRecord& info) {
   scene::Scene& s = c.scene;
   const int result = info.value[3];
-  if (result == kRuleVoid || result == kRuleKept) {
+  if (result != 0) {
+    // Only 1 voids the kongs; every other result keeps them.
+    const bool voided = result == kRuleVoid;
     scene::Control& banner = s.At("imgShowHuangGang");
-    table::LoadGifPicture(c, result == kRuleVoid ? kPictureResultVoid : kPictureResultKept, banner);
+    table::LoadGifPicture(c, voided ? kPictureResultVoid : kPictureResultKept, banner);
     s.SetVisible(banner, true);
-    c.game.DrawKongRule = static_cast<std::int16_t>(result);
+    c.game.DrawKongRule = voided ? kRuleVoid : kRuleKept;
     return;
   }
-  // Any other result is no rule of this game: the rule in force stays.
-  if (result != 0 || !MayAnswerPrompt(c)) return;
+  if (!MayAnswerPrompt(c)) return;
   c.loop.KongVoteTicks = kVoteTicks;
   ShowPromptClock(c);
   c.loop.KongVoteOpen = true;

@@ -41,11 +41,9 @@ const char* CommandName(int code) {
 }
 
 void DispatchCommand(Client& c, net::CommandRecord& info) {
-  // Every frame but the reconnect answer carries the server's echo pair, which ready-made frames send back.
-  if (c.link.Msg[3] != 29) {
-    c.link.EchoPair[0] = c.link.Msg[net::kEchoOffset];
-    c.link.EchoPair[1] = c.link.Msg[net::kEchoOffset + 1];
-  }
+  // A departure that waited aside gave its echo pair when it arrived; taken again now it would move the pair
+  // back behind the frames handled meanwhile.
+  if (!c.link.dispatchingDeferredLeave) net::FollowEchoPair(c.link.EchoPair, c.link.Msg);
   const int code = info.command;
   if (code == static_cast<int>(Command::Nothing)) return;
   if (code == static_cast<int>(Command::ItemScoreReady)) {

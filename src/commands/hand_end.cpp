@@ -25,12 +25,12 @@ bool OneSeatBit(std::uint8_t seat) {
 // bytes 16-23 the coins, 25 the cap mark, 26 the winners' percentage, 27-47 the winner's note.
 void HandleHandResult(Client& c, net::CommandRecord& info) {
   // While the result is on screen a player leaving waits, and so do the item component's frames of the
-  // result. The hand is over: between hands the hall may take the player away again.
+  // result. The hand is over, but the game goes on until the settlement sheet is up: till then the hall is
+  // told the player is playing, and leaving is still warned of.
   net::HoldItemFrames(c);
   c.link.deferPlayerLeft = true;
   c.game.resultShown = true;
   c.game.HandInProgress = false;
-  c.shell.InGame = false;
   net::SetKeepAlive(c, true);
 
   results::ResultState& r = c.results;

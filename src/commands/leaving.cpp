@@ -148,7 +148,7 @@ void CloseTableAfterLeave(Client& c) {
   c.link.ReceiveRing.Reset();
   c.game.OthersPresent = 0;
   shell::ShowOtherExitDialog(c);
-  items::EndItemGame(c, 0);
+  items::EndItemGameAfterDisplay(c);
 }
 
 void HandlePlayerLeft(Client& c, net::CommandRecord& info) {
@@ -288,7 +288,7 @@ void OnCoinsTooLow(Client& c, const net::CommandRecord& info) {
     shell::SetOtherExitText(c, changeRooms ? "您的金币不够，请更换房间或充值后继续游戏！"
                                            : "您的金币不够，请领取低保或充值后继续游戏！");
     shell::ShowOtherExitDialog(c);
-    items::EndItemGame(c, 0);
+    items::EndItemGameAfterDisplay(c);
     StopWatchingLink(c);
     shell::StopHeartbeat(c);
     c.platform.socket.Close();

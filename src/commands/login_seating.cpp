@@ -215,6 +215,8 @@ void GameStart(Client& c, const net::CommandRecord& info) {
   c.link.ReconnectTicket = Le32(c.link.Msg, net::kTicketOffset);
   for (const char* name : {"ImgShuffle", "LblShuffle", "WebBrowser2"}) s.SetVisible(s.At(name), false);
   g.GameStarting = true;
+  // A new game: the reconnect attempts of an earlier loss count no more.
+  if (c.link.reconnectAttempts > 0) c.link.reconnectAttempts = 0;
 }
 
 }  // namespace

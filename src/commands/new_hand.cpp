@@ -8,6 +8,7 @@
 #include "model/hand_order.h"
 #include "net/transport.h"
 #include "shell/client.h"
+#include "shell/exit_dialogs.h"
 #include "shell/hall.h"
 #include "sound/sound.h"
 #include "table/geometry.h"
@@ -170,6 +171,7 @@ void HandleHandStart(Client& c, net::CommandRecord& info) {
   g.ItemsReinitPending = true;
   t.OwnTurnTimer = model::kFalse;
   if (c.items.Loaded()) items::ResetItemDisplay(c);
+  shell::CloseExitDialog(c);
   c.shell.GameOverFlag = false;
   if (c.shell.WatchMode) {
     table::ResetTable(c);

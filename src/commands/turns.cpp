@@ -68,7 +68,9 @@ void PlaceClockAtSeat(Client& c, int p) {
       s.Move(clock, host.x, host.y + host.h + table::SY(c, 20));
       break;
     case 2:
-      s.Move(clock, s.At("Tou", 2).x - table::SX(c, 20), host.y - table::SY(c, 40));
+      // Between the top avatar and the top wall. On the small table the plaque stands lower, where 40 above
+      // it the clock would cover the wall's top row: there it keeps the full table's place.
+      s.Move(clock, s.At("Tou", 2).x - table::SX(c, 20), table::DealerPlaqueDesignTop(c) - table::SY(c, 40));
       break;
     case 3: {
       const scene::Control& panel = s.At("HunFrame");

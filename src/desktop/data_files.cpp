@@ -12,7 +12,7 @@ namespace qimbo::desktop {
 namespace {
 
 // A record file is a few kilobytes per hand; anything far larger is not one of ours and is not read whole.
-constexpr off_t kLargestFile = 64L * 1024 * 1024;
+constexpr std::size_t kLargestFile = 64UL * 1024 * 1024;
 
 class LocalWriter : public platform::FileWriter {
  public:
@@ -49,31 +49,7 @@ std::string LocalDataFiles::Path(std::string_view name) const {
 }
 
 std::optional<std::string> LocalDataFiles::Read(std::string_view name) {
-  const int fd = ::open(Path(name).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kLargestFile) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  std::string bytes;
-  char buf[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
-    if (static_cast<off_t>(bytes.size()) > kLargestFile) {
-      ::close(fd);
-      return std::nullopt;
-    }
-  }
-  ::close(fd);
-  return bytes;
+  return platform::ReadRegularFile(Path(name), kLargestFile);
 }
 
 std::unique_ptr<platform::FileWriter> LocalDataFiles::Create(std::string_view name) {

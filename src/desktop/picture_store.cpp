@@ -1,5 +1,7 @@
 #include "desktop/picture_store.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
@@ -17,11 +19,19 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace qimbo::desktop {
 namespace {
+
+// An operator's picture file is read whole before it is decoded; a file of more than this is no table
+// artwork and is not read at all.
+constexpr std::size_t kLargestOverrideFile = 16UL * 1024 * 1024;
 
 // ---------------------------------------------------------------------------------------------------------------
 // Colours and text
@@ -1657,7 +1667,14 @@ QPixmap PictureStore::LoadOverride(int id) const {
   const QSize natural = NaturalSize(id);
   for (const char* extension : {"png", "gif"}) {
     const QString path = QStringLiteral("%1/pictures/%2.%3").arg(gameFolder_).arg(id).arg(extension);
-    QImageReader reader(path);
+    // Read whole first, and only from a regular file: Qt's reader would open a FIFO in its place and wait.
+    const std::optional<std::string> bytes =
+        platform::ReadRegularFile(QFile::encodeName(path).toStdString(), kLargestOverrideFile);
+    if (!bytes) continue;
+    QByteArray data(bytes->data(), static_cast<qsizetype>(bytes->size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     if (!reader.canRead()) continue;
     // The header tells the size before anything is decoded: artwork far larger than the table draws it
     // would only cost memory and start-up time (a 4000 x 4000 picture is 64 MB decoded), so it is refused

@@ -21,6 +21,14 @@ namespace qimbo::items {
 
 namespace {
 
+// The settlement sheet, which ends the component's own end-of-hand display. A game that ended while that
+// display ran left the component to finish it: now it is shut down.
+void ShowSheet(Client& c) {
+  results::ShowSettlement(c);
+  ItemState& items = c.items;
+  if (items.endDisplayClosing && !items.endDisplayRunning) EndItemGame(c, 0);
+}
+
 constexpr int kBankPicture = 450;
 constexpr int kBankHoverPicture = 451;
 constexpr int kPollsPerSecond = 20;  // heartbeats of 50 ms
@@ -249,7 +257,7 @@ void FinishCountUp(Client& c) {
     c.scene.BringToFront(chest);
     Glide(c, chest, l.arriveX[p], l.arriveY[p]);
   }
-  if (c.results.SettlementPending) results::ShowSettlement(c);
+  if (c.results.SettlementPending) ShowSheet(c);
   items.scoresFetched = false;
   c.platform.clock.SleepSeconds(1);
   c.scene.SetVisible(label, false);
@@ -430,6 +438,15 @@ void EndItemGame(Client& c, int code) {
   HideLabel(c);
   // A chest game cut short still owes the player the hand's sheet: the heartbeat brings it.
   items.scoresFetched = false;
+  items.endDisplayClosing = false;
+}
+
+void EndItemGameAfterDisplay(Client& c) {
+  if (c.items.Loaded() && c.items.endDisplayRunning) {
+    c.items.endDisplayClosing = true;
+    return;
+  }
+  EndItemGame(c, 0);
 }
 
 void ItemPoll(Client& c) {
@@ -457,7 +474,7 @@ void SettlementPoll(Client& c) {
   ItemState& items = S(c);
   if (items.scoresFetched) return;  // the chest game brings the sheet
   if (!items.Loaded() || !items.scoreReady) {
-    results::ShowSettlement(c);
+    ShowSheet(c);
     return;
   }
   platform::ItemScoreInfo info;
@@ -475,7 +492,7 @@ void SettlementPoll(Client& c) {
     items.scoresFetched = true;
     StartChestGame(c);
   } else {
-    results::ShowSettlement(c);
+    ShowSheet(c);
   }
 }
 
@@ -489,7 +506,7 @@ void StartChestGame(Client& c) {
   }
   if (first < 0) {
     items.scoresFetched = false;
-    results::ShowSettlement(c);
+    ShowSheet(c);
     return;
   }
   const ChestLayout& l = items.layout;

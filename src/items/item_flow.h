@@ -29,6 +29,9 @@ void ResetItemDisplay(Client& c);
 
 // The component's game ends: 0 the table goes on without it, 1 the program ends. It is not used afterwards.
 void EndItemGame(Client& c, int code);
+// The game has ended while the table stays: the component's end-of-hand display, when it runs, is left to
+// finish and the component is shut down (code 0) with the sheet that ends it; otherwise it is shut down now.
+void EndItemGameAfterDisplay(Client& c);
 
 // Each heartbeat while the item component is in use: carry out its pending requests and count the chest
 // game's seconds down.

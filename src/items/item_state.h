@@ -41,6 +41,7 @@ struct ItemState {
   bool displayResetDone = false;   // the item display was reset for this hand
   bool scoreReady = false;         // the item results of the hand have arrived (command 46)
   bool endDisplayRunning = false;  // the component shows its own end of the hand; the sheet waits
+  bool endDisplayClosing = false;  // the game ended meanwhile: the component goes once the display is over
   bool scoresFetched = false;      // the results were fetched: the chest game brings the sheet
   bool bankHover = false;
   bool startRefusalSaid = false;  // the component declined to start, and standard error was told          //

@@ -24,6 +24,7 @@ void LayPreviousDiscard(Client& c, int drawer, int n) {
   if (owner == 0 && drawer != 3) return;
   table::LayDiscard(c, owner, sprite);
   c.view.laidDiscardSprite = static_cast<std::int16_t>(sprite);
+  c.view.thrownDiscardSprite = c.view.laidDiscardSprite;
   c.loop.blinkPeriodsLeft = 3;  // hidden, shown, hidden, shown: the tile just laid catches the eye
 }
 
@@ -121,7 +122,84 @@ void Draw(Client& c, int p, int tile) {
   }
 }
 
+// The server's echo of the own discard. It names the tile the player laid out, unless the server played for
+// the player instead (it refused the staged move, a 上台 say, or the answer came too late) and threw a tile
+// of its own choosing. The server's table is the game: the laid-out tile goes back into the hand and the
+// server's tile comes out.
+void FollowOwnDiscard(Client& c, int tile) {
+  TableState& t = c.table;
+  const TileSlot laid = t.ownLaidOut;
+  t.ownLaidOut = TileSlot{};
+  const bool laidOut = ValidSprite(laid.sprite);
+  if (laidOut && (laid.tile & 0xFF) == tile) return;
+  PositionRecord& own = t.custom[0];
+  // Nothing laid out and no tile owed: the hand agrees with the server already.
+  if (!laidOut && own.handCount % 3 != 2) return;
+  int thrown = -1;
+  for (int i = own.handStart; i < own.handStart + own.handCount && ValidSlot(i); ++i) {
+    if ((own.slots[static_cast<std::size_t>(i)].tile & 0xFF) == tile) {
+      thrown = i;
+      break;
+    }
+  }
+  // A tile the hand does not hold cannot come out of it: the hand stays as it is.
+  if (thrown < 0) return;
+  if (laidOut) {
+    const int back = own.handStart + own.handCount;
+    if (!ValidSlot(back)) return;
+    TileSlot& s = own.slots[static_cast<std::size_t>(back)];
+    s = laid;
+    s.state = kSlotConcealed;
+    ++own.handCount;
+    ShowInHand(c, 0, back, laid.sprite, laid.tile & 0xFF);
+  }
+  const TileSlot out = TakeOutOwnTile(c, thrown, true);
+  t.LastDiscardSprite = out.sprite;
+  c.view.thrownDiscardSprite = out.sprite;
+  // The turn is over: the clock and the discard click go.
+  t.OwnMayDiscard = kFalse;
+  c.loop.turnCountdown.Disarm();
+  c.scene.SetVisible(c.scene.At("Time_Img"), false);
+  c.scene.SetVisible(c.scene.At("Number"), false);
+}
+
 }  // namespace
+
+TileSlot TakeOutOwnTile(Client& c, int slot, bool fromHandSize) {
+  TableState& t = c.table;
+  PositionRecord& own = t.custom[0];
+  const int last = own.handStart + own.handCount - 1;
+  if (slot < own.handStart || slot > last || !ValidSlot(slot) || !ValidSlot(last)) return {};
+  const TileSlot out = own.slots[static_cast<std::size_t>(slot)];
+
+  t.TileWidths[0] = table::RoundX(c, table::kDiscardSizes[0].w);
+  t.TileHeights[0] = table::RoundY(c, table::kDiscardSizes[0].h);
+  if (ValidSprite(out.sprite)) {
+    t.LastDiscarderPosition = 0;
+    table::ShowTileFace(c, out.sprite, 0, out.tile & 0xFF);
+    scene::Control& sprite = table::Sprite(c, out.sprite);
+    const double w = fromHandSize ? sprite.w : t.TileWidths[0];
+    const double h = fromHandSize ? sprite.h : t.TileHeights[0];
+    c.scene.Move(sprite, (table::TableWidthPx(c) - w) / 2, (table::TableHeightPx(c) - h) / 2, t.TileWidths[0],
+                 t.TileHeights[0]);
+    c.scene.SendToBack(sprite);
+  }
+  t.TileWidths[0] = table::RoundX(c, table::kHandSizes[0].w);
+  t.TileHeights[0] = table::RoundY(c, table::kHandSizes[0].h);
+
+  // The tiles after it close the gap, each on its new slot's place in the row.
+  for (int i = slot; i < last; ++i) {
+    TileSlot& s = own.slots[static_cast<std::size_t>(i)];
+    s = own.slots[static_cast<std::size_t>(i + 1)];
+    if (!ValidSprite(s.sprite)) continue;
+    const table::Point at = table::HandPlace(c, 0, i);
+    c.scene.Move(table::Sprite(c, s.sprite), at.x, at.y);
+  }
+  own.slots[static_cast<std::size_t>(last)] = TileSlot{};
+  SortHand(c, 0, own.handCount - 1);
+  --own.handCount;
+  return out;
+}
 
 void ApplyDiscard(Client& c, std::uint8_t seat, int tile) {
   TableState& t = c.table;
@@ -143,7 +221,11 @@ void ApplyDiscard(Client& c, std::uint8_t seat, int tile) {
       sound::PlayVoiceLine(c, d, sound::TileNameCode(tile & 0xFF));
     }
   }
-  if (d == 0) return;  // the own click has put the tile in the middle already
+  if (d == 0) {
+    // The own click has put the tile in the middle already, unless the server threw another.
+    FollowOwnDiscard(c, tile & 0xFF);
+    return;
+  }
 
   PositionRecord& r = t.custom[static_cast<std::size_t>(d)];
   const int last = r.handStart + r.handCount - 1;
@@ -151,6 +233,7 @@ void ApplyDiscard(Client& c, std::uint8_t seat, int tile) {
   const int sprite = r.slots[static_cast<std::size_t>(last)].sprite;
   if (!ValidSprite(sprite)) return;
   t.LastDiscardSprite = static_cast<std::int16_t>(sprite);
+  c.view.thrownDiscardSprite = t.LastDiscardSprite;
   table::ShowTileFace(c, sprite, d, tile & 0xFF);
   scene::Control& s = table::Sprite(c, sprite);
   // Centred by its hand size, then shrunk to the discard size in the same move: it sits a little up and left.

@@ -103,6 +103,8 @@ struct TableState {
   std::int16_t LastDiscardTile = 0;
   std::int16_t LastDiscardSprite = -1;
   std::uint8_t LastDiscarderPosition = 0;
+  // The own tile laid out in the middle whose echo from the server has not come yet (sprite -1: none).
+  TileSlot ownLaidOut{};
   std::int16_t DiscardClaimed = kFalse;
   std::int16_t OwnMayDiscard = kFalse;
   std::array<std::int16_t, 7> ActionArmed{};

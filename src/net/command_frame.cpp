@@ -34,6 +34,12 @@ void EncodeChatText(std::string_view utf8, CommandFrame& frame) {
   }
 }
 
+void FollowEchoPair(std::array<std::uint8_t, 2>& echoPair, const CommandFrame& frame) {
+  if (frame[3] == 29) return;
+  echoPair[0] = frame[kEchoOffset];
+  echoPair[1] = frame[kEchoOffset + 1];
+}
+
 CommandRecord DecodeHeader(const CommandFrame& frame) {
   CommandRecord r;
   r.command = frame[3];

@@ -47,6 +47,10 @@ void EncodeChatText(std::string_view utf8, CommandFrame& frame);
 // the values are signed 16-bit for command 17 and the low byte for every other command.
 CommandRecord DecodeHeader(const CommandFrame& frame);
 
+// The server's echo pair follows the frames in the order they arrive: every frame but the reconnect answer
+// (command 29) carries the pair that ready-made frames and the reconnect request send back.
+void FollowEchoPair(std::array<std::uint8_t, 2>& echoPair, const CommandFrame& frame);
+
 // The chat text of a received command 19 (offsets 16-215; a lead byte at 215 pairs with byte 216), as UTF-8.
 std::string DecodeChatText(const CommandFrame& frame);
 

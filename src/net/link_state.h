@@ -38,6 +38,9 @@ struct LinkState {
   // The departures that arrived while they had to wait, oldest first; the frames after them go on.
   std::array<CommandFrame, 4> deferredLeaves{};
   std::uint8_t deferredLeaveCount = 0;
+  // The frame being dispatched is such a departure: its echo pair was taken when it arrived, and the frames
+  // after it have moved the pair on since.
+  bool dispatchingDeferredLeave = false;
   // The proxy handshake: its state (1 greeting to send ... 6 connect request sent, 7 tunnel ready) and the
   // proxy's reply so far.
   std::uint8_t proxyState = 0;

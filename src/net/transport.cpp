@@ -133,6 +133,7 @@ void DeferPlayerLeft(Client& c) {
   LinkState& link = c.link;
   if (link.deferredLeaveCount < link.deferredLeaves.size())
     link.deferredLeaves[link.deferredLeaveCount++] = link.Msg;
+  FollowEchoPair(link.EchoPair, link.Msg);
   if (link.info.Seat != model::OwnSeatBit(c.table) && !c.TimerKeepAlive->Enabled()) SetKeepAlive(c, true);
 }
 
@@ -157,7 +158,8 @@ void ReceiveStage(Client& c) {
   if (c.ended) return;
   LinkState& link = c.link;
   bool dispatch = false;
-  if (DeferredLeaveDue(link)) {
+  const bool deferred = DeferredLeaveDue(link);
+  if (deferred) {
     // The result has been seen: the departures that waited come first, in the order they arrived.
     TakeDeferredPlayerLeft(c);
     dispatch = true;
@@ -171,7 +173,9 @@ void ReceiveStage(Client& c) {
   }
   if (dispatch) {
     if (c.shell.InGame) c.loop.hallSilence = 0;
+    link.dispatchingDeferredLeave = deferred;
     commands::DispatchCommand(c, link.info);
+    link.dispatchingDeferredLeave = false;
   }
   if (c.ended) return;
   if (link.readingPaused && link.ReceiveRing.Room() >= kFrameSize) {

@@ -33,6 +33,17 @@ class DataFiles {
   virtual bool Remove(std::string_view name) = 0;
 };
 
+// Every file the client reads goes through these two. A reader that opens a path the ordinary way waits, on
+// a FIFO or a terminal put in a file's place, until somebody writes to it: the table's one thread would hang
+// for good. So a path is opened without waiting and read only when it is a regular file.
+//
+// True when `path` is a regular file (following links), found without opening anything that could wait.
+bool IsRegularFile(const std::string& path);
+// The whole file when it is a regular file of at most `largest` bytes; none when it is missing, is anything
+// else, is larger, or cannot be read. `missing`, when given, tells whether there was nothing at the path.
+std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t largest,
+                                           bool* missing = nullptr);
+
 // Replaces the file `name` with `bytes` so that a crash or a full disk never leaves it cut short or lost:
 // the bytes go to a new file beside it, which is synced and only then renamed over the old one. On failure
 // the old file is untouched and the new one removed.

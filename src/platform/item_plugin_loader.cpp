@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/prop_dll_abi.h"
 
 namespace qimbo::platform {
@@ -228,8 +229,7 @@ std::string ItemLibraryPath(const std::string& gameFolder, std::string* why) {
   const std::string path = gameFolder + kLibrary;
   const std::string game = RealPath(gameFolder);
   const std::string real = RealPath(path);
-  struct stat st {};
-  if (game.empty() || real.empty() || ::stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (game.empty() || real.empty() || !IsRegularFile(real)) {
     *why = "there is none at " + path;
     return {};
   }

@@ -21,14 +21,15 @@ void Warn(const std::string& line) {
   std::fprintf(stderr, "qimbo: %s\n", line.c_str());
 }
 
-// The hands in the record file: none when there is no file; a damaged file is reported and read as none.
+// The hands in the record file: none when there is no file. What is damaged in it is reported and passed
+// over; the rest is read, and a save keeps it.
 RecordHands ReadHands(Client& c) {
   const std::optional<std::string> bytes = c.platform.files.Read(kRecordFileName);
   if (!bytes) return {};
   RecordRead read = ReadRecordFile(*bytes);
   if (!read.problem.empty()) {
     Warn(std::string("the game record ") + kRecordFileName + " is damaged (" + read.problem +
-         "); it is read as empty");
+         "); the rest of it is read");
   }
   return std::move(read.hands);
 }

@@ -1,6 +1,8 @@
 #include "results/record_file.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <set>
 
 #include "text/gbk.h"
@@ -33,34 +35,45 @@ std::string Utf8(std::string_view gbk) {
       std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(gbk.data()), gbk.size()));
 }
 
-// Checks one hand's keys against the keys its counts call for. Returns what is wrong, or nothing.
-std::string CheckSection(int hand, const RecordSection& keys) {
-  const std::string where = " in hand " + std::to_string(hand);
+// Keeps of one hand's keys only those the writer writes, with values as it writes them: a damaged key is
+// read as a missing one. Returns what was dropped, or nothing.
+std::string CleanSection(int hand, RecordSection& keys) {
   std::set<std::string, std::less<>> expected;
+  std::string dropped;
+  const auto drop = [&](RecordSection::iterator it, const char* why) {
+    if (dropped.empty()) dropped = std::string(why) + " in hand " + std::to_string(hand);
+    return keys.erase(it);
+  };
   for (int i = 0; i < 4; ++i) {
     expected.insert(NameKey(i));
     expected.insert(AvatarKey(i));
     expected.insert(ColorKey(i));
-    const auto avatar = keys.find(AvatarKey(i));
-    if (avatar != keys.end() && !ParseAvatar(avatar->second)) return "an avatar is not a number" + where;
-    const auto colour = keys.find(ColorKey(i));
+    if (const auto avatar = keys.find(AvatarKey(i)); avatar != keys.end() && !ParseAvatar(avatar->second))
+      drop(avatar, "an avatar is not a number");
     long value = 0;
-    if (colour != keys.end() && !ParseDecimal(colour->second, kWhiteColour, value))
-      return "a colour is not a colour" + where;
+    if (const auto colour = keys.find(ColorKey(i));
+        colour != keys.end() && !ParseDecimal(colour->second, kWhiteColour, value))
+      drop(colour, "a colour is not a colour");
   }
   for (int k = 0; k < 8; ++k) {
     expected.insert(CountKey(k));
     const auto count = keys.find(CountKey(k));
-    if (count == keys.end()) continue;  // reported as a missing key below
     long lines = 0;
-    if (!ParseDecimal(count->second, kRecordMostLines, lines)) return "a line count is out of range" + where;
+    if (count == keys.end()) {
+      // A missing count is no damage: the lines stay for whatever list they were written for.
+      for (int j = 0; j < kRecordMostLines; ++j) expected.insert(LineKey(k, j));
+      continue;
+    }
+    if (!ParseDecimal(count->second, kRecordMostLines, lines)) {
+      drop(count, "a line count is out of range");
+      continue;
+    }
     for (int j = 0; j < lines; ++j) expected.insert(LineKey(k, j));
   }
-  for (const auto& [key, value] : keys) {
-    if (!expected.contains(key)) return "the key \"" + key + "\" does not belong" + where;
+  for (auto it = keys.begin(); it != keys.end();) {
+    it = expected.contains(it->first) ? std::next(it) : drop(it, "a key does not belong");
   }
-  if (keys.size() != expected.size()) return "keys are missing" + where;
-  return {};
+  return dropped;
 }
 
 }  // namespace
@@ -87,16 +100,18 @@ std::string ColorKey(int position) {
 
 RecordRead ReadRecordFile(std::string_view bytes) {
   RecordRead out;
-  const auto fail = [&out](std::string why) {
-    out.hands.clear();
-    out.problem = std::move(why);
-    return out;
+  // Only the first thing found wrong is told; whatever else is wrong goes the same way.
+  const auto note = [&out](std::string why) {
+    if (out.problem.empty()) out.problem = std::move(why);
   };
-  if (bytes.empty()) return out;
-  if (bytes.back() != '\n') return fail("it ends in the middle of a line");
+  // A last line without its line break was cut while it was written: its value may be cut short.
+  if (!bytes.empty() && bytes.back() != '\n') {
+    note("it ends in the middle of a line");
+    const std::size_t last = bytes.rfind('\n');
+    bytes = last == std::string_view::npos ? std::string_view() : bytes.substr(0, last + 1);
+  }
 
-  RecordSection* section = nullptr;
-  int hand = 0;
+  RecordSection* section = nullptr;  // null: the lines belong to no hand and are passed over
   std::size_t lineNumber = 0;
   while (!bytes.empty()) {
     const std::size_t end = bytes.find('\n');
@@ -105,39 +120,46 @@ RecordRead ReadRecordFile(std::string_view bytes) {
     ++lineNumber;
     const std::string at = " (line " + std::to_string(lineNumber) + ")";
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    for (const char ch : line) {
-      if (static_cast<unsigned char>(ch) < 0x20 && ch != '\t')
-        return fail("it holds control characters" + at);
+    const bool control = std::any_of(line.begin(), line.end(), [](char ch) {
+      return static_cast<unsigned char>(ch) < 0x20 && ch != '\t';
+    });
+    if (control) {
+      note("it holds control characters" + at);
+      continue;
     }
     if (text::TrimBlanks(line).empty()) continue;
     if (line.front() == '[') {
-      if (line.back() != ']') return fail("a section header is broken" + at);
-      const std::string_view name = line.substr(1, line.size() - 2);
+      // Up to the next hand's header, the lines after a header that names no hand belong to none.
+      section = nullptr;
+      const std::string_view name = line.back() == ']' ? line.substr(1, line.size() - 2) : std::string_view();
       long number = 0;
       if (!name.starts_with(kSectionPrefix) ||
           !ParseDecimal(name.substr(kSectionPrefix.size()), kHighestHand, number) || number < 1) {
-        return fail("a section is not a hand" + at);
+        note("a section is not a hand" + at);
+        continue;
       }
-      if (section != nullptr) {
-        if (std::string why = CheckSection(hand, *section); !why.empty()) return fail(why);
-      }
-      hand = static_cast<int>(number);
-      const auto [it, fresh] = out.hands.try_emplace(hand);
-      if (!fresh) return fail("hand " + std::to_string(hand) + " is there twice");
+      // A hand written twice: its first keys hold, as an INI reader finds them first.
+      const auto [it, fresh] = out.hands.try_emplace(static_cast<int>(number));
+      if (!fresh) note("hand " + std::to_string(number) + " is there twice");
       section = &it->second;
       continue;
     }
     const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos || section == nullptr)
-      return fail("a line is neither a key nor a hand" + at);
+    if (equals == std::string_view::npos || section == nullptr) {
+      note("a line is neither a key nor a hand" + at);
+      continue;
+    }
     const std::string_view value = line.substr(equals + 1);
-    if (value.size() > kRecordValueBytes) return fail("a value runs past its field" + at);
+    if (value.size() > kRecordValueBytes) {
+      note("a value runs past its field" + at);
+      continue;
+    }
     std::string key(text::TrimBlanks(line.substr(0, equals)));
     if (!section->try_emplace(std::move(key), Utf8(text::TrimBlanks(value))).second)
-      return fail("a key is there twice" + at);
+      note("a key is there twice" + at);
   }
-  if (section != nullptr) {
-    if (std::string why = CheckSection(hand, *section); !why.empty()) return fail(why);
+  for (auto& [hand, keys] : out.hands) {
+    if (std::string why = CleanSection(hand, keys); !why.empty()) note(std::move(why));
   }
   return out;
 }

@@ -34,15 +34,17 @@ using RecordHands = std::map<int, RecordSection>;
 
 struct RecordRead {
   RecordHands hands;
-  // Empty when the file was whole; otherwise what was wrong with it, and `hands` is empty: a damaged record
-  // is read as no record at all rather than as a sheet put together from the pieces.
+  // Empty when the file was whole; otherwise the first thing found wrong with it. What is damaged is passed
+  // over (a cut last line, a line that is neither a key nor a hand, the keys after a header that names no
+  // hand, a key whose value is not as written) and everything else is read: one damaged hand or key never
+  // costs the others.
   std::string problem;
 };
 
-// Reads the file's bytes. Only a file as `WriteRecordFile` writes it is whole: every line a section header
-// of a hand number or a key with its value, the file ending with a line break, every hand with all of its
-// keys and no others, counts within `kRecordMostLines`, colours within 24 bits, values within
-// `kRecordValueBytes`.
+// Reads the file's bytes. A file as `WriteRecordFile` writes it is whole: every line a section header of a
+// hand number or a key with its value, the file ending with a line break, every hand with only its own keys,
+// counts within `kRecordMostLines`, colours within 24 bits, values within `kRecordValueBytes`. Missing hands
+// and keys are no damage: the loader shows what there is.
 RecordRead ReadRecordFile(std::string_view bytes);
 
 // The file's bytes for the given hands, in hand order. A value's line breaks and other control characters

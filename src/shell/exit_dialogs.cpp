@@ -63,9 +63,11 @@ void Close(Client& c, std::string_view window) {
 }
 
 // The penalty warning of the exit dialog. Leaving during a hand is always punished; between hands the round
-// of four dealers must be finished, which only the Escape key's dialog points out.
+// of four dealers must be finished, which only the Escape key's dialog points out. A watcher plays no hands
+// and is never punished for leaving.
 std::string_view Warning(const Client& c, ExitOpener opener) {
-  if (c.shell.InGame && !c.shell.WatchMode) return kWarnInGame;
+  if (c.shell.WatchMode) return {};
+  if (c.shell.InGame) return kWarnInGame;
   if (opener == ExitOpener::kEscapeKey && c.game.HandNumber >= 1 && !c.game.RoundFinished) return kWarnRound;
   return {};
 }
@@ -151,6 +153,10 @@ void CancelOtherExit(Client& c) {
   c.shell.GameOverFlag = true;
   c.scene.SetMinimized(c.scene.At(scene::kMainForm), false);
   Close(c, kOtherExitDialog);
+}
+
+void CloseExitDialog(Client& c) {
+  Close(c, kExitDialog);
 }
 
 void CloseExitDialogs(Client& c) {

@@ -38,6 +38,8 @@ void ShowOtherExitDialog(Client& c);
 void ConfirmOtherExit(Client& c);
 void CancelOtherExit(Client& c);
 
+// The exit dialog closed: a new hand has started, and its warning no longer tells what leaving costs.
+void CloseExitDialog(Client& c);
 // Both dialogs closed (the session reset, the boss key).
 void CloseExitDialogs(Client& c);
 

@@ -32,9 +32,16 @@ void HideTurnTimer(Client& c) {
   c.scene.SetVisible(c.scene.At("Number"), false);
 }
 
+// The tile the blink shows off: the last discard while it is one. A claim that names a tile of a hand or a
+// meld as the last discard leaves nothing to blink.
+int BlinkingSprite(const Client& c) {
+  const int last = c.table.LastDiscardSprite;
+  return last == c.view.thrownDiscardSprite ? last : -1;
+}
+
 void Blink(Client& c) {
   LoopState& loop = c.loop;
-  const int current = c.table.LastDiscardSprite;
+  const int current = BlinkingSprite(c);
   const auto sprite = [&](int n) -> scene::Control* {
     return n >= 0 && n < model::kSpriteCount ? &c.scene.At("MJ_Image", n) : nullptr;
   };
@@ -173,7 +180,7 @@ bool AnnouncementBubbleShown(const Client& c, int p) {
 bool BlinkWouldShow(const Client& c) {
   const LoopState& loop = c.loop;
   if (loop.blinkPeriodsLeft > 0 || loop.chatBlinkCount > 0) return true;
-  const int current = c.table.LastDiscardSprite;
+  const int current = BlinkingSprite(c);
   if (current < 0 || current >= model::kSpriteCount) return false;
   const scene::Control* sprite = c.scene.Find("MJ_Image", current);
   return sprite != nullptr && !sprite->visible;

@@ -47,15 +47,27 @@ void ApplyScreenFit(Client& c) {
   if (fit.frameDrawn) PaintFrame(c);
   if (fit.scale >= 1.0) return;
 
-  // The small table: its own background and smaller ticker lines. The dealer and timer marks keep the full
-  // table's places, scaled: moved up to the fixed small-table places the top seat's clock would cover the
-  // top wall.
+  // The small table: its own background and smaller ticker lines.
   scene::Control& small = s.At("Pic2");
   s.Move(small, 0, 0, 800, 600);
   s.SetVisible(small, true);
   s.SendToBack(small);
   s.SendToBack(s.At("Pic1"));
   for (int i = 0; i < 2; ++i) s.SetFontSize(s.At("Sysmsg", i), 8);
+}
+
+// The small table's background has the dealer plaque and the clock drawn in the left column at fixed pixel
+// places; the marks go onto them. The table layout places the full table's marks first, so this follows it.
+// The compass, which stands where the plaque now goes, moves up to just above it in the same column.
+void PlaceSmallTableMarks(Client& c) {
+  if (c.shell.ScaleX >= 1.0) return;
+  scene::Scene& s = c.scene;
+  scene::Control& compass = s.At("ZhiNan");
+  s.Move(compass, compass.x, 192 - 4 - compass.h);
+  s.Move(s.At("Host"), 6, 192);
+  s.Move(s.At("Zhuang"), 45, 192);
+  s.Move(s.At("Time_Img"), 6, 223);
+  s.Move(s.At("Number"), 53, 224);
 }
 
 void ShowLocation(Client& c) {
@@ -65,6 +77,7 @@ void ShowLocation(Client& c) {
   if (text::CharCount(c.shell.launch.LocationText) > 10) size -= 2;
   c.scene.SetFontSize(label, size);
   c.scene.SetText(label, c.shell.launch.LocationText);
+  c.scene.SetVisible(label, true);
   c.scene.BringToFront(label);
 }
 
@@ -129,6 +142,7 @@ void Startup(Client& c, std::string_view launchString) {
   c.link.reconnectAllowed = false;
   table::BuildPictureTables(c.pictures, c.shell.ScaleX);
   table::LayoutTable(c);
+  PlaceSmallTableMarks(c);
 
   // 9. The launch string.
   if (text::TrimBlanks(launchString).empty()) {

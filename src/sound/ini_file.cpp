@@ -6,16 +6,19 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <vector>
 
+#include "platform/files.h"
 #include "text/gbk.h"
 
 namespace qimbo::sound {
 
 namespace {
+
+// The phrase files are a few kilobytes; a file far larger is not one of them and is not read whole.
+constexpr std::size_t kLargestIniFile = 16UL * 1024 * 1024;
 
 // The old buffer held 1024 characters with the closing NUL.
 constexpr std::size_t kLongestValue = 1023;
@@ -127,16 +130,7 @@ void ForSectionLines(const std::vector<Line>& lines, std::string_view section, E
 }
 
 std::optional<std::string> ReadWhole(const std::string& path, bool* missing) {
-  *missing = false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    struct stat st {};
-    *missing = ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
-    return std::nullopt;
-  }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+  return platform::ReadRegularFile(path, kLargestIniFile, missing);
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -277,11 +271,10 @@ std::string IniWithoutSection(std::string_view bytes, std::string_view section) 
 }
 
 std::string classIniFile::GetIniKey(std::string_view strSection, std::string_view strKey) const {
-  std::ifstream in(INIFileName, std::ios::binary);
-  if (!in) return {};
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>());
-  return IniValue(text::GbkToUtf8(bytes), strSection, strKey);
+  const std::optional<std::string> bytes = platform::ReadRegularFile(INIFileName, kLargestIniFile);
+  if (!bytes) return {};
+  return IniValue(text::GbkToUtf8({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}),
+                  strSection, strKey);
 }
 
 bool classIniFile::WriteIniKey(std::string_view strSection, std::string_view strKey,

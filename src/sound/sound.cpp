@@ -1,8 +1,6 @@
 #include "sound/sound.h"
 
-#include <filesystem>
-#include <system_error>
-
+#include "platform/files.h"
 #include "shell/client.h"
 #include "sound/sound_settings.h"
 
@@ -11,8 +9,7 @@ namespace qimbo::sound {
 namespace {
 
 bool IsFile(const std::string& path) {
-  std::error_code error;
-  return !path.empty() && std::filesystem::is_regular_file(path, error);
+  return platform::IsRegularFile(path);
 }
 
 }  // namespace
@@ -37,7 +34,6 @@ void BuildSoundPaths(SoundState& s, const std::string& gameFolder) {
 
 void StartSound(Client& c) {
   BuildSoundPaths(c.sound, c.gameFolder);
-  LoadSoundSettings(c);
   c.sound.outputOpen = c.platform.sound.Open();
   if (!c.sound.outputOpen) c.sound.SoundOn = false;
   // Made now, hidden, so that its switches show from the start what the player will find there.

@@ -2,13 +2,9 @@
 
 #include <array>
 #include <optional>
-#include <string>
 
-#include "platform/files.h"
 #include "shell/client.h"
-#include "sound/ini_file.h"
 #include "sound/sound.h"
-#include "text/gbk.h"
 
 namespace qimbo::sound {
 
@@ -31,10 +27,6 @@ constexpr int kConfirmPicture = 130, kCancelPicture = 132, kOffPicture = 134, kO
 constexpr int kMandarinPicture = 136;
 
 constexpr std::array<const char*, kRows> kRowLabels = {"背景音乐", "按键音效", "全部声音", "语音类型"};
-
-// The stored settings: one section, a switch per key, "1" on and "0" off.
-constexpr const char* kSection = "Sound";
-constexpr std::array<const char*, 3> kKeys = {"Background", "Spare", "SoundOn"};
 
 scene::Control& At(Client& c, std::string_view name, int index) {
   return c.scene.At(name, index, kSoundSettings);
@@ -164,7 +156,6 @@ void OnSwitchClick(Client& c, int row) {
 void ConfirmSoundSettings(Client& c) {
   c.scene.SetVisible(At(c, kSoundSettings, -1), false);
   c.sound.rowChanged.fill(false);
-  SaveSoundSettings(c);
 }
 
 void CancelSoundSettings(Client& c) {
@@ -174,27 +165,6 @@ void CancelSoundSettings(Client& c) {
   }
   for (model::PlayerProfile& profile : c.table.profiles) profile.voiceSet = "27";
   c.sound.rowChanged.fill(false);
-}
-
-void LoadSoundSettings(Client& c) {
-  const std::optional<std::string> bytes = c.platform.files.Read(kSettingsFileName);
-  if (!bytes) return;
-  const std::string text =
-      text::GbkToUtf8({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
-  for (std::size_t i = 0; i < kKeys.size(); ++i) {
-    // Only a plain "0" switches a row off; anything else (missing, damaged, out of range) leaves it on.
-    if (IniValue(text, kSection, kKeys[i]) == "0") *RowFlag(c, static_cast<int>(i)) = false;
-  }
-}
-
-bool SaveSoundSettings(Client& c) {
-  std::string bytes = c.platform.files.Read(kSettingsFileName).value_or(std::string());
-  for (std::size_t i = 0; i < kKeys.size(); ++i) {
-    // Sound that is off because no output opened is not the player's choice: the stored one stays.
-    if (static_cast<int>(i) == kAllSoundRow && !c.sound.outputOpen) continue;
-    bytes = IniWithKey(bytes, kSection, kKeys[i], *RowFlag(c, static_cast<int>(i)) ? "1" : "0");
-  }
-  return platform::ReplaceFile(c.platform.files, kSettingsFileName, bytes);
 }
 
 }  // namespace qimbo::sound

@@ -12,9 +12,6 @@ class Scene;
 namespace qimbo::sound {
 
 inline constexpr std::string_view kSoundSettings = "VosSet";
-// The settings live in the data folder, so that the next start begins as the player left them.
-inline constexpr const char* kSettingsFileName = "sound.ini";
-
 // The sound settings window "音效设置": four rows, each a label Image1(row) with a switch Command2(row) to
 // its right (background music, a spare switch, all sound, and the voice language, which only shows the
 // Mandarin voice), and the buttons Command1(0) confirm and Command1(1) cancel. A window of its own, hidden
@@ -25,14 +22,9 @@ void CreateSoundSettings(Client& c);
 void ToggleSoundSettings(Client& c);
 // A click on the switch of a row: marks the row (a second click unmarks it) and applies it at once.
 void OnSwitchClick(Client& c, int row);
-// Confirm keeps what the switches did and stores it; cancel switches the marked rows back and gives every
-// position the standard voice set.
+// Confirm keeps what the switches did for the rest of the run (nothing is stored: every start begins with all
+// sound on); cancel switches the marked rows back and gives every position the standard voice set.
 void ConfirmSoundSettings(Client& c);
 void CancelSoundSettings(Client& c);
-
-// Reads the stored settings into the running client; what is missing or not understood stays on.
-void LoadSoundSettings(Client& c);
-// Stores the three switches; a write that fails leaves the stored file as it was.
-bool SaveSoundSettings(Client& c);
 
 }  // namespace qimbo::sound

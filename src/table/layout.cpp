@@ -15,6 +15,8 @@ namespace qimbo::table {
 
 namespace {
 
+constexpr double kDealerPlaqueTop = 117;
+
 bool Small(const Client& c) {
   return c.shell.ScaleX < 1.0;
 }
@@ -165,7 +167,7 @@ void DealerMarks(Client& c) {
   s.SetStretch(s.At("ZhiNan"), true);
   s.SetVisible(s.At("ZhiNan"), false);
   scene::Control& host = s.At("Host");
-  PlaceScaled(c, host, 12, 117, 45, 26);
+  PlaceScaled(c, host, 12, kDealerPlaqueTop, 45, 26);
   LoadGifPicture(c, kDealerPicture, host);
   s.SetStretch(host, true);
   PlaceScaled(c, s.At("Zhuang"), 62, 117, 30, 26);
@@ -360,6 +362,10 @@ void PlaceOwnClock(Client& c) {
   // the clock just under the caption; read as 200 table pixels it would land below the table.
   const scene::Control& wealth = c.scene.At("Imgwealth");
   c.scene.Move(c.scene.At("Time_Img"), wealth.x, wealth.y + SY(c, 200.0 / shell::kTwipsPerPixel));
+}
+
+double DealerPlaqueDesignTop(const Client& c) {
+  return SY(c, kDealerPlaqueTop);
 }
 
 void PlaceClockNumber(Client& c) {

@@ -23,6 +23,9 @@ void PlaceReadyHandMarks(Client& c);
 // The own turn's countdown clock under the wealth caption (own turns and the table opening), and the
 // seconds next to the clock wherever it stands.
 void PlaceOwnClock(Client& c);
+// The top of the dealer plaque as the full table places it, scaled. The small table moves the plaque down
+// onto its background's fixed place; the top seat's clock keeps measuring from this one.
+double DealerPlaqueDesignTop(const Client& c);
 void PlaceClockNumber(Client& c);
 
 // The wealth label shows a number: large below 100, smaller from 100 on. The table-opening command puts it a

@@ -89,6 +89,8 @@ void ClearHandRecords(Client& c, int revealedRows) {
   c.view.RightDiscardCount = 0;
   c.view.RightDiscardSprites.fill(0);
   c.view.laidDiscardSprite = -1;
+  c.view.thrownDiscardSprite = -1;
+  c.table.ownLaidOut = model::TileSlot{};
   t.OwnMayDiscard = model::kFalse;
   for (int i = 0; i < revealedRows && i < model::kSlotCount; ++i)
     t.RevealedTiles[static_cast<std::size_t>(i)].fill(0);

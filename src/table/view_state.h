@@ -33,6 +33,9 @@ struct ViewState {
 
   // The discard sprite last laid into a pen, so a second draw without a discard in between lays nothing.
   std::int16_t laidDiscardSprite = -1;
+  // The sprite last thrown as a discard. The blink shows off only that tile: a claim may name a meld or hand
+  // tile as the last discard (a kong's fourth tile, the three dragons), and those never blink.
+  std::int16_t thrownDiscardSprite = -1;
 
   // Sprites of tiles shown set aside beside a hand (rows 0-3 row A, 4-7 row B), by table position.
   std::array<std::array<std::int16_t, 8>, 4> AsideSprites{};

@@ -98,6 +98,7 @@ void WatchDiscard(Client& c, std::uint8_t seat, int tile, int) {
   const int sprite = r.slots[static_cast<std::size_t>(last)].sprite;
   if (!model::ValidSprite(sprite)) return;
   t.LastDiscardSprite = static_cast<std::int16_t>(sprite);
+  c.view.thrownDiscardSprite = t.LastDiscardSprite;
   t.LastDiscardTile = static_cast<std::int16_t>(tile & 0xFF);
   ShowTileFace(c, sprite, p, tile & 0xFF);
   scene::Control& s = Sprite(c, sprite);

@@ -54,13 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static Table* table = new Table;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
 
+  // Whatever the file held, what the client read of it writes a whole record that reads back to exactly
+  // what it wrote.
   const results::RecordRead read = results::ReadRecordFile(bytes);
-  if (read.problem.empty()) {
-    // Once written by the client, a record reads back to exactly what it wrote.
-    const std::string written = results::WriteRecordFile(read.hands);
-    const results::RecordRead again = results::ReadRecordFile(written);
-    if (!again.problem.empty() || results::WriteRecordFile(again.hands) != written) std::abort();
-  }
+  const std::string written = results::WriteRecordFile(read.hands);
+  const results::RecordRead again = results::ReadRecordFile(written);
+  if (!again.problem.empty() || results::WriteRecordFile(again.hands) != written) std::abort();
 
   table->fake.files.files[results::kRecordFileName] = bytes;
   QuietStderr quiet;

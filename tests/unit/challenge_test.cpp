@@ -423,8 +423,9 @@ TEST_F(Challenge, VoteResultSetsTheRuleAndShowsIt) {
     int rule;     // DrawKongRule afterwards
     int picture;  // of imgShowHuangGang
   };
-  // 3 and 255 are no result of this game: the rule in force stays.
-  for (const Step s : {Step{1, 1, 456}, Step{3, 1, 456}, Step{2, 2, 457}, Step{255, 2, 457}}) {
+  // Only 1 voids the kongs: every other result (3, 255 after a 1) keeps them.
+  for (const Step s :
+       {Step{1, 1, 456}, Step{3, 2, 457}, Step{1, 1, 456}, Step{255, 2, 457}, Step{2, 2, 457}}) {
     SCOPED_TRACE(s.result);
     Vote27(s.result);
     EXPECT_EQ(c().game.DrawKongRule, s.rule);

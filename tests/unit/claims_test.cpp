@@ -518,6 +518,27 @@ INSTANTIATE_TEST_SUITE_P(
                       ConcealedKongCase{"ThreeDragons", {0x15, 0x16, 0x17}, "03", 447, 6, 10, 9}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The three dragons name the declarer's last concealed tile as the last discard; the blink of the discard
+// just laid into the pen must neither hide that tile nor leave the pen's tile hidden.
+TEST_F(Claims, ThreeDragonsOfAnotherSeatNeverBlinkItsHand) {
+  BeginPlain();
+  Draw(1);
+  const int thrown = Slot(1, Pos(1).handStart + Pos(1).handCount - 1).sprite;
+  Discard(1, 0x43);
+  Draw(2);  // lays the discard into its pen: it blinks
+  ASSERT_EQ(c().loop.blinkPeriodsLeft, 3);
+  for (int tick = 0; tick < 20 && Sprite(thrown).visible; ++tick) fake.clock.Advance(50);
+  ASSERT_FALSE(Sprite(thrown).visible);  // caught hidden by the blink
+  const int concealed = Slot(2, Pos(2).handStart + Pos(2).handCount - 1).sprite;
+  Claim(2, 32, {0x15, 0x16, 0x17});
+  ASSERT_EQ(c().table.LastDiscardSprite, concealed);
+  for (int period = 0; period < 4; ++period) {
+    fake.clock.Advance(400);
+    EXPECT_TRUE(Sprite(concealed).visible) << period;
+    EXPECT_TRUE(Sprite(thrown).visible) << period;
+  }
+}
+
 TEST_F(Claims, ConcealedKongOfAnotherSeatLiesFaceDownWithItsFourthTileOnTop) {
   BeginPlain();
   const int hidden = Slot(3, 15).sprite;

@@ -88,7 +88,7 @@ TEST_F(HandEnd, ResultEndsTheHandAndCreditsTheSeatsPosition) {
   EXPECT_EQ(R().CapReached[2], 1);
   EXPECT_EQ(R().WinnerPercent, 40);
   EXPECT_EQ(R().WinnerNote.substr(0, 5), "lucky");
-  EXPECT_FALSE(c().shell.InGame);  // between hands the player is not in a game
+  EXPECT_TRUE(c().shell.InGame);  // the game lasts until the sheet is up
   EXPECT_FALSE(c().game.HandInProgress);
   EXPECT_TRUE(c().game.resultShown);
   EXPECT_TRUE(c().link.deferPlayerLeft);
@@ -114,7 +114,8 @@ TEST_F(HandEnd, ResultForNoSingleSeatCreditsNobody) {
   for (int p = 0; p < 4; ++p) EXPECT_EQ(Pos(p).handScore, 0) << p;
   EXPECT_EQ(R().WinnerPercent, 0);
   EXPECT_TRUE(R().WinnerNote.empty());
-  EXPECT_FALSE(c().shell.InGame);  // still the end of the hand
+  EXPECT_TRUE(c().game.resultShown);  // still the end of the hand
+  EXPECT_FALSE(c().game.HandInProgress);
 }
 
 TEST_F(HandEnd, WinnerNoteKeepsZeroBytesAndEndsWithItsField) {
@@ -271,19 +272,25 @@ class HallBetweenHands : public HandEnd {
   void FromHall(std::uint32_t message) { fake.hall.handler(message, 0, 0); }
 };
 
-TEST_F(HallBetweenHands, StatusQueryAfterTheResultIsAnsweredNotInGame) {
-  FromHall(1125);
-  EXPECT_EQ(fake.hall.posted.back().message, 1125u);  // during the hand: in a game
-  Dispatch(Result(kSeatOfPosition[1], 1, 100));
+// The results and the sheet's wait (the item component's own display among it) still belong to the game:
+// the hall hears "in a game" and its leave request is refused; once the sheet is up the player is between
+// games and may be taken away.
+TEST_F(HallBetweenHands, TheGameLastsUntilTheSettlementSheet) {
+  FakeItemPlugin plugin;
+  c().items.plugin = &plugin;
+  AllResults();
+  for (int p = 0; p < 4; ++p) Dispatch(Detail(kSeatOfPosition[p]));
+  ASSERT_TRUE(c().items.endDisplayRunning);
+  for (std::uint32_t message : {1125u, 771u}) {
+    FromHall(message);
+    EXPECT_EQ(fake.hall.posted.back().message, 1125u) << message;
+  }
+  EXPECT_TRUE(fake.socket.SentWithCommand(16).empty());
+  c().items.plugin = nullptr;  // the component has gone: the heartbeat brings the sheet
+  for (int beat = 0; beat < 10 && !SheetShown(); ++beat) fake.clock.Advance(50);
+  ASSERT_TRUE(SheetShown());
   FromHall(1125);
   EXPECT_EQ(fake.hall.posted.back().message, 1024u);
-}
-
-TEST_F(HallBetweenHands, LeaveRequestAfterTheResultLeavesTheTable) {
-  FromHall(771);
-  EXPECT_EQ(fake.hall.posted.back().message, 1125u);
-  EXPECT_TRUE(fake.socket.SentWithCommand(16).empty());
-  Dispatch(Result(kSeatOfPosition[1], 1, 100));
   FromHall(771);
   EXPECT_EQ(fake.hall.posted.back().message, 1024u);
   EXPECT_EQ(fake.socket.SentWithCommand(16).size(), 1u);

@@ -223,31 +223,38 @@ std::string Changed(const std::string& key, const std::string& value) {
   return s;
 }
 
+// A hand read from a cut file: every key of a whole hand but the one the cut took.
+void RecordSectionWithout(const results::RecordSection& keys, const std::string& lost) {
+  results::RecordSection expected = results::ReadRecordFile(ValidHand(2)).hands.at(2);
+  expected.erase(lost);
+  EXPECT_EQ(keys, expected);
+}
+
+// Hand 1 damaged in one place, hand 2 whole after it.
 class DamagedRecord : public GameRecord, public ::testing::WithParamInterface<Damage> {};
 
-TEST_P(DamagedRecord, ReadsAsEmptyWithOneLineOnStandardError) {
-  fake.files.files[results::kRecordFileName] = GetParam().bytes;
+TEST_P(DamagedRecord, PassesOverTheDamageAndKeepsTheOtherHands) {
+  fake.files.files[results::kRecordFileName] = GetParam().bytes + "\n" + ValidHand(2);
   Scribble();
   ::testing::internal::CaptureStderr();
-  results::LoadHandRecord(c(), 1);
+  results::LoadHandRecord(c(), 2);
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(LinesOf(err), 1) << err;
   EXPECT_NE(err.find("info.qx is damaged"), std::string::npos) << err;
-  EXPECT_EQ(Board("State", 0).lines, std::vector<std::string>{"old"});
-  EXPECT_EQ(Board("ID", 0).text, "old");
-  EXPECT_TRUE(results::ReadRecordFile(GetParam().bytes).hands.empty());
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(Board("State", k).lines, std::vector<std::string>{"line"}) << k;
+  EXPECT_EQ(Board("ID", 3).text, "p3");
 
-  // The next hand's record starts a whole file again, with that hand alone.
+  // The next hand's save keeps every hand that could be read, and mends the file.
   ::testing::internal::CaptureStderr();
-  FinishHand(2);
-  EXPECT_EQ(LinesOf(::testing::internal::GetCapturedStderr()), 1);
+  FinishHand(3);
+  ::testing::internal::GetCapturedStderr();
   const results::RecordRead read = results::ReadRecordFile(RecordBytes());
   EXPECT_TRUE(read.problem.empty()) << read.problem;
-  ASSERT_EQ(read.hands.size(), 1u);
-  EXPECT_EQ(read.hands.begin()->first, 2);
+  EXPECT_EQ(read.hands.count(2), 1u);
+  EXPECT_EQ(read.hands.count(3), 1u);
+  EXPECT_EQ(read.hands.at(2), results::ReadRecordFile(ValidHand(2)).hands.at(2));
 }
 
-const std::string kWhole = ValidHand(1) + "\n" + ValidHand(2);
 // The start of a program file: no text at all, zero bytes inside.
 constexpr char kGarbage[] =
     "\x7f"
@@ -255,10 +262,7 @@ constexpr char kGarbage[] =
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DamagedRecord,
-    ::testing::Values(Damage{"cut in the middle of a line", kWhole.substr(0, kWhole.size() - 5)},
-                      Damage{"cut at the end of a line",
-                             kWhole.substr(0, kWhole.rfind('\n', kWhole.size() - 2) + 1)},
-                      Damage{"garbage", std::string(kGarbage, sizeof kGarbage - 1)},
+    ::testing::Values(Damage{"garbage", std::string(kGarbage, sizeof kGarbage - 1)},
                       Damage{"text that is no ini file", "hello world\n"},
                       Damage{"huge count", Changed(results::CountKey(0), "999999999999")},
                       Damage{"count above the most lines",
@@ -272,11 +276,43 @@ INSTANTIATE_TEST_SUITE_P(
                              ValidHand(1) + results::LineKey(1, 0) + "=" + std::string(1024, 'x') + "\n"},
                       Damage{"list past the eight", ValidHand(1) + "count( 8 )=0\n"},
                       Damage{"key before any hand", "name( 0 )=x\n" + ValidHand(1)},
-                      Damage{"section that is no hand", ValidHand(1) + "[players]\n"},
+                      Damage{"section that is no hand", ValidHand(1) + "[players]\nname( 0 )=x\n"},
+                      Damage{"broken section header", "[juNum:1\n" + ValidHand(1).substr(10)},
                       Damage{"hand zero", "[juNum:0]\n"}, Damage{"hand twice", ValidHand(1) + ValidHand(1)},
                       Damage{"key twice", ValidHand(1) + "name( 0 )=again\n"},
                       Damage{"null bytes", ValidHand(1) + std::string("name( 9 )=\0\n", 12)}),
     [](const ::testing::TestParamInfo<Damage>& info) { return NameOf(info.param.name); });
+
+// A write cut short leaves its last line without its line break: that line is passed over, the hands before
+// it stay whole.
+TEST_F(GameRecord, ACutLastLineCostsOnlyThatLine) {
+  const std::string whole = ValidHand(1) + "\n" + ValidHand(2);
+  for (const std::size_t cut : {std::size_t{5}, std::size_t{1}}) {
+    SCOPED_TRACE(cut);
+    const results::RecordRead read = results::ReadRecordFile(whole.substr(0, whole.size() - cut));
+    EXPECT_FALSE(read.problem.empty());
+    EXPECT_EQ(read.hands.at(1), results::ReadRecordFile(ValidHand(1)).hands.at(1));
+    RecordSectionWithout(read.hands.at(2), results::LineKey(7, 0));
+  }
+}
+
+// A hand missing keys loads what it has: the lists up to the first one without its count.
+TEST_F(GameRecord, AHandMissingKeysLoadsWhatItHas) {
+  std::string hand = ValidHand(1);
+  const std::string count3 = results::CountKey(3) + "=1\n";
+  hand.erase(hand.find(count3), count3.size());
+  const std::string name1 = results::NameKey(1) + "=p1\n";
+  hand.erase(hand.find(name1), name1.size());
+  fake.files.files[results::kRecordFileName] = hand;
+  Scribble();
+  ::testing::internal::CaptureStderr();
+  results::LoadHandRecord(c(), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "missing keys are no damage";
+  EXPECT_EQ(Board("ID", 0).text, "p0");
+  EXPECT_EQ(Board("ID", 1).text, "");
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(Board("State", k).lines, std::vector<std::string>{"line"}) << k;
+  for (int k = 3; k < 8; ++k) EXPECT_EQ(Board("State", k).lines, std::vector<std::string>{"old"}) << k;
+}
 
 TEST(RecordFile, WholeFilesReadBack) {
   EXPECT_EQ(results::ReadRecordFile(Changed(results::AvatarKey(1), "-1")).problem, "");

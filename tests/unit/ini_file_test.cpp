@@ -1,6 +1,7 @@
 #include "sound/ini_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -67,6 +68,23 @@ TEST_F(IniFile, AMissingFileReadsEmptyAndDeletingFromItMakesNone) {
   EXPECT_TRUE(ini_.DelIniKey("Phrase1", "num"));
   EXPECT_TRUE(ini_.DelIniSec("Phrase1"));
   EXPECT_FALSE(fs::exists(ini_.INIFileName));
+}
+
+// A FIFO or a folder in the file's place is no INI file: it reads empty at once (a FIFO opened for reading
+// the ordinary way would wait for a writer for ever), and an edit leaves it alone.
+TEST_F(IniFile, WhatIsNoRegularFileReadsEmptyAtOnceAndIsNotEdited) {
+  for (const char* kind : {"fifo", "folder"}) {
+    SCOPED_TRACE(kind);
+    fs::remove_all(ini_.INIFileName);
+    if (std::string(kind) == "fifo") {
+      ASSERT_EQ(::mkfifo(ini_.INIFileName.c_str(), 0600), 0);
+    } else {
+      fs::create_directory(ini_.INIFileName);
+    }
+    EXPECT_EQ(ini_.GetIniKey("Phrase1", "num"), "");
+    EXPECT_FALSE(ini_.WriteIniKey("Phrase1", "num", "1"));
+    EXPECT_EQ(fs::is_fifo(ini_.INIFileName), std::string(kind) == "fifo");
+  }
 }
 
 TEST_F(IniFile, AWriteThatCannotBeMadeLeavesNothingBehind) {

@@ -117,6 +117,21 @@ TEST_F(LeaveTable, EscapeOpensTheExitDialogCentredAndEscapeAgainClosesIt) {
   EXPECT_EQ(LeaveFrames(), 0);
 }
 
+// Opened between hands the dialog warns of nothing; once the next hand starts that no longer holds, so the
+// hand's start closes it (the other players' dialog stays: it tells of players who have gone).
+TEST_F(LeaveTable, ANewHandClosesTheExitDialogOpenedBetweenHands) {
+  c().shell.InGame = false;
+  c().game.HandNumber = 4;
+  c().game.RoundFinished = true;
+  Key(shell::kKeyEscape);
+  ASSERT_TRUE(Window(kExitDialog).visible);
+  ASSERT_FALSE(InWindow(kExitDialog, "lblWarn").visible);
+  shell::ShowOtherExitDialog(c());
+  StartHand(1);
+  EXPECT_FALSE(Window(kExitDialog).visible);
+  EXPECT_TRUE(Window(kOtherExitDialog).visible);
+}
+
 struct WarningCase {
   const char* name;
   bool inGame, watching;
@@ -149,6 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WarningCase{"HandOn", true, false, kClose, 1, false, "游戏正在进行，逃跑会扣分！"},
                       WarningCase{"HandOnEscape", true, false, kEsc, 1, true, "游戏正在进行，逃跑会扣分！"},
                       WarningCase{"WatchingAHand", true, true, kClose, 1, false, ""},
+                      WarningCase{"WatchingAHandEscape", true, true, kEsc, 1, false, ""},
+                      WarningCase{"WatchingBetweenHandsEscape", false, true, kEsc, 2, false, ""},
                       WarningCase{"RoundUnfinishedEscape", false, false, kEsc, 2, false,
                                   "您未打完一圈，逃跑会扣分！"},
                       WarningCase{"RoundUnfinishedCloseButton", false, false, kClose, 2, false, ""},

@@ -237,7 +237,9 @@ TEST_F(LoginSeating, GameStartMarksTheDealerAndKeepsTheTicket) {
   SeatTable(0);
   net::CommandFrame f = Frame(16, 4, {0, 0, 0, 2});
   PutLe(f, net::kTicketOffset, 0x01020304, 4);
+  c().link.reconnectAttempts = 5;  // left from a reconnect earlier in the session
   Dispatch(f);
+  EXPECT_EQ(c().link.reconnectAttempts, 0);
   EXPECT_EQ(Pos(2).isDealer, -1);
   EXPECT_EQ(c().scene.At("Zhuang").text, "北");
   EXPECT_EQ(c().link.ReconnectTicket, 0x01020304);

@@ -140,17 +140,23 @@ TEST_F(MainLoop, AnnouncementBubblesHideAfterTheirTicks) {
 }
 
 TEST_F(MainLoop, LastDiscardBlinksThreePeriodsThenStaysVisible) {
-  client->table.LastDiscardSprite = 17;
-  scene::Control& tile = client->scene.At("MJ_Image", 17);
-  client->scene.SetVisible(tile, true);
-  client->loop.blinkPeriodsLeft = 3;
-  client->loop.blink.Arm();
-  std::vector<bool> seen;
-  for (int i = 0; i < 4; ++i) {
-    Tick(8);
-    seen.push_back(tile.visible);
+  // A thrown discard blinks; a tile a claim named as the last discard (a meld's or a hand's) never does.
+  for (const int thrown : {17, 5}) {
+    SCOPED_TRACE(thrown);
+    client->table.LastDiscardSprite = 17;
+    client->view.thrownDiscardSprite = static_cast<std::int16_t>(thrown);
+    scene::Control& tile = client->scene.At("MJ_Image", 17);
+    client->scene.SetVisible(tile, true);
+    client->loop.blinkPeriodsLeft = 3;
+    client->loop.blink.Arm();
+    std::vector<bool> seen;
+    for (int i = 0; i < 4; ++i) {
+      Tick(8);
+      seen.push_back(tile.visible);
+    }
+    EXPECT_EQ(seen,
+              thrown == 17 ? (std::vector<bool>{false, true, false, true}) : std::vector<bool>(4, true));
   }
-  EXPECT_EQ(seen, (std::vector<bool>{false, true, false, true}));
 }
 
 TEST_F(MainLoop, ChatButtonBlinksWhileItsCountRunsDown) {

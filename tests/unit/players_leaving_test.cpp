@@ -1,9 +1,11 @@
 // Other players leaving, the end of the game, coin changes outside a hand and the reconnect answer.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "items/item_flow.h"
 #include "shell/exit_dialogs.h"
 #include "unit/table_fixture.h"
 
@@ -236,6 +238,57 @@ TEST_F(PlayersLeaving, GameOverShowsTheServersText) {
   PutText(f, 16, "bye");
   Dispatch(f);
   EXPECT_EQ(OtherExitText(), "bye");
+}
+
+// ---- The item component when the game ends.
+
+// A game that ends while the component shows its own end of the hand lets that display finish: the component
+// is shut down with the sheet that ends it. Without such a display it is shut down at once.
+struct EndingCase {
+  const char* name;
+  int statusKind;  // 0: the server ends the game (command 22); else command 16 of this kind
+  int remain;
+  bool displaying;
+};
+
+void PrintTo(const EndingCase& e, std::ostream* os) {
+  *os << e.name;
+}
+
+class GameEndingWithItems : public PlayersLeaving, public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(GameEndingWithItems, LetsTheItemEndOfHandFinish) {
+  const EndingCase& e = GetParam();
+  FakeItemPlugin& items = UsePlugin();
+  if (e.displaying) {
+    c().results.SettlementPending = true;
+    items::BeginItemEndOfHand(c());
+  }
+  Dispatch(e.statusKind == 0 ? Frame(22) : Status(e.statusKind, e.remain));
+  EXPECT_EQ(c().items.Loaded(), e.displaying);
+  EXPECT_EQ(items.exits, e.displaying ? std::vector<int>{} : std::vector<int>{0});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GameEndingWithItems,
+                         ::testing::Values(EndingCase{"GameOverDuringTheDisplay", 0, 0, true},
+                                           EndingCase{"GameOver", 0, 0, false},
+                                           EndingCase{"OthersQuitDuringTheDisplay", 1, 0x0B, true},
+                                           EndingCase{"OthersQuit", 1, 0x0B, false},
+                                           EndingCase{"OwnCoinsTooLowDuringTheDisplay", 3, 0x0E, true},
+                                           EndingCase{"OwnCoinsTooLow", 3, 0x0E, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayersLeaving, TheComponentMarkedToCloseGoesWithTheSheet) {
+  FakeItemPlugin& items = UsePlugin();
+  c().results.SettlementPending = true;
+  items::BeginItemEndOfHand(c());
+  Dispatch(Frame(22));
+  ASSERT_TRUE(c().items.Loaded());
+  for (int beat = 0; beat < 10 && c().items.Loaded(); ++beat) fake.clock.Advance(50);
+  EXPECT_TRUE(c().scene.At("Score", -1, "Score").visible);
+  EXPECT_FALSE(c().items.Loaded());
+  EXPECT_EQ(items.exits, std::vector<int>{0});
+  EXPECT_EQ(items.showNexts, std::vector<bool>{false});  // the display was told to go on first
 }
 
 // ---- Coin changes outside a hand (commands 91 and 92).

@@ -168,10 +168,6 @@ class SoundSettings : public TableFixture {
   void ClickSwitch(int row) { shell::OnWindowClick(c(), sound::kSoundSettings, "Command2", row); }
   void Confirm() { shell::OnWindowClick(c(), sound::kSoundSettings, "Command1", 0); }
   void Cancel() { shell::OnWindowClick(c(), sound::kSoundSettings, "Command1", 1); }
-  std::string Stored(const char* key) {
-    const auto it = fake.files.files.find(sound::kSettingsFileName);
-    return it == fake.files.files.end() ? "(none)" : sound::IniValue(it->second, "Sound", key);
-  }
   // The same platform started anew: what the next run of the client begins with.
   void Restart() {
     client.reset();
@@ -259,31 +255,38 @@ TEST_F(SoundSettings, CancelSwitchesBackOnlyTheRowsStillMarkedAndResetsTheVoiceS
   EXPECT_EQ(items.states.size(), told) << "cancelling is not told to the item component";
   for (const model::PlayerProfile& p : c().table.profiles) EXPECT_EQ(p.voiceSet, "27");
   EXPECT_EQ(c().sound.rowChanged, (std::array<bool, 4>{}));
-  EXPECT_EQ(Stored("SoundOn"), "(none)") << "cancel stores nothing";
+  EXPECT_TRUE(fake.files.files.empty()) << "cancel stores nothing";
 }
 
-TEST_F(SoundSettings, ConfirmedSettingsAreWhatTheNextStartBeginsWith) {
+// The settings last for the run: confirming keeps them until the client ends and stores nothing, and every
+// start begins with all sound on, whatever a file of an earlier version left in the data folder.
+TEST_F(SoundSettings, ConfirmedSettingsLastForTheRunOnly) {
+  fake.files.files["sound.ini"] = "[Sound]\nBackground=0\nSpare=0\nSoundOn=0\n";
+  Restart();
+  EXPECT_TRUE(c().sound.backgroundOn);
+  EXPECT_TRUE(c().sound.SoundOn);
+  EXPECT_EQ(fake.sound.CountEffect("majiang.wav"), 1);
+  const auto before = fake.files.files;
+
   ClickSoundButton();
   ClickSwitch(sound::kBackgroundRow);
   ClickSwitch(sound::kSpareRow);
   Confirm();
   EXPECT_FALSE(Window().visible);
-  EXPECT_EQ(Stored("Background"), "0");
-  EXPECT_EQ(Stored("Spare"), "0");
-  EXPECT_EQ(Stored("SoundOn"), "1");
-
-  Restart();
   EXPECT_FALSE(c().sound.backgroundOn);
   EXPECT_FALSE(c().sound.secondSetting);
+  EXPECT_EQ(fake.files.files, before) << "nothing is written";
+
+  Restart();
+  EXPECT_TRUE(c().sound.backgroundOn);
+  EXPECT_TRUE(c().sound.secondSetting);
   EXPECT_TRUE(c().sound.SoundOn);
-  EXPECT_EQ(fake.sound.CountEffect("majiang.wav"), 0) << "no start music with the background switched off";
+  EXPECT_EQ(fake.sound.CountEffect("majiang.wav"), 1);
   ClickSoundButton();
-  EXPECT_EQ(Switch(0).picture, kOff);
-  EXPECT_EQ(Switch(2).picture, kOn);
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(Switch(row).picture, kOn) << row;
 }
 
-TEST_F(SoundSettings, WithoutASoundOutputSoundStaysOffAndTheStoredChoiceIsKept) {
-  fake.files.files[sound::kSettingsFileName] = "[Sound]\nSoundOn=1\n";
+TEST_F(SoundSettings, WithoutASoundOutputSoundStaysOff) {
   fake.sound.opens = false;
   Restart();
   EXPECT_FALSE(c().sound.SoundOn);
@@ -292,38 +295,7 @@ TEST_F(SoundSettings, WithoutASoundOutputSoundStaysOffAndTheStoredChoiceIsKept) 
   ClickSwitch(sound::kAllSoundRow);
   EXPECT_FALSE(c().sound.SoundOn);
   EXPECT_EQ(Switch(2).picture, kOff);
-  Confirm();
-  EXPECT_EQ(Stored("SoundOn"), "1");
 }
-
-struct StoredCase {
-  const char* name;
-  std::string file;
-  bool background, spare, soundOn;
-};
-
-class StoredSettings : public TableFixture, public ::testing::WithParamInterface<StoredCase> {};
-
-TEST_P(StoredSettings, OnlyAPlainZeroSwitchesARowOff) {
-  const StoredCase& k = GetParam();
-  fake.files.files[sound::kSettingsFileName] = k.file;
-  Start();
-  EXPECT_EQ(c().sound.backgroundOn, k.background);
-  EXPECT_EQ(c().sound.secondSetting, k.spare);
-  EXPECT_EQ(c().sound.SoundOn, k.soundOn);
-  EXPECT_EQ(fake.sound.CountEffect("majiang.wav"), k.background && k.soundOn ? 1 : 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, StoredSettings,
-    ::testing::Values(
-        StoredCase{"AllOff", "[Sound]\nBackground=0\nSpare=0\nSoundOn=0\n", false, false, false},
-        StoredCase{"OutOfRangeAndDamagedStayOn", "[Sound]\nBackground=7\nSpare=-1\nSoundOn\n", true, true,
-                   true},
-        StoredCase{"TextAndBlanks", "[sound]\nBackground = off\nSpare =  0 \nSoundOn=\n", true, false, true},
-        StoredCase{"OtherSection", "[Other]\nBackground=0\n", true, true, true},
-        StoredCase{"Empty", "", true, true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qimbo::testing

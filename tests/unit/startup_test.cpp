@@ -219,6 +219,7 @@ TEST_P(LocationFont, ShrinksOnTheSmallTableAndForLongNames) {
   const scene::Control& label = client->scene.At("Location");
   EXPECT_DOUBLE_EQ(label.fontSize, c.fontSize);
   EXPECT_EQ(label.text, c.text);
+  EXPECT_TRUE(label.visible);  // the player sees the room's name
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -246,10 +247,21 @@ TEST_F(Startup, SmallScreenScalesTheTable) {
   EXPECT_DOUBLE_EQ(client->shell.ScaleX, 0.78125);
   EXPECT_TRUE(client->scene.At("Pic2").visible);
   EXPECT_DOUBLE_EQ(client->scene.At("Sysmsg", 1).fontSize, 8);
-  // The dealer and timer marks keep the full table's places, scaled.
-  EXPECT_DOUBLE_EQ(client->scene.At("Host").x, 12 * 0.78125);
-  EXPECT_DOUBLE_EQ(client->scene.At("Zhuang").x, 62 * 0.78125);
-  EXPECT_DOUBLE_EQ(client->scene.At("Zhuang").y, 117 * 0.78125);
+  // The dealer marks stand on the small background's fixed places; the clock is then placed from the
+  // dealer plaque (the compass's x on the small table), its seconds 48 scaled and 2 more pixels right of it.
+  scene::Scene& s = client->scene;
+  EXPECT_DOUBLE_EQ(s.At("Host").x, 6);
+  EXPECT_DOUBLE_EQ(s.At("Host").y, 192);
+  EXPECT_DOUBLE_EQ(s.At("Zhuang").x, 45);
+  EXPECT_DOUBLE_EQ(s.At("Zhuang").y, 192);
+  const scene::Control& compass = s.At("ZhiNan");
+  EXPECT_LE(compass.y + compass.h, 192) << "the compass stands clear of the plaque";
+  EXPECT_GT(compass.y, s.At("Tou", 1).y + s.At("Tou", 1).h) << "and of the left seat's avatar";
+  const double clockY = 192 + s.At("Host").h + 10 * 0.78125;
+  EXPECT_DOUBLE_EQ(s.At("Time_Img").x, s.At("ZhiNan").x);
+  EXPECT_DOUBLE_EQ(s.At("Time_Img").y, clockY);
+  EXPECT_DOUBLE_EQ(s.At("Number").x, s.At("ZhiNan").x + 48 * 0.78125 + 2);
+  EXPECT_DOUBLE_EQ(s.At("Number").y, clockY + 5 * 0.78125);
   EXPECT_EQ(client->pictures.ButtonPictures[2], 381);  // small buttons
   EXPECT_EQ(client->pictures.ButtonPictures[1], 102);
 }

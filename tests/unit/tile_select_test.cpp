@@ -176,6 +176,68 @@ TEST_F(TileSelect, DiscardClosesTheRunOverTheGap) {
   }
 }
 
+// The server's echo of the own discard (command 2 for the own seat). It names the tile laid out, unless the
+// server played for the player (a refused 上台, an answer that came too late) and threw a tile of its own:
+// its table is the game, so the hand gives up the server's tile and takes the laid-out one back.
+TEST_F(TileSelect, TheOwnDiscardIsTheOneTheServerEchoes) {
+  const struct {
+    const char* name;
+    bool laidOut;  // the player clicked slot 9 before the echo
+    int echoed;    // the tile the server threw
+    std::vector<int> hand;
+  } kCases[] = {
+      {"the tile laid out",
+       true,
+       Chars(5),
+       {kWhite, Dots(1), Dots(3), Dots(7), Chars(2), Chars(9), Chars(9), Bamboo(1), Bamboo(6), Bamboo(7),
+        Bamboo(8), kEast, kSouth}},
+      {"another tile",
+       true,
+       kSouth,
+       {kWhite, Dots(1), Dots(3), Dots(7), Chars(2), Chars(5), Chars(9), Chars(9), Bamboo(1), Bamboo(6),
+        Bamboo(7), Bamboo(8), kEast}},
+      {"nothing laid out yet",
+       false,
+       Dots(3),
+       {kWhite, Dots(1), Dots(7), Chars(2), Chars(5), Chars(9), Chars(9), Bamboo(1), Bamboo(6), Bamboo(7),
+        Bamboo(8), kEast, kSouth}},
+      {"a tile the hand lacks",
+       true,
+       Dots(9),
+       {kWhite, Dots(1), Dots(3), Dots(7), Chars(2), Chars(9), Chars(9), Bamboo(1), Bamboo(6), Bamboo(7),
+        Bamboo(8), kEast, kSouth}},
+  };
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.name);
+    SetUp();
+    DiscardTurn();
+    Click("Operation", 4);
+    ASSERT_EQ(TileAt(9), Chars(5));
+    const int laid = SpriteAt(9);
+    int thrown = -1;
+    for (int i = 4; i <= 17; ++i) {
+      if (TileAt(i) == k.echoed) thrown = SpriteAt(i);
+    }
+    if (k.laidOut) ClickSlot(9);
+    Drain();
+    Dispatch(Frame(2, 1, {0, 0, 0, k.echoed}));
+
+    EXPECT_EQ(Own().handCount, 13);
+    EXPECT_EQ(HandTiles(), k.hand);
+    const int discard = k.echoed == Dots(9) ? laid : thrown;
+    EXPECT_EQ(c().table.LastDiscardSprite, discard);
+    EXPECT_DOUBLE_EQ(Sprite(discard).x, (1024 - 48) / 2.0);
+    for (int i = 4; i <= 16; ++i) {
+      EXPECT_NE(SpriteAt(i), discard) << i;
+      EXPECT_DOUBLE_EQ(AtSlot(i).x, 19 + 48 * i) << i;
+      EXPECT_DOUBLE_EQ(AtSlot(i).y, HandY()) << i;
+    }
+    EXPECT_EQ(c().table.OwnMayDiscard, 0);
+    EXPECT_FALSE(c().loop.turnCountdown.armed);
+    EXPECT_TRUE(Drain().empty()) << "the echo sends nothing";
+  }
+}
+
 TEST_F(TileSelect, ClicksOutOfTurnAreIgnored) {
   const struct {
     const char* name;

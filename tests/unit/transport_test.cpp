@@ -186,22 +186,38 @@ TEST_F(Transport, PlayerLeavingWaitsWhileTheHandResultIsShownButTheFramesBehindI
   ASSERT_TRUE(client->link.deferPlayerLeft);
   client->TimerKeepAlive->SetEnabled(false);
 
-  Deliver(Frame(21, 2, {}, 0x21, 0x21));
-  Deliver(Frame(200, 2));
+  Deliver(Frame(21, 2, {}, 0, 5));
+  Deliver(Frame(200, 2, {}, 0, 6));
   Tick(20);
   ASSERT_EQ(plugin.received.size(), 1u);  // the frame behind the departure got through
   EXPECT_EQ(plugin.received[0][3], 200);
   EXPECT_TRUE(client->TimerKeepAlive->Enabled());  // another seat left: keep the link alive meanwhile
   EXPECT_EQ(client->link.ReceiveRing.Unread(), 0u);
   EXPECT_EQ(client->link.deferredLeaveCount, 1);
-  EXPECT_NE(client->link.EchoPair[0], 0x21);  // the departure itself still waits
+  EXPECT_EQ(client->table.custom[0].Seat, 1);  // the departure itself still waits
 
-  Deliver(Frame(4, 1, {}, 0x44, 0x44));  // the next hand lowers the hold
+  Deliver(Frame(4, 1, {}, 0, 7));  // the next hand lowers the hold
   Tick(2);
-  EXPECT_EQ(client->link.EchoPair[0], 0x44);
+  EXPECT_EQ(client->link.EchoPair[1], 7);
   Tick(2);
-  EXPECT_EQ(client->link.EchoPair[0], 0x21);  // and the departure is handled on the next pass
-  EXPECT_EQ(client->link.deferredLeaveCount, 0);
+  EXPECT_EQ(client->link.deferredLeaveCount, 0);  // the departure is handled on the next pass
+  EXPECT_EQ(client->table.custom[0].Seat, 0);
+  // The echo pair follows the frames as they came: the departure's older pair never moves it back.
+  EXPECT_EQ(client->link.EchoPair[1], 7);
+}
+
+TEST_F(Transport, ADepartureThatWaitedAloneKeepsItsEchoPair) {
+  StartConnected();
+  client->table.custom[0].Seat = 1;
+  Deliver(Frame(9, 2, {}, 0, 4));
+  Tick(2);
+  Deliver(Frame(21, 2, {}, 0, 5));
+  Tick(4);
+  ASSERT_EQ(client->link.deferredLeaveCount, 1);
+  EXPECT_EQ(client->link.EchoPair[1], 5);  // it is the newest frame the table holds
+  net::DropDeferredPlayerLeft(*client);
+  Tick(4);
+  EXPECT_EQ(client->link.EchoPair[1], 5);
 }
 
 TEST_F(Transport, APlayerLeavingAfterTheResultNeverStopsTheStream) {
@@ -234,7 +250,7 @@ TEST_F(Transport, LeavingTheTableForgetsTheDeparturesThatWaited) {
   EXPECT_FALSE(client->link.deferPlayerLeft);
   EXPECT_EQ(client->link.deferredLeaveCount, 0);
   Tick(4);
-  EXPECT_NE(client->link.EchoPair[0], 0x21);
+  EXPECT_EQ(client->table.custom[0].Seat, 1);  // never handled: the seats were not cleared
 }
 
 TEST_F(Transport, KeepAliveEveryFiveSecondsWhileItsTimerRuns) {
