@@ -1,15 +1,20 @@
 #include "aids/aids.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "model/hand_solver.h"
 #include "model/table_state.h"
+#include "platform/files.h"
 #include "results/boards.h"
 #include "scene/scene.h"
 #include "shell/client.h"
+#include "sound/ini_file.h"
 #include "table/geometry.h"
+#include "text/gbk.h"
 
 namespace qimbo::aids {
 
@@ -206,7 +211,8 @@ void RefreshWallCount(Client& c) {
     Hide(c, kWallCount);
     return;
   }
-  scene::Control& label = AidControl(c, kWallCount, -1, scene::ControlKind::Label);
+  scene::Control& label = c.scene.Add(kWallCount, -1, scene::ControlKind::Label);  // a click opens the aids
+  label.tip = "辅助提示与余牌表";
   label.fontSize = 9;
   c.scene.SetColor(label, 0xFFFFFF);
   c.scene.SetText(label, "余牌 " + std::to_string(TilesLeftToDraw(c)));
@@ -306,6 +312,78 @@ void RefreshWinBanner(Client& c) {
   Show(c, banner);
 }
 
+constexpr double kTwips = 15;
+constexpr double kWindowWidth = 330, kWindowHeight = 250;
+
+struct SwitchRow {
+  const char* label;
+  bool AidSwitches::*flag;
+  const char* key;
+};
+constexpr std::array<SwitchRow, 5> kSwitchRows{{
+    {"听牌与出牌提示", &AidSwitches::waits, "Waits"},
+    {"余牌数", &AidSwitches::wallCount, "WallCount"},
+    {"标出最新的弃牌", &AidSwitches::lastDiscard, "LastDiscard"},
+    {"标出混牌", &AidSwitches::wildMarks, "WildMarks"},
+    {"胡牌横幅", &AidSwitches::winBanner, "WinBanner"},
+}};
+constexpr const char* kSection = "Aids";
+
+scene::Control& WindowControl(Client& c, std::string_view name, scene::ControlKind kind, double x, double y,
+                              double w, double h) {
+  scene::Control& control = c.scene.Add(name, -1, kind, kAidsWindow, kAidsWindow);
+  if (control.w != w * kTwips || control.x != x * kTwips || control.y != y * kTwips ||
+      control.h != h * kTwips)
+    c.scene.Move(control, x * kTwips, y * kTwips, w * kTwips, h * kTwips);
+  if (!control.visible) c.scene.SetVisible(control, true);
+  return control;
+}
+
+// The window's lines as they stand: a mark for each switch, and the tracker's four rows of kinds.
+void FillAidsWindow(Client& c) {
+  std::vector<std::string> switches;
+  for (const SwitchRow& row : kSwitchRows)
+    switches.push_back(std::string(c.aids.on.*row.flag ? "☑ " : "☐ ") + row.label);
+  SetLines(c, c.scene.At(kSwitchList, -1, kAidsWindow), switches);
+
+  const OwnHand hand = c.shell.WatchMode ? OwnHand{} : ReadOwnHand(c);
+  const model::KindCounts unseen = Unseen(c, hand);
+  std::vector<std::string> rows;
+  const std::array<std::pair<int, const char*>, 4> suits{
+      {{0x40, "万"}, {0x20, "条"}, {0x80, "筒"}, {0x10, "字"}}};
+  for (const auto& [suit, name] : suits) {
+    std::string line = std::string(name) + ":";
+    for (int rank = 1; rank <= (suit == 0x10 ? 7 : 9); ++rank) {
+      const auto tile = static_cast<model::TileCode>(suit | rank);
+      line += " " + std::to_string(unseen[static_cast<std::size_t>(model::KindIndex(tile))]);
+    }
+    rows.push_back(line);
+  }
+  rows.push_back("余牌 " + std::to_string(TilesLeftToDraw(c)) + "（字: 东南西北中发白）");
+  SetLines(c, c.scene.At(kTrackerList, -1, kAidsWindow), rows);
+}
+
+void MakeAidsWindow(Client& c) {
+  scene::Scene& s = c.scene;
+  if (s.Find(kAidsWindow, -1, kAidsWindow) != nullptr) return;
+  scene::Control& window = s.Add(kAidsWindow, -1, scene::ControlKind::Window, "", kAidsWindow);
+  s.Move(window, 0, 0, kWindowWidth * kTwips, kWindowHeight * kTwips);
+  s.SetText(window, "辅助");
+  s.SetVisible(window, false);
+  scene::Control& caption = WindowControl(c, "Caption", scene::ControlKind::Label, 12, 6, 200, 22);
+  s.SetText(caption, "辅助提示（点一行开关）");
+  caption.bold = true;
+  scene::Control& close =
+      WindowControl(c, kCloseLabel, scene::ControlKind::Label, kWindowWidth - 50, 6, 40, 22);
+  s.SetText(close, "关闭");
+  s.SetColor(close, kMarkRed);
+  WindowControl(c, kSwitchList, scene::ControlKind::List, 12, 32, kWindowWidth - 24, 96);
+  scene::Control& tracker =
+      WindowControl(c, kTrackerList, scene::ControlKind::List, 12, 136, kWindowWidth - 24, 104);
+  tracker.fixedPitch = true;
+  tracker.fitLines = true;
+}
+
 }  // namespace
 
 int TilesLeftToDraw(const Client& c) {
@@ -326,6 +404,53 @@ void SwitchAids(Client& c, const AidSwitches& on) {
   RefreshAids(c);
 }
 
+void ToggleAidsWindow(Client& c) {
+  MakeAidsWindow(c);
+  scene::Control& window = c.scene.At(kAidsWindow, -1, kAidsWindow);
+  if (window.visible) {
+    c.scene.SetVisible(window, false);
+    return;
+  }
+  FillAidsWindow(c);
+  // Beside the table's left edge, level with the wall count that opened it.
+  const scene::Control& form = c.scene.At(scene::kMainForm);
+  const scene::Control& table = c.scene.At("Pic1");
+  c.scene.Move(window, form.x + table.x + table.w * 0.1, form.y + table.y + table.h * 0.35);
+  c.scene.SetVisible(window, true);
+  c.scene.BringToFront(window);
+}
+
+void OnAidsWindowClick(Client& c, std::string_view name, int line) {
+  if (name == kCloseLabel) {
+    ToggleAidsWindow(c);
+    return;
+  }
+  if (name != kSwitchList || line < 0 || line >= static_cast<int>(kSwitchRows.size())) return;
+  AidSwitches on = c.aids.on;
+  bool& flag = on.*kSwitchRows[static_cast<std::size_t>(line)].flag;
+  flag = !flag;
+  SwitchAids(c, on);
+  SaveAidSwitches(c);
+}
+
+void LoadAidSwitches(Client& c) {
+  const std::optional<std::string> bytes = c.platform.files.Read(kAidsFileName);
+  if (!bytes) return;
+  const std::string text =
+      text::GbkToUtf8({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
+  for (const SwitchRow& row : kSwitchRows) {
+    // Only a plain "0" turns an aid off; anything else leaves it on.
+    if (sound::IniValue(text, kSection, row.key) == "0") c.aids.on.*row.flag = false;
+  }
+}
+
+bool SaveAidSwitches(Client& c) {
+  std::string bytes = c.platform.files.Read(kAidsFileName).value_or(std::string());
+  for (const SwitchRow& row : kSwitchRows)
+    bytes = sound::IniWithKey(bytes, kSection, row.key, c.aids.on.*row.flag ? "1" : "0");
+  return platform::ReplaceFile(c.platform.files, kAidsFileName, bytes);
+}
+
 void NoteTileHover(Client& c, int sprite) {
   c.aids.hoveredSprite = static_cast<std::int16_t>(sprite);
 }
@@ -340,6 +465,8 @@ void RefreshAids(Client& c) {
     RefreshWallCount(c);
     RefreshLastDiscard(c);
     RefreshWinBanner(c);
+    if (const scene::Control* w = c.scene.Find(kAidsWindow, -1, kAidsWindow); w != nullptr && w->visible)
+      FillAidsWindow(c);
   }
   a.shownHoverSprite = a.hoveredSprite;
   a.seenRevision = c.scene.Revision();

@@ -87,6 +87,8 @@ void OnControlClick(Client& c, std::string_view name, int index) {
     actions::OnStartClick(c);
   } else if (name == "AnNiu" && index == kSoundButton) {
     sound::ToggleSoundSettings(c);
+  } else if (name == aids::kWallCount) {
+    aids::ToggleAidsWindow(c);
   } else if (name == "AnNiu" && index == kRecordButton) {
     results::ToggleScoreBoard(c);
   } else if (name == "AnNiu" && index == kHistoryButton) {
@@ -149,6 +151,8 @@ void OnWindowClick(Client& c, std::string_view window, std::string_view name, in
     }
   } else if (window == results::kScoreBoard && name == "Image1") {
     results::HideBoard(c, results::kScoreBoard);
+  } else if (window == aids::kAidsWindow) {
+    aids::OnAidsWindowClick(c, name, line);
   } else if (window == sound::kSoundSettings) {
     if (name == "Command2") {
       sound::OnSwitchClick(c, line);

@@ -152,6 +152,31 @@ TEST_F(Aids, TheWinBannerNamesTheWinnerAndTheDiscard) {
   EXPECT_EQ(banner->lines[0], "nick-alice 胡 nick-dave 打出的 4条");
 }
 
+TEST_F(Aids, TheWallCountOpensTheAidsWindowWhoseLinesSwitchAidsAndAreKept) {
+  DealOwn(kReadyThirteen, false);
+  Refresh();
+  Click(aids::kWallCount);
+  const scene::Control* window = c().scene.Find(aids::kAidsWindow, -1, aids::kAidsWindow);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->visible);
+  const scene::Control& tracker = c().scene.At(aids::kTrackerList, -1, aids::kAidsWindow);
+  ASSERT_GE(tracker.lines.size(), 3u);
+  EXPECT_EQ(tracker.lines[1], "条: 4 3 3 3 3 3 4 4 4");  // the own 2-6 bamboo are seen
+
+  shell::OnWindowClick(c(), aids::kAidsWindow, aids::kSwitchList, 0);  // the waits off
+  EXPECT_EQ(Aid(aids::kWaits), nullptr);
+  EXPECT_EQ(c().scene.At(aids::kSwitchList, -1, aids::kAidsWindow).lines[0], "☐ 听牌与出牌提示");
+  ASSERT_TRUE(fake.files.Has(aids::kAidsFileName));
+  EXPECT_NE(fake.files.files.at(aids::kAidsFileName).find("Waits=0"), std::string::npos);
+
+  // The next start reads them back; a damaged value leaves its aid on.
+  fake.files.files[aids::kAidsFileName] = "[Aids]\r\nWaits=0\r\nWildMarks=x\r\n";
+  Start();
+  EXPECT_FALSE(c().aids.on.waits);
+  EXPECT_TRUE(c().aids.on.wildMarks);
+  EXPECT_TRUE(c().aids.on.winBanner);
+}
+
 struct WallCase {
   const char* name;
   int front, back, indicator;
