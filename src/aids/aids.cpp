@@ -348,18 +348,22 @@ void FillAidsWindow(Client& c) {
 
   const OwnHand hand = c.shell.WatchMode ? OwnHand{} : ReadOwnHand(c);
   const model::KindCounts unseen = Unseen(c, hand);
-  std::vector<std::string> rows;
-  const std::array<std::pair<int, const char*>, 4> suits{
-      {{0x40, "万"}, {0x20, "条"}, {0x80, "筒"}, {0x10, "字"}}};
-  for (const auto& [suit, name] : suits) {
-    std::string line = std::string(name) + ":";
-    for (int rank = 1; rank <= (suit == 0x10 ? 7 : 9); ++rank) {
+  // Columns line up in the window's fixed-pitch font, where a Chinese character is two columns wide.
+  const auto counts = [&](int suit, int ranks) {
+    std::string line;
+    for (int rank = 1; rank <= ranks; ++rank) {
       const auto tile = static_cast<model::TileCode>(suit | rank);
       line += " " + std::to_string(unseen[static_cast<std::size_t>(model::KindIndex(tile))]);
     }
-    rows.push_back(line);
-  }
-  rows.push_back("余牌 " + std::to_string(TilesLeftToDraw(c)) + "（字: 东南西北中发白）");
+    return line;
+  };
+  std::vector<std::string> rows{"   1 2 3 4 5 6 7 8 9"};
+  for (const auto& [suit, name] :
+       std::array<std::pair<int, const char*>, 3>{{{0x40, "万"}, {0x20, "条"}, {0x80, "筒"}}})
+    rows.push_back(std::string(name) + counts(suit, 9));
+  rows.emplace_back("字 东南西北中发白");
+  rows.push_back("  " + counts(0x10, 7));
+  rows.push_back("余牌 " + std::to_string(TilesLeftToDraw(c)));
   SetLines(c, c.scene.At(kTrackerList, -1, kAidsWindow), rows);
 }
 

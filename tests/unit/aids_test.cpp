@@ -160,8 +160,9 @@ TEST_F(Aids, TheWallCountOpensTheAidsWindowWhoseLinesSwitchAidsAndAreKept) {
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->visible);
   const scene::Control& tracker = c().scene.At(aids::kTrackerList, -1, aids::kAidsWindow);
-  ASSERT_GE(tracker.lines.size(), 3u);
-  EXPECT_EQ(tracker.lines[1], "条: 4 3 3 3 3 3 4 4 4");  // the own 2-6 bamboo are seen
+  ASSERT_GE(tracker.lines.size(), 6u);
+  EXPECT_EQ(tracker.lines[2], "条 4 3 3 3 3 3 4 4 4");  // the own 2-6 bamboo are seen
+  EXPECT_EQ(tracker.lines[5], "   1 4 4 4 4 3 4");      // three east in hand, the green turned up
 
   shell::OnWindowClick(c(), aids::kAidsWindow, aids::kSwitchList, 0);  // the waits off
   EXPECT_EQ(Aid(aids::kWaits), nullptr);
