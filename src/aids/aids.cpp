@@ -122,8 +122,9 @@ void ShowWaits(Client& c, const std::string& heading, const std::vector<model::T
   }
   list.backColor = kPale;
   list.fontSize = 9;
-  // Left of the own hand, above the own seat's clock, where the table draws nothing.
-  PlaceScaled(c, list, 94, 560, 112, 70);
+  list.fitLines = true;  // a long list of waits is shown smaller rather than cut
+  // Left of the own hand and its melds, above the own seat's clock, where the table draws nothing.
+  PlaceScaled(c, list, 4, 560, 88, 68);
   SetLines(c, list, lines);
   Show(c, list);
 }
