@@ -129,6 +129,22 @@ void ShowWaits(Client& c, const std::string& heading, const std::vector<model::T
   Show(c, list);
 }
 
+// Asks the solver again only when the own hand, its melds or the wild tile changed.
+void Solve(AidsState& a, const OwnHand& hand, model::TileCode wild) {
+  if (a.solvedHand == hand.tiles && a.solvedMelds == hand.meldsLaid && a.solvedWild == wild) return;
+  a.solvedHand = hand.tiles;
+  a.solvedMelds = hand.meldsLaid;
+  a.solvedWild = wild;
+  a.waits.clear();
+  a.hints.clear();
+  if (hand.tiles.size() % 3 == 2) {
+    for (model::DiscardHint& h : model::DiscardHints(hand.tiles, hand.meldsLaid, wild))
+      a.hints.emplace_back(h.discard, std::move(h.waits));
+  } else {
+    a.waits = model::WaitingTiles(hand.tiles, hand.meldsLaid, wild);
+  }
+}
+
 void RefreshWaits(Client& c, const OwnHand& hand) {
   const model::TableState& t = c.table;
   const auto wild = static_cast<model::TileCode>(model::ValidTile(t.WildTile) ? t.WildTile : 0);
@@ -137,30 +153,27 @@ void RefreshWaits(Client& c, const OwnHand& hand) {
   bool shown = false;
   if (c.aids.on.waits && !c.shell.WatchMode && c.game.HandInProgress && !hand.tiles.empty()) {
     const model::KindCounts unseen = Unseen(c, hand);
+    Solve(c.aids, hand, wild);
+    const auto& hints = c.aids.hints;
     if (mayDiscard) {
-      const auto hints = model::DiscardHints(hand.tiles, hand.meldsLaid, wild);
       for (std::size_t i = 0; i < hand.tiles.size(); ++i) {
-        const bool leavesReady = std::any_of(hints.begin(), hints.end(), [&](const model::DiscardHint& h) {
-          return h.discard == hand.tiles[i];
-        });
+        const bool leavesReady =
+            std::any_of(hints.begin(), hints.end(), [&](const auto& h) { return h.first == hand.tiles[i]; });
         if (leavesReady) hintSlots.push_back(hand.slots[i]);
       }
       // The tile under the pointer: what discarding it would leave.
       const model::PositionRecord& r = t.custom[0];
-      for (std::size_t i = 0; i < hand.slots.size(); ++i) {
+      for (std::size_t i = 0; i < hand.slots.size() && !shown; ++i) {
         if (r.slots[static_cast<std::size_t>(hand.slots[i])].sprite != c.aids.hoveredSprite) continue;
-        for (const model::DiscardHint& h : hints) {
-          if (h.discard != hand.tiles[i]) continue;
-          ShowWaits(c, "打" + TileName(h.discard) + " 听:", h.waits, unseen);
+        for (const auto& [discard, waits] : hints) {
+          if (discard != hand.tiles[i]) continue;
+          ShowWaits(c, "打" + TileName(discard) + " 听:", waits, unseen);
           shown = true;
         }
       }
-    } else {
-      const auto waits = model::WaitingTiles(hand.tiles, hand.meldsLaid, wild);
-      if (!waits.empty()) {
-        ShowWaits(c, "听牌:", waits, unseen);
-        shown = true;
-      }
+    } else if (!c.aids.waits.empty()) {
+      ShowWaits(c, "听牌:", c.aids.waits, unseen);
+      shown = true;
     }
   }
   if (!shown) Hide(c, kWaits);

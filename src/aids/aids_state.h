@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qimbo::aids {
 
@@ -29,6 +31,12 @@ struct AidsState {
   // The banner of the hand's end: its text, and whether the sheet has replaced it already.
   std::string bannerText;
   bool bannerDone = false;
+  // The solver's last answer and the hand it was for: most frames leave the own hand as it was.
+  std::vector<std::uint8_t> solvedHand;
+  int solvedMelds = -1;
+  std::uint8_t solvedWild = 0;
+  std::vector<std::uint8_t> waits;
+  std::vector<std::pair<std::uint8_t, std::vector<std::uint8_t>>> hints;  // discard, the waits it leaves
 };
 
 }  // namespace qimbo::aids
