@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/hand_solver.h"
 #include "server/rules/tiles.h"
 
 namespace qimbo::rules {
@@ -40,29 +41,17 @@ struct SeatHand {
       openingDraws;  // tiles drawn after an opening set, while sets are still open: never in a set
 };
 
-// True when the concealed tiles (3 * (4 - meldsLaid) + 2 of them) form meldsLaid' melds and a pair, or seven
-// pairs when no meld is laid; wild tiles stand for any tile.
-bool IsWinningHand(const std::vector<Tile>& concealed, int meldsLaid, Tile wild);
-bool IsSevenPairs(const std::vector<Tile>& concealed, Tile wild);
-// True when the tiles (3 * melds of them) form exactly `melds` melds, wild tiles standing for any tile.
-bool FormsMelds(const std::vector<Tile>& tiles, int melds, Tile wild);
-// The tile kinds that would complete a hand of 3 * (4 - meldsLaid) + 1 concealed tiles (empty: not ready).
-std::vector<Tile> WaitingTiles(const std::vector<Tile>& concealed, int meldsLaid, Tile wild);
-bool IsReady(const std::vector<Tile>& concealed, int meldsLaid, Tile wild);
-
-// One reading of a winning hand: each group names the tiles it stands for and which of its places are wild.
-struct Group {
-  enum Kind : std::uint8_t { Pair, Pung, Chow } kind = Pair;
-  Tile first = kNoTile;              // the tile the group stands for (the lowest of a chow)
-  std::uint8_t wildMask = 0;         // bit i: place i (tile first + i for a chow) is filled by a wild tile
-  bool containsWinningTile = false;  // the place of the winning tile (set by the pattern search)
-};
-struct Reading {
-  bool sevenPairs = false;
-  std::vector<Group> groups;  // the pair first, then melds; seven pairs: seven pairs
-};
-// Every reading of a winning concealed hand (duplicates possible); empty when the hand does not win.
-std::vector<Reading> WinningReadings(const std::vector<Tile>& concealed, int meldsLaid, Tile wild);
+// Win detection is the table's own rule, shared with the client (its waits and hints must agree with what
+// the table lets a seat win with): the concealed tiles (3 * (4 - meldsLaid) + 2 of them) win when they form
+// the missing melds and a pair, or seven pairs with no meld laid; wild tiles stand for any tile.
+using model::FormsMelds;
+using model::IsReady;
+using model::IsSevenPairs;
+using model::IsWinningHand;
+using model::WaitingTiles;
+using model::WinningReadings;
+using Group = model::WinGroup;
+using Reading = model::WinReading;
 
 // Removes one tile of that code; false when none is held.
 bool RemoveTile(std::vector<Tile>& tiles, Tile t);

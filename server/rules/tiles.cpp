@@ -1,5 +1,6 @@
 #include "server/rules/tiles.h"
 
+#include "model/hand_solver.h"
 #include "model/tiles.h"
 
 namespace qimbo::rules {
@@ -13,27 +14,11 @@ int SuitIndex(Tile t) {
 }
 
 int KindIndex(Tile t) {
-  const int r = Rank(t);
-  switch (SuitBits(t)) {
-    case 1:
-      return (r >= 1 && r <= 7) ? r - 1 : -1;
-    case 2:
-      return (r >= 1 && r <= 9) ? 6 + r : -1;
-    case 4:
-      return (r >= 1 && r <= 9) ? 15 + r : -1;
-    case 8:
-      return (r >= 1 && r <= 9) ? 24 + r : -1;
-    default:
-      return -1;
-  }
+  return model::KindIndex(t);  // the table's own order of kinds
 }
 
 Tile KindTile(int index) {
-  if (index < 0 || index >= kKinds) return kNoTile;
-  if (index < 7) return static_cast<Tile>(0x10 + index + 1);
-  if (index < 16) return static_cast<Tile>(kBamboo + index - 6);
-  if (index < 25) return static_cast<Tile>(kCharacters + index - 15);
-  return static_cast<Tile>(kDots + index - 24);
+  return model::KindTile(index);
 }
 
 Tile WildFromIndicator(Tile indicator) {

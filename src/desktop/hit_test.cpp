@@ -12,7 +12,7 @@ const scene::Control* HitTest(const scene::Scene& s, std::string_view parent, QP
   const QPoint point(static_cast<int>(std::floor(pixel.x())), static_cast<int>(std::floor(pixel.y())));
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     const scene::Control& c = **it;
-    if (!c.visible || c.parent != parent || c.kind == scene::ControlKind::Window) continue;
+    if (!c.visible || c.passesPointer || c.parent != parent || c.kind == scene::ControlKind::Window) continue;
     if (PixelRect(c, unit).contains(point)) return &c;
   }
   return nullptr;

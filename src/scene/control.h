@@ -42,7 +42,8 @@ struct Control {
   bool showsEnd = false;               // a list scrolled so that its last line is in view
   int listIndex = -1;                  // a list's selected line, -1 none
   std::string tip;                     // shown while the pointer rests on the control
-  long long z = 0;                     // stacking rank, larger is in front
+  bool passesPointer = false;  // drawn over the table for the eye only: the pointer reaches what lies below
+  long long z = 0;             // stacking rank, larger is in front
 };
 
 }  // namespace qimbo::scene

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "actions/action_state.h"
+#include "aids/aids_state.h"
 #include "chat/chat_state.h"
 #include "commands/game_state.h"
 #include "items/item_state.h"
@@ -46,6 +47,7 @@ struct Client {
   actions::ActionState actions;
   results::ResultState results;
   chat::ChatState chat;
+  aids::AidsState aids;
 
   std::unique_ptr<shell::Heartbeat> TimerBong;        // 50 ms heartbeat, asleep while ticks only count
   std::unique_ptr<platform::Timer> TimerKeepAlive;    // 5 s keep-alive while waiting between hands

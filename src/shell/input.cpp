@@ -2,6 +2,7 @@
 
 #include "actions/claim_buttons.h"
 #include "actions/tile_select.h"
+#include "aids/aids.h"
 #include "chat/chat_display.h"
 #include "chat/chat_input.h"
 #include "chat/phrases.h"
@@ -43,20 +44,31 @@ bool IsHeroList(std::string_view name) {
   return name == "Num" || name == "Grade";
 }
 
+// The player's aids follow whatever an input event changed on the table.
+struct RefreshAidsAfter {
+  Client& c;
+  ~RefreshAidsAfter() {
+    if (!c.ended) aids::RefreshAids(c);
+  }
+};
+
 }  // namespace
 
 // The right button reacts to its press: on the bare table it is the quick pass.
 void OnControlPress(Client& c, std::string_view name, int index, MouseButton button) {
+  RefreshAidsAfter refresh{c};
   if (button == MouseButton::kRight && name == "Pic1") actions::OnTableRightPress(c);
   if (index == 0 && (name == kMinimiseButton || name == kCloseButton)) OnTitleButtonDown(c, name);
   if (name == kDragStrip) OnDragStripPress(c, button);
 }
 
 void OnControlRelease(Client& c, std::string_view name, int index, MouseButton) {
+  RefreshAidsAfter refresh{c};
   if (index == 0 && (name == kMinimiseButton || name == kCloseButton)) OnTitleButtonUp(c, name);
 }
 
 void OnControlClick(Client& c, std::string_view name, int index) {
+  RefreshAidsAfter refresh{c};
   if (name == "MJ_Image") {
     actions::DiscardSprite(c, index);
   } else if (name == "Operation") {
@@ -75,6 +87,8 @@ void OnControlClick(Client& c, std::string_view name, int index) {
     actions::OnStartClick(c);
   } else if (name == "AnNiu" && index == kSoundButton) {
     sound::ToggleSoundSettings(c);
+  } else if (name == aids::kWallCount) {
+    aids::ToggleAidsWindow(c);
   } else if (name == "AnNiu" && index == kRecordButton) {
     results::ToggleScoreBoard(c);
   } else if (name == "AnNiu" && index == kHistoryButton) {
@@ -107,6 +121,7 @@ void OnControlClick(Client& c, std::string_view name, int index) {
 }
 
 void OnWindowClick(Client& c, std::string_view window, std::string_view name, int line) {
+  RefreshAidsAfter refresh{c};
   // A greyed-out button does nothing.
   const scene::Control* control = c.scene.Find(name, -1, window);
   if (control != nullptr && control->kind == scene::ControlKind::Button && !control->enabled) return;
@@ -136,6 +151,8 @@ void OnWindowClick(Client& c, std::string_view window, std::string_view name, in
     }
   } else if (window == results::kScoreBoard && name == "Image1") {
     results::HideBoard(c, results::kScoreBoard);
+  } else if (window == aids::kAidsWindow) {
+    aids::OnAidsWindowClick(c, name, line);
   } else if (window == sound::kSoundSettings) {
     if (name == "Command2") {
       sound::OnSwitchClick(c, line);
@@ -168,6 +185,8 @@ void OnFocusChange(Client& c, std::string_view name, bool hasFocus) {
 }
 
 void OnControlHover(Client& c, std::string_view name, int index, double x, double y) {
+  RefreshAidsAfter refresh{c};
+  aids::NoteTileHover(c, name == "MJ_Image" ? index : -1);
   // Only a tile that may be discarded shows the pointing hand; the tile rule decides that itself.
   if (name != "MJ_Image") c.actions.PointerHand = false;
   if (name == kMinimiseButton || name == kCloseButton) {
@@ -210,6 +229,7 @@ void OnControlHover(Client& c, std::string_view name, int index, double x, doubl
 }
 
 void OnKey(Client& c, int key, std::string_view controlName, int) {
+  RefreshAidsAfter refresh{c};
   if (IsTableSurface(controlName)) {
     if (key == kKeyEscape) {
       ToggleExitDialog(c, ExitOpener::kEscapeKey);

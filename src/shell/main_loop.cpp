@@ -2,6 +2,7 @@
 
 #include "actions/auto_play.h"
 #include "actions/claim_buttons.h"
+#include "aids/aids.h"
 #include "items/item_flow.h"
 #include "net/reconnect.h"
 #include "net/transport.h"
@@ -396,6 +397,7 @@ void MainLoopTick(Client& c) {
     // A sheet held back for the item component's own end of the hand (it may have gone away meanwhile).
     if (c.results.SettlementPending) items::SettlementPoll(c);
   });
+  run([&] { aids::RefreshAids(c); });
 
   loop.inTick = false;
   if (!c.ended && !loop.bongStoppedInTick) c.TimerBong->SetEnabled(true);

@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "aids/aids.h"
 #include "net/transport.h"
 #include "shell/chrome.h"
 #include "shell/client.h"
@@ -139,6 +140,7 @@ void Startup(Client& c, std::string_view launchString) {
 
   // 6-8.
   sound::StartSound(c);
+  aids::LoadAidSwitches(c);
   c.link.reconnectAllowed = false;
   table::BuildPictureTables(c.pictures, c.shell.ScaleX);
   table::LayoutTable(c);

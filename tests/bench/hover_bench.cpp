@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "aids/aids.h"
 #include "commands/dispatcher.h"
 #include "net/command_frame.h"
 #include "net/transport.h"
@@ -123,6 +124,36 @@ void BM_HoverBareTable(benchmark::State& state) {
   state.counters["repaints"] = static_cast<double>(table.client->scene.Revision() - before);
 }
 BENCHMARK(BM_HoverBareTable);
+
+// The player's aids after a frame changed the table elsewhere (a discard laid, a label changed): the own hand
+// is as it was, so the solver's answer is reused and only the aids' places are checked.
+void BM_AidsAfterATableChange(benchmark::State& state) {
+  OwnTurnTable table;
+  Client& c = *table.client;
+  scene::Control& label = c.scene.At("Sysmsg", 0);
+  bool flip = false;
+  for (auto _ : state) {
+    c.scene.SetText(label, (flip = !flip) ? "a" : "b");
+    aids::RefreshAids(c);
+  }
+}
+BENCHMARK(BM_AidsAfterATableChange);
+
+// The same when the own hand itself changed: the solver runs for every discard of the fourteen tiles.
+void BM_AidsAfterTheOwnHandChanged(benchmark::State& state) {
+  OwnTurnTable table;
+  Client& c = *table.client;
+  model::TileSlot& first = c.table.custom[0].slots[static_cast<std::size_t>(c.table.custom[0].handStart)];
+  const std::int16_t tile = first.tile;
+  bool flip = false;
+  for (auto _ : state) {
+    first.tile = (flip = !flip) ? tile : static_cast<std::int16_t>(0x11);
+    c.scene.SetText(c.scene.At("Sysmsg", 0), flip ? "a" : "b");
+    aids::RefreshAids(c);
+  }
+  first.tile = tile;
+}
+BENCHMARK(BM_AidsAfterTheOwnHandChanged);
 
 }  // namespace
 }  // namespace qimbo

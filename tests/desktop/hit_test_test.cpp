@@ -51,6 +51,14 @@ TEST_F(HitTestTest, BringingToFrontChangesTheTarget) {
   EXPECT_EQ(At(15, 15), "MJ_Image#3");
 }
 
+TEST_F(HitTestTest, AMarkDrawnOverATileLetsThePointerThrough) {
+  scene::Control& mark = s_.Add("AidWild", 4, ControlKind::Label);
+  mark.passesPointer = true;
+  Place(mark, 20, 10, 10, 10, true);
+  s_.BringToFront(mark);
+  EXPECT_EQ(At(25, 15), "MJ_Image#3");
+}
+
 TEST_F(HitTestTest, TheWindowAroundTheTableCountsInTwips) {
   EXPECT_EQ(At(199, 199, "MainForm", 15), "OnForm#-1");
   EXPECT_EQ(At(200, 10, "MainForm", 15), "none");

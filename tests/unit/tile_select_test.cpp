@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "aids/aids.h"
 #include "actions/tile_select.h"
 #include "unit/actions_fixture.h"
 
@@ -100,6 +101,8 @@ TEST_F(TileSelect, LoneBlastRaisesTheListedTilesAndDeclaresWithOneOfThem) {
   EXPECT_TRUE(RaisedAt(seven));
   EXPECT_FALSE(RaisedAt(4));
 
+  // With the player's aids off nothing else on the table follows the pointer either.
+  aids::SwitchAids(c(), {false, false, false, false, false});
   const unsigned long long revision = c().scene.Revision();
   HoverSlot(4);
   Hover("Pic1", -1, 500, 100);

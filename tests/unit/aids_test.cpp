@@ -1,0 +1,209 @@
+// The player's aids: waits and discard hints, the wall count, the newest discard, wild tiles and the banner
+// of the hand's end, read off the table the frames drew.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "aids/aids.h"
+#include "unit/actions_fixture.h"
+
+namespace qimbo::testing {
+namespace {
+
+constexpr int B(int rank) {
+  return 0x20 | rank;
+}
+constexpr int D(int rank) {
+  return 0x80 | rank;
+}
+constexpr int C(int rank) {
+  return 0x40 | rank;
+}
+constexpr int kEast = 0x11, kSouth = 0x12, kWhite = 0x17;
+
+class Aids : public ActionTable {
+ protected:
+  // What the main loop does after every tick.
+  void Refresh() { aids::RefreshAids(c()); }
+  const scene::Control* Aid(std::string_view name, int index = -1) {
+    const scene::Control* control = c().scene.Find(name, index);
+    return control != nullptr && control->visible ? control : nullptr;
+  }
+  std::vector<std::string> WaitLines() {
+    const scene::Control* list = Aid(aids::kWaits);
+    return list == nullptr ? std::vector<std::string>{} : list->lines;
+  }
+  int SlotOf(int tile) {
+    for (int i = Own().handStart; i < Own().handStart + Own().handCount; ++i)
+      if (TileAt(i) == tile) return i;
+    return -1;
+  }
+};
+
+// 23 bamboo beside 456 bamboo, 789 characters, three east and a pair of 5 dots: waiting on 1, 4 and 7
+// bamboo, and on the wild tile (white here), which stands for any of them. The own 4 bamboo is one copy seen.
+const std::vector<int> kReadyThirteen{B(2), B(3),  B(4),  B(5),  B(6), C(7), C(8),
+                                      C(9), kEast, kEast, kEast, D(5), D(5)};
+
+TEST_F(Aids, AReadyHandShowsItsWaitsWithTheCopiesNotSeen) {
+  DealOwn(kReadyThirteen, false);
+  Refresh();
+  EXPECT_EQ(WaitLines(), (std::vector<std::string>{"听牌:", "白板 ×4", "1条 ×4", "4条 ×3", "7条 ×4"}));
+
+  // A 4 bamboo discarded by another seat is one more copy gone.
+  OtherDiscard(2, B(4));
+  Refresh();
+  EXPECT_EQ(WaitLines(), (std::vector<std::string>{"听牌:", "白板 ×4", "1条 ×4", "4条 ×2", "7条 ×4"}));
+}
+
+TEST_F(Aids, NoWaitsForAHandThatIsNotReadyOrAWatcherOrWithTheAidOff) {
+  std::vector<int> notReady = kReadyThirteen;
+  notReady[0] = C(1);  // 1 characters instead of the 2 bamboo
+  DealOwn(notReady, false);
+  Refresh();
+  EXPECT_EQ(Aid(aids::kWaits), nullptr);
+
+  SetUp();
+  DealOwn(kReadyThirteen, false);
+  aids::SwitchAids(c(), {false, true, true, true, true});
+  EXPECT_EQ(Aid(aids::kWaits), nullptr);
+
+  SetUp();
+  DealOwn(kReadyThirteen, false);
+  c().shell.WatchMode = true;
+  aids::SwitchAids(c(), {});
+  EXPECT_EQ(Aid(aids::kWaits), nullptr);
+}
+
+TEST_F(Aids, WhileDiscardingTheTilesThatLeaveAReadyHandAreMarkedAndPointingShowsTheirWaits) {
+  std::vector<int> fourteen = kReadyThirteen;
+  fourteen.push_back(kSouth);
+  DealOwn(fourteen, true);
+  Refresh();
+  const int south = SlotOf(kSouth);
+  ASSERT_GE(south, 0);
+  for (int slot = 0; slot < model::kSlotCount; ++slot)
+    EXPECT_EQ(Aid(aids::kHintMark, slot) != nullptr, slot == south) << "slot " << slot;
+  EXPECT_EQ(Aid(aids::kWaits), nullptr);  // nothing until the pointer rests on a tile
+
+  Hover("MJ_Image", SpriteAt(south));
+  EXPECT_EQ(WaitLines(), (std::vector<std::string>{"打南风 听:", "白板 ×4", "1条 ×4", "4条 ×3", "7条 ×4"}));
+  Hover("MJ_Image", SpriteAt(SlotOf(D(5))));  // its discard leaves no ready hand
+  EXPECT_EQ(Aid(aids::kWaits), nullptr);
+}
+
+TEST_F(Aids, WildTilesOfTheOwnHandCarryTheMarkAtTheirTopRightCorner) {
+  std::vector<int> hand = kReadyThirteen;
+  hand[11] = kWhite;  // the wild tile of this table
+  DealOwn(hand, false);
+  Refresh();
+  for (int slot = 0; slot < model::kSlotCount; ++slot) {
+    const bool wild =
+        slot >= Own().handStart && slot < Own().handStart + Own().handCount && TileAt(slot) == kWhite;
+    const scene::Control* mark = Aid(aids::kWildMark, slot);
+    ASSERT_EQ(mark != nullptr, wild) << "slot " << slot;
+    if (!wild) continue;
+    EXPECT_EQ(mark->text, "混");
+    const scene::Control& tile = Sprite(SpriteAt(slot));
+    EXPECT_GE(mark->x, tile.x + tile.w / 2);
+    EXPECT_LE(mark->x + mark->w, tile.x + tile.w);
+    EXPECT_GE(mark->y, tile.y);
+    EXPECT_GT(mark->z, tile.z);
+    EXPECT_TRUE(mark->passesPointer);  // a click on the corner still discards the tile
+  }
+}
+
+TEST_F(Aids, TheNewestDiscardIsMarkedInItsPenUntilTheNextDiscard) {
+  DealOwn(kReadyThirteen, false);
+  OtherDiscard(2, C(1));
+  Refresh();
+  EXPECT_EQ(Aid(aids::kLastDiscard), nullptr);  // in the middle of the table until the next draw
+  Draw(4);                                      // nobody claimed it: it goes into its owner's pen
+  Refresh();
+  const int first = c().view.laidDiscardSprite;
+  ASSERT_GE(first, 0);
+  const scene::Control* mark = Aid(aids::kLastDiscard);
+  ASSERT_NE(mark, nullptr);
+  const scene::Control& tile = Sprite(first);
+  EXPECT_NEAR(mark->x + mark->w / 2, tile.x + tile.w / 2, 1);
+  EXPECT_LE(mark->y, tile.y);
+
+  Dispatch(Frame(2, 4, {0, 0, 0, C(2)}));
+  Refresh();
+  EXPECT_EQ(Aid(aids::kLastDiscard), nullptr);
+  Draw(8);
+  Refresh();
+  ASSERT_NE(c().view.laidDiscardSprite, first);
+  const scene::Control& second = Sprite(c().view.laidDiscardSprite);
+  mark = Aid(aids::kLastDiscard);
+  ASSERT_NE(mark, nullptr);
+  EXPECT_NEAR(mark->x + mark->w / 2, second.x + second.w / 2, 1);
+}
+
+TEST_F(Aids, TheWinBannerNamesTheWinnerAndTheDiscard) {
+  DealOwn(kReadyThirteen, false);
+  OtherDiscard(4, B(4));
+  Dispatch(Frame(7, 1, {128, 0, 0, 0}));  // the own seat wins on it
+  Refresh();
+  const scene::Control* banner = Aid(aids::kWinBanner);
+  ASSERT_NE(banner, nullptr);
+  ASSERT_EQ(banner->lines.size(), 1u);
+  EXPECT_EQ(banner->lines[0], "nick-alice 胡 nick-dave 打出的 4条");
+}
+
+TEST_F(Aids, TheWallCountOpensTheAidsWindowWhoseLinesSwitchAidsAndAreKept) {
+  DealOwn(kReadyThirteen, false);
+  Refresh();
+  Click(aids::kWallCount);
+  const scene::Control* window = c().scene.Find(aids::kAidsWindow, -1, aids::kAidsWindow);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->visible);
+  const scene::Control& tracker = c().scene.At(aids::kTrackerList, -1, aids::kAidsWindow);
+  ASSERT_GE(tracker.lines.size(), 6u);
+  EXPECT_EQ(tracker.lines[2], "条 4 3 3 3 3 3 4 4 4");  // the own 2-6 bamboo are seen
+  EXPECT_EQ(tracker.lines[5], "   1 4 4 4 4 3 4");      // three east in hand, the green turned up
+
+  shell::OnWindowClick(c(), aids::kAidsWindow, aids::kSwitchList, 0);  // the waits off
+  EXPECT_EQ(Aid(aids::kWaits), nullptr);
+  EXPECT_EQ(c().scene.At(aids::kSwitchList, -1, aids::kAidsWindow).lines[0], "☐ 听牌与出牌提示");
+  ASSERT_TRUE(fake.files.Has(aids::kAidsFileName));
+  EXPECT_NE(fake.files.files.at(aids::kAidsFileName).find("Waits=0"), std::string::npos);
+
+  // The next start reads them back; a damaged value leaves its aid on.
+  fake.files.files[aids::kAidsFileName] = "[Aids]\r\nWaits=0\r\nWildMarks=x\r\n";
+  Start();
+  EXPECT_FALSE(c().aids.on.waits);
+  EXPECT_TRUE(c().aids.on.wildMarks);
+  EXPECT_TRUE(c().aids.on.winBanner);
+}
+
+struct WallCase {
+  const char* name;
+  int front, back, indicator;
+  int left;
+};
+
+class WallCount : public Aids, public ::testing::WithParamInterface<WallCase> {};
+
+// Dealer at seat 0, throws 3+4 and 2+5, wild throw 1+1: front 96, back 94, indicator 92.
+TEST_P(WallCount, CountsWhatTheFrontCanStillGive) {
+  const WallCase& k = GetParam();
+  c().table.SpriteCursor = static_cast<std::int16_t>(k.front);
+  c().table.ReplacementCursor = static_cast<std::int16_t>(k.back);
+  c().table.IndicatorSlot = static_cast<std::int16_t>(k.indicator);
+  EXPECT_EQ(aids::TilesLeftToDraw(c()), k.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walls, WallCount,
+    ::testing::Values(WallCase{"BeforeTheDeal", 96, 94, 92, 132},  // 93-95 are the back end's
+                      WallCase{"AfterTheDeal", 13, 94, 92, 79},    // 53 tiles dealt
+                      WallCase{"BackEndAboveTheIndicator", 13, 92 + 2, 92, 79},
+                      WallCase{"BackEndTookTheUpperTileBelowIt", 13, 91, 92, 77},  // slot 90 taken
+                      WallCase{"BackEndTookAWholeStackBelowIt", 13, 88, 92, 77},
+                      WallCase{"FrontAtTheIndicator", 92, 94, 92, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace qimbo::testing
