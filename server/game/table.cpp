@@ -12,8 +12,7 @@ namespace qimbo::game {
 namespace {
 
 constexpr int kMeldFlag = 0x2000;
-constexpr int kChow = 4, kPung = 8, kKongWithDiscard = 16, kConcealedKong = 32, kAddedKong = 64, kWin = 128,
-              kPass = 1;
+constexpr int kChow = 4, kKongWithDiscard = 16, kConcealedKong = 32, kAddedKong = 64, kWin = 128, kPass = 1;
 
 // What a player away from the table, or back in the middle of a hand, is still told: the results of hands,
 // ready marks, chat and the end of the game. The moves of a hand it did not see from its deal on would not
@@ -161,11 +160,16 @@ net::CommandFrame Table::ProfileFrame(int about, int seatField) const {
   PutBytes(f, 72, 8, Gbk("本地"));
   PutLe64(f, 80, 1000);
   PutLe64(f, 96, s.coins);
-  PutBytes(f, 112, 16, Gbk(s.human ? "雀士" : "雀圣"));
+  PutBytes(f, 112, 16, LevelName(about));
   PutBytes(f, 168, 16, s.account);
   PutBytes(f, 184, 24, Gbk(s.human ? "玩家" : "电脑"));
   PutLe64(f, 226, UserNumber(id_, about));
   return f;
+}
+
+// The level a seat's profile shows, in code page 936; the results of every hand carry it again.
+std::string Table::LevelName(int seat) const {
+  return Gbk(seats_[static_cast<std::size_t>(seat & 3)].human ? "雀士" : "雀圣");
 }
 
 // ---- Seating ----
@@ -525,56 +529,91 @@ void Table::EndHand(std::int64_t now) {
     PutBytes(f, 27, 20, Gbk(r.note));
     Broadcast(f);
   }
+  // Each seat's concealed tiles, as many as the players' tables hold for it: the winning discard is not
+  // among them, the tables lay it beside the winner's hand themselves.
+  std::array<int, 4> framesTo{};
   for (int seat = 0; seat < 4; ++seat) {
-    const std::vector<rules::Tile>& h = engine_->Hand(seat).concealed;
+    const std::vector<rules::Tile> h = engine_->RevealedTiles(seat);
     for (std::size_t i = 0; i < h.size(); i += 4) {
       std::array<int, 4> v{};
       for (std::size_t j = 0; j < 4 && i + j < h.size(); ++j) v[j] = h[i + j];
       const net::CommandFrame f = Make(15, Bit(seat), v);
       for (int to = 0; to < 4; ++to) {
-        if (to != seat) Send(to, f);
+        if (to != seat) Send(to, f), ++framesTo[static_cast<std::size_t>(to)];
       }
       SendToWatchers(f);
     }
   }
   for (int seat = 0; seat < 4; ++seat) {
-    const rules::ScoreDetailFields& d = st.scoreDetail[static_cast<std::size_t>(seat)];
+    rules::ScoreDetailFields d = st.scoreDetail[static_cast<std::size_t>(seat)];
+    const std::string level = LevelName(seat);
+    std::copy_n(level.begin(), std::min(level.size(), d.levelName.size()), d.levelName.begin());
     net::CommandFrame f = Make(17, Bit(seat), {d.Value0(), d.Value1(), 0, d.currency});
     const std::array<std::uint8_t, 51> payload = d.Payload();
     std::copy(payload.begin(), payload.end(), f.begin() + 16);
     Broadcast(f);
   }
-  BeginReady(now);
+  // Four results and four score details besides the reveal: a player's client takes one frame per tick, so
+  // its sheet shows when the last of them is handled.
+  const int frames = 8 + *std::max_element(framesTo.begin(), framesTo.end());
+  BeginReady(now, now + static_cast<std::int64_t>(frames) * kClientTickMs + o_.robotReadyMs);
 }
 
-void Table::BeginReady(std::int64_t now) {
+void Table::BeginReady(std::int64_t now, std::int64_t robotsReady) {
   phase_ = Phase::kReady;
-  deadline_ = now + o_.readyWaitMs;
+  readyWaitUntil_ = now + o_.readyWaitMs;
   bool waiting = false;
-  for (int seat = 0; seat < 4; ++seat) {
-    if (PlayedByRobot(seat)) {
-      OnReady(seat, now);
-      if (phase_ != Phase::kReady) return;
-    } else {
-      waiting = true;
-    }
+  for (int seat = 0; seat < 4; ++seat) waiting = waiting || !PlayedByRobot(seat);
+  if (!waiting) {
+    // A table of robots alone goes on after a robot's moment.
+    robotsReadyAt_.reset();
+    for (int seat = 0; seat < 4; ++seat) MarkReady(seat);
+    deadline_ = now + o_.robotMs;
+    return;
   }
-  if (!waiting) deadline_ = now + o_.robotMs;
+  // Robots get ready like people: the players look at the open hands and the sheet first (a player's
+  // client clears the table as soon as the three others are ready).
+  robotsReadyAt_ = robotsReady;
+  deadline_ = std::min(robotsReady, readyWaitUntil_);
 }
 
-void Table::OnReady(int seat, std::int64_t now) {
+bool Table::MarkReady(int seat) {
   SeatState& s = seats_[static_cast<std::size_t>(seat)];
-  if (phase_ != Phase::kReady || s.ready) return;
+  if (phase_ != Phase::kReady || s.ready) return false;
   s.ready = true;
   net::CommandFrame f = Make(23, Bit(seat), {0, 0, 0, 1});
   PutBytes(f, 16, 16, s.account);
   Broadcast(f);
-  for (int k = 0; k < 4; ++k) {
-    if (!PlayedByRobot(k) && !seats_[static_cast<std::size_t>(k)].ready) return;
+  return true;
+}
+
+void Table::OnReady(int seat, std::int64_t now) {
+  if (MarkReady(seat)) AfterReady(now);
+}
+
+// The robots' time to get ready has come.
+void Table::RobotsGetReady(std::int64_t now) {
+  robotsReadyAt_.reset();
+  for (int seat = 0; seat < 4; ++seat) {
+    if (PlayedByRobot(seat)) MarkReady(seat);
   }
+  if (phase_ == Phase::kReady) deadline_ = readyWaitUntil_;
+  AfterReady(now);
+}
+
+// Once every player at the table is ready the robots do not keep them waiting, and the next hand starts.
+void Table::AfterReady(std::int64_t now) {
+  if (phase_ != Phase::kReady) return;
   bool anyHuman = false;
-  for (int k = 0; k < 4; ++k) anyHuman = anyHuman || !PlayedByRobot(k);
-  if (anyHuman) NextHandOrOver(now);
+  for (int k = 0; k < 4; ++k) {
+    if (PlayedByRobot(k)) continue;
+    anyHuman = true;
+    if (!seats_[static_cast<std::size_t>(k)].ready) return;
+  }
+  if (!anyHuman) return;  // robots alone: the deadline goes on
+  robotsReadyAt_.reset();
+  for (int k = 0; k < 4; ++k) MarkReady(k);
+  NextHandOrOver(now);
 }
 
 void Table::NextHandOrOver(std::int64_t now) {
@@ -722,24 +761,9 @@ void Table::OnClaimFrame(int seat, const net::CommandFrame& frame, std::int64_t 
     if (code != kPass) Refuse();  // a late answer to a window already closed
     return;
   }
-  rules::ClaimAction a;
-  switch (code) {
-    case kPung:
-      a.kind = rules::ClaimAction::Pung;
-      break;
-    case kKongWithDiscard:
-      a.kind = rules::ClaimAction::Kong;
-      break;
-    case kWin:
-      a.kind = rules::ClaimAction::Win;
-      break;
-    case kChow:
-      a.kind = rules::ClaimAction::Chow;
-      a.chow = {static_cast<rules::Tile>(r.value[1]), static_cast<rules::Tile>(r.value[2])};
-      break;
-    default:
-      break;  // a pass
-  }
+  // A chow is no claim of this rule set: it is refused, and the seat has passed.
+  if (code == kChow) Refuse();
+  const rules::ClaimAction a = rules::ClaimFromFrame(code);
   claimAnswered_[static_cast<std::size_t>(seat)] = true;
   if (!engine_->Answer(seat, a)) {
     Refuse();
@@ -830,7 +854,12 @@ void Table::Run(std::int64_t now) {
         Flush(now);
         break;
       case Phase::kReady:
-        NextHandOrOver(now);
+        // First the robots' time to get ready, then the longest wait for the players.
+        if (robotsReadyAt_ && *robotsReadyAt_ <= now) {
+          RobotsGetReady(now);
+        } else {
+          NextHandOrOver(now);
+        }
         break;
       case Phase::kChallenges:
         CloseChallenges(now);
@@ -936,9 +965,10 @@ void Table::RobotTakesOver(int seat, std::int64_t now) {
     if (!humanWaits || phase_ == Phase::kDealerAnswer) deadline_ = now + o_.robotMs;
   }
   if (phase_ == Phase::kReady) {
-    const std::int64_t keep = deadline_.value_or(now);
-    OnReady(seat, now);
-    if (phase_ == Phase::kReady) deadline_ = keep;
+    // The robot gets ready with the others (at once when their time has passed); the players still at the
+    // table may all be ready already.
+    if (!robotsReadyAt_) MarkReady(seat);
+    AfterReady(now);
   }
 }
 

@@ -31,6 +31,9 @@ struct TableOptions {
   int seatWaitMs = 3000;    // after the first player sits, robots fill the empty seats
   int robotMs = 400;        // a robot's thinking time
   int readyWaitMs = 30000;  // between hands, the longest wait for players to press Start
+  // Between hands robots get ready this long after a player's client shows the sheet (sooner once every
+  // player at the table is ready), so the open hands can be seen.
+  int robotReadyMs = 4000;
   // A player whose link is lost in the middle of a game (or whose server restarted) has this long to come
   // back with the reconnect ticket: the table waits and the player takes the running hand back. After it a
   // robot plays the seat to the end of the hand; 0 hands the seat to a robot at once.
@@ -190,7 +193,11 @@ class Table {
   void OpenClaims(std::int64_t now);
   bool Answered(int seat) const { return claimAnswered_[static_cast<std::size_t>(seat)]; }
   void EndHand(std::int64_t now);
-  void BeginReady(std::int64_t now);
+  void BeginReady(std::int64_t now, std::int64_t robotsReady);
+  bool MarkReady(int seat);  // false when the seat was ready already (or the table is not between hands)
+  void RobotsGetReady(std::int64_t now);
+  void AfterReady(std::int64_t now);
+  std::string LevelName(int seat) const;
   void NextHandOrOver(std::int64_t now);
   void GrantRelief();
   void GameOver();
@@ -248,6 +255,11 @@ class Table {
   int refused_ = 0;
   int refusedOutOfTurn_ = 0;
   std::array<int, 4> readies_{};
+  std::optional<std::int64_t> robotsReadyAt_;  // between hands, until the robots have got ready
+  std::int64_t readyWaitUntil_ = 0;            // between hands, the end of the wait for the players
 };
+
+// A player's client takes one frame from its link per tick of its main timer.
+inline constexpr int kClientTickMs = 50;
 
 }  // namespace qimbo::game
