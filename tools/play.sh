@@ -48,7 +48,7 @@ screen=0
 if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
   screen=1
   hands=${PLAY_HANDS:-16}
-  turn=10
+  turn=20 # a person's turn time
 else
   # Nobody watches: the client's own robot plays, and the turn clock is short.
   export QT_QPA_PLATFORM=offscreen QIMBO_HEADLESS=1 QIMBO_ROBOT=1
