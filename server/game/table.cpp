@@ -553,10 +553,10 @@ void Table::EndHand(std::int64_t now) {
     std::copy(payload.begin(), payload.end(), f.begin() + 16);
     Broadcast(f);
   }
-  // Four results and four score details besides the reveal: a player's client takes one frame per tick, so
-  // its sheet shows when the last of them is handled.
-  const int frames = 8 + *std::max_element(framesTo.begin(), framesTo.end());
-  BeginReady(now, now + static_cast<std::int64_t>(frames) * kClientTickMs + o_.robotReadyMs);
+  // The win's two claim frames, four results and four score details besides the reveal: a player's client
+  // takes one frame at a time, so its sheet shows when the last of them is handled.
+  const int frames = 10 + *std::max_element(framesTo.begin(), framesTo.end());
+  BeginReady(now, now + static_cast<std::int64_t>(frames) * kClientFrameMs + o_.robotReadyMs);
 }
 
 void Table::BeginReady(std::int64_t now, std::int64_t robotsReady) {

@@ -128,6 +128,8 @@ class Table {
   std::vector<Outgoing> TakeOutput();
 
   bool Started() const { return phase_ != Phase::kSeating; }
+  // A hand is being played: dealt, and waiting for a seat's move or the answers to a discard.
+  bool InPlay() const { return phase_ == Phase::kTurn || phase_ == Phase::kClaims; }
   bool Over() const { return phase_ == Phase::kOver; }
   int HandNumber() const { return handNumber_; }
   const std::vector<HandRecord>& Hands() const { return history_; }
@@ -259,7 +261,7 @@ class Table {
   std::int64_t readyWaitUntil_ = 0;            // between hands, the end of the wait for the players
 };
 
-// A player's client takes one frame from its link per tick of its main timer.
-inline constexpr int kClientTickMs = 50;
+// A player's client takes one frame from its link every second tick of its 50 ms main timer.
+inline constexpr int kClientFrameMs = 100;
 
 }  // namespace qimbo::game

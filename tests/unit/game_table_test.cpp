@@ -332,7 +332,7 @@ TEST(GameTable, TheRevealAndTheScoreDetailsTellEachSeatAsItsTableHoldsIt) {
 }
 
 // Between hands the robots wait as long as a person would look at the open hands and the sheet (4 s after
-// the player's client shows it, taking a frame per 50 ms), unless every player at the table is ready first.
+// the player's client shows it, taking a frame per 100 ms), unless every player at the table is ready first.
 TEST(GameTable, RobotsGetReadyLikePeople) {
   struct Case {
     const char* name;
