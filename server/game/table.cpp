@@ -131,7 +131,29 @@ void Table::Send(int seat, const net::CommandFrame& frame) {
     if (KeptForAbsent(f)) s.missed.push_back(f);
   } else if (!s.rejoining || KeptForAbsent(f)) {
     out_.push_back({seat, f, false});
+    s.intakeUntil = std::max(s.intakeUntil, now_) + kClientFrameMs + ClientPauseMs(f);
   }
+}
+
+// Where a player's client pauses over a frame (the whole client waits): 0.4 s before a draw lays the discard
+// before it into its pen, a second for the opening look at the backs of the dealt hand, a second for the
+// seating animation.
+int Table::ClientPauseMs(const net::CommandFrame& f) {
+  switch (f[3]) {
+    case 5:
+      return 400;
+    case 4:
+      return 1000;
+    case 16:
+      return f[15] == 2 ? 1000 : 0;
+    default:
+      return 0;
+  }
+}
+
+// When the player at `seat` will have taken every frame sent so far.
+std::int64_t Table::SeenBy(int seat, std::int64_t now) const {
+  return std::max(now, seats_[static_cast<std::size_t>(seat & 3)].intakeUntil);
 }
 
 void Table::Broadcast(const net::CommandFrame& f) {
@@ -175,6 +197,7 @@ std::string Table::LevelName(int seat) const {
 // ---- Seating ----
 
 int Table::Sit(const std::string& account, std::int64_t now) {
+  now_ = std::max(now_, now);
   const int seat = FreeSeat();
   if (seat < 0) return -1;
   TableInput in;
@@ -276,9 +299,16 @@ void Table::StartHand(std::int64_t now) {
 
 std::int64_t Table::VoteDeadline(std::int64_t now) const {
   bool human = false;
-  for (int s = 0; s < 4; ++s) human = human || !PlayedByRobot(s);
-  // A player's client answers an unanswered vote itself after eight seconds; the table waits a little longer.
-  return now + (human ? std::max<std::int64_t>(o_.turnSeconds * 1000LL + o_.graceMs, 10000) : o_.robotMs);
+  std::int64_t seen = now;
+  for (int s = 0; s < 4; ++s) {
+    if (PlayedByRobot(s)) continue;
+    human = true;
+    seen = std::max(seen, SeenBy(s, now));
+  }
+  // A player's client answers an unanswered vote itself after eight seconds; the table waits a little longer,
+  // counted from when the vote reaches the player.
+  return human ? seen + std::max<std::int64_t>(o_.turnSeconds * 1000LL + o_.graceMs, 10000)
+               : now + o_.robotMs;
 }
 
 void Table::OpenChallenges(std::int64_t now) {
@@ -456,16 +486,19 @@ void Table::OpenClaims(std::int64_t now) {
   phase_ = Phase::kClaims;
   const rules::Pending& next = engine_->Next();
   bool humanWaits = false;
+  std::int64_t seen = now;
   for (int seat = 0; seat < 4; ++seat) {
     const auto& options = next.claimants[static_cast<std::size_t>(seat)];
     if (!options) continue;
     net::CommandFrame f = Make(6, Bit(seat), {options->TurnFlags(), 0, 0, 0});
     f[100] = static_cast<std::uint8_t>(std::clamp(o_.turnSeconds, 2, 255));
     Send(seat, f);
-    if (!PlayedByRobot(seat)) humanWaits = true;
+    if (PlayedByRobot(seat)) continue;
+    humanWaits = true;
+    seen = std::max(seen, SeenBy(seat, now));
   }
   claimAnswered_ = {};
-  deadline_ = humanWaits ? now + o_.turnSeconds * 1000LL + o_.graceMs : now + o_.robotMs;
+  deadline_ = humanWaits ? seen + o_.turnSeconds * 1000LL + o_.graceMs : now + o_.robotMs;
 }
 
 // Robots, and players who let the time run out, answer the open claim window: a silent player passes.
@@ -531,7 +564,6 @@ void Table::EndHand(std::int64_t now) {
   }
   // Each seat's concealed tiles, as many as the players' tables hold for it: the winning discard is not
   // among them, the tables lay it beside the winner's hand themselves.
-  std::array<int, 4> framesTo{};
   for (int seat = 0; seat < 4; ++seat) {
     const std::vector<rules::Tile> h = engine_->RevealedTiles(seat);
     for (std::size_t i = 0; i < h.size(); i += 4) {
@@ -539,7 +571,7 @@ void Table::EndHand(std::int64_t now) {
       for (std::size_t j = 0; j < 4 && i + j < h.size(); ++j) v[j] = h[i + j];
       const net::CommandFrame f = Make(15, Bit(seat), v);
       for (int to = 0; to < 4; ++to) {
-        if (to != seat) Send(to, f), ++framesTo[static_cast<std::size_t>(to)];
+        if (to != seat) Send(to, f);
       }
       SendToWatchers(f);
     }
@@ -553,10 +585,12 @@ void Table::EndHand(std::int64_t now) {
     std::copy(payload.begin(), payload.end(), f.begin() + 16);
     Broadcast(f);
   }
-  // The win's two claim frames, four results and four score details besides the reveal: a player's client
-  // takes one frame at a time, so its sheet shows when the last of them is handled.
-  const int frames = 10 + *std::max_element(framesTo.begin(), framesTo.end());
-  BeginReady(now, now + static_cast<std::int64_t>(frames) * kClientFrameMs + o_.robotReadyMs);
+  // A player's client shows the sheet once it has taken the last of these frames.
+  std::int64_t sheet = now;
+  for (int seat = 0; seat < 4; ++seat) {
+    if (!PlayedByRobot(seat)) sheet = std::max(sheet, SeenBy(seat, now));
+  }
+  BeginReady(now, sheet + o_.robotReadyMs);
 }
 
 void Table::BeginReady(std::int64_t now, std::int64_t robotsReady) {
@@ -660,6 +694,7 @@ void Table::GameOver() {
 // ---- Frames in ----
 
 void Table::Receive(int seat, const net::CommandFrame& frame, std::int64_t now) {
+  now_ = std::max(now_, now);
   if (seat < 0 || seat >= 4 || phase_ == Phase::kOver) return;
   const net::CommandRecord r = net::DecodeHeader(frame);
   if (r.command == 24) return Advance(now);  // the keep-alive moves nothing at the table
@@ -791,7 +826,8 @@ bool Table::PlayedByRobot(int seat) const {
 }
 
 std::int64_t Table::DecisionDeadline(int seat, std::int64_t now) const {
-  return PlayedByRobot(seat) ? now + o_.robotMs : now + o_.turnSeconds * 1000LL + o_.graceMs;
+  // A player's countdown starts when its client takes the turn command, after whatever was sent before it.
+  return PlayedByRobot(seat) ? now + o_.robotMs : SeenBy(seat, now) + o_.turnSeconds * 1000LL + o_.graceMs;
 }
 
 void Table::PlayForTurnSeat(std::int64_t now) {
@@ -826,6 +862,7 @@ void Table::Advance(std::int64_t now) {
 }
 
 void Table::Run(std::int64_t now) {
+  now_ = std::max(now_, now);
   while (phase_ != Phase::kOver) {
     if (Waiting()) {
       // A player not back when the wait runs out: a robot takes the seat over, and the table goes on.
@@ -916,6 +953,7 @@ void Table::Record(const TableInput& input) {
 // ---- Links ----
 
 void Table::Drop(int seat, std::int64_t now) {
+  now_ = std::max(now_, now);
   if (seat >= kFirstWatcher) {
     watchers_.erase(std::remove(watchers_.begin(), watchers_.end(), seat), watchers_.end());
     return;
@@ -973,6 +1011,7 @@ void Table::RobotTakesOver(int seat, std::int64_t now) {
 }
 
 Resumed Table::Resume(std::uint32_t ticket, std::uint16_t echo, std::int64_t now) {
+  now_ = std::max(now_, now);
   Resumed result;
   if (phase_ == Phase::kOver) return result;
   int seat = 0;

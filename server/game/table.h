@@ -169,6 +169,8 @@ class Table {
     // Every frame to the seat carries a number in bytes 260-261 (never 0); the client echoes the last one it
     // handled in its reconnect request. `recent` holds the frames of this hand and the one before.
     std::uint16_t lastNumber = 0;
+    // When the player's client will have taken every frame sent to it (one a frame period, and its pauses).
+    std::int64_t intakeUntil = 0;
     std::deque<net::CommandFrame> recent;
   };
 
@@ -211,6 +213,8 @@ class Table {
   void AnswerForClaimants();
   bool PlayedByRobot(int seat) const;
   std::int64_t DecisionDeadline(int seat, std::int64_t now) const;
+  static int ClientPauseMs(const net::CommandFrame& f);
+  std::int64_t SeenBy(int seat, std::int64_t now) const;
   void Refuse();
 
   // Waiting for players away: while any seat waits, the table's own deadlines stand still (robots do not
@@ -259,6 +263,7 @@ class Table {
   std::array<int, 4> readies_{};
   std::optional<std::int64_t> robotsReadyAt_;  // between hands, until the robots have got ready
   std::int64_t readyWaitUntil_ = 0;            // between hands, the end of the wait for the players
+  std::int64_t now_ = 0;                       // the latest time the table was given
 };
 
 // A player's client takes one frame from its link every second tick of its 50 ms main timer.

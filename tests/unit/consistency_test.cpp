@@ -87,6 +87,9 @@ class Match {
     o.seed = seed;
     o.hands = hands;
     o.robotMs = 300;
+    // The shortest turn time (as an unattended local game has it): the table must still wait for a client
+    // that takes its frames one at a time and pauses over some of them.
+    o.turnSeconds = 2;
     o.seatWaitMs = 500;
     table_ = std::make_unique<game::Table>(0, o);
     fake_.screen.width = 1024;

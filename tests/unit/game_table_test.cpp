@@ -376,6 +376,43 @@ TEST(GameTable, RobotsGetReadyLikePeople) {
   }
 }
 
+// A player's client takes the frames of a deal one at a time and pauses over some of them (the opening look
+// at the hand, the discards laid into their pens): its countdown starts when it takes the turn command, so
+// the table waits for it that much longer before it plays for a silent player.
+TEST(GameTable, ThePlayersTurnTimeCountsFromWhenItsClientHasTakenTheDeal) {
+  TableOptions o = FastOptions(3, 1);
+  o.preHandVotes = false;
+  o.robotMs = 500;  // the robots do not play round the table in no time
+  Table t(0, o);
+  ScriptedPlayer player(0);
+  std::int64_t now = 0;
+  ASSERT_EQ(t.Sit("jane", now), 0);
+  t.Advance(now = 100);  // robots fill the table; the deal follows at once
+  std::int64_t promptAt = -1;
+  net::CommandFrame prompt{};
+  for (int guard = 0; guard < 1000 && promptAt < 0; ++guard) {
+    std::vector<net::CommandFrame> replies;
+    for (const Outgoing& out : t.TakeOutput()) {
+      if (out.close) continue;
+      if (promptAt < 0 && out.frame[3] == 6 && out.frame[6] == 1 && player.hand.size() % 3 == 2) {
+        promptAt = now, prompt = out.frame;
+      } else if (promptAt < 0) {
+        player.Read(out.frame, replies);
+      }
+    }
+    for (const net::CommandFrame& r : replies) t.Receive(0, r, now);
+    if (promptAt < 0) t.Advance(now = *t.NextDeadline());
+  }
+  ASSERT_GE(promptAt, 0) << "the player was never asked to play";
+  // A second after the turn time and the grace: the client was still taking its deal for longer than that.
+  now = promptAt + o.turnSeconds * 1000 + o.graceMs + 1000;
+  t.Advance(now);
+  std::vector<net::CommandFrame> replies;
+  player.Read(prompt, replies);
+  for (const net::CommandFrame& r : replies) t.Receive(0, r, now);
+  EXPECT_EQ(t.Refused(), 0) << "the table played for the player before its client could answer";
+}
+
 TEST(GameTable, SeatsShortOfCoinsGetReliefBetweenHands) {
   TableOptions o = FastOptions(3, 6);
   o.startCoins = 400;  // a lost hand or two leaves a seat below the relief line
