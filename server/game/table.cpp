@@ -12,7 +12,7 @@ namespace qimbo::game {
 namespace {
 
 constexpr int kMeldFlag = 0x2000;
-constexpr int kChow = 4, kKongWithDiscard = 16, kConcealedKong = 32, kAddedKong = 64, kWin = 128, kPass = 1;
+constexpr int kChow = 4, kConcealedKong = 32, kAddedKong = 64, kWin = 128, kPass = 1;
 
 // What a player away from the table, or back in the middle of a hand, is still told: the results of hands,
 // ready marks, chat and the end of the game. The moves of a hand it did not see from its deal on would not
