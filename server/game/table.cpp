@@ -644,7 +644,13 @@ void Table::AfterReady(std::int64_t now) {
     anyHuman = true;
     if (!seats_[static_cast<std::size_t>(k)].ready) return;
   }
-  if (!anyHuman) return;  // robots alone: the deadline goes on
+  if (!anyHuman) {
+    // Robots alone (the last player went away): nobody looks at the open hands any more, so they get ready,
+    // and the next hand follows after a robot's moment.
+    if (robotsReadyAt_) return RobotsGetReady(now);
+    deadline_ = std::min(deadline_.value_or(now + o_.robotMs), now + o_.robotMs);
+    return;
+  }
   robotsReadyAt_.reset();
   for (int k = 0; k < 4; ++k) MarkReady(k);
   NextHandOrOver(now);

@@ -413,6 +413,24 @@ TEST(GameTable, ThePlayersTurnTimeCountsFromWhenItsClientHasTakenTheDeal) {
   EXPECT_EQ(t.Refused(), 0) << "the table played for the player before its client could answer";
 }
 
+// The only player goes away between hands: the robots do not wait the players' longest wait for nobody.
+TEST(GameTable, RobotsLeftAloneBetweenHandsGoOnAtTheirOwnPace) {
+  TableOptions o = FastOptions(3, 2);
+  o.readyWaitMs = 30000;
+  o.resumeWaitMs = 0;
+  Table t(0, o);
+  ScriptedPlayer player(0);
+  player.pressesStart = false;
+  std::int64_t now = 0;
+  ASSERT_EQ(t.Sit("jane", now), 0);
+  ASSERT_FALSE(Play(t, player, now, [&] { return t.Hands().size() == 1; }));
+  const std::int64_t end = now;
+  t.Drop(0, now + 1000);
+  for (int guard = 0; guard < 100 && t.HandNumber() == 1; ++guard) t.Advance(now = *t.NextDeadline());
+  EXPECT_EQ(t.HandNumber(), 2);
+  EXPECT_LT(now - end, 10000) << "the table waited for a player who had gone";
+}
+
 TEST(GameTable, SeatsShortOfCoinsGetReliefBetweenHands) {
   TableOptions o = FastOptions(3, 6);
   o.startCoins = 400;  // a lost hand or two leaves a seat below the relief line
