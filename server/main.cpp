@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: qimbo-server [--port N] [--seed S] [--hands H] [--tables T] [--turn-seconds S]\n"
     "                    [--seat-wait MS] [--robot-ms MS] [--wall-reserve N] [--games G] [--verbose]\n"
-    "                    [--resume-wait MS] [--grace-ms MS] [--state FILE]\n"
+    "                    [--resume-wait MS] [--grace-ms MS] [--robot-ready MS] [--state FILE]\n"
     "       qimbo-server --script FILE --port N\n"
     "\n"
     "Game mode listens on 127.0.0.1 port N (0 picks a free port) and prints \"listening on port N\". A "
@@ -40,6 +40,10 @@ constexpr const char* kUsage =
     "After a player's countdown the table waits GRACE-MS milliseconds more (default 4000) before it plays "
     "for\n"
     "a silent player.\n"
+    "\n"
+    "Between hands robots are ready ROBOT-READY milliseconds (default 4000) after a player's client shows "
+    "the\n"
+    "settlement, or at once when every player at the table is ready, so the open hands can be seen.\n"
     "\n"
     "A player whose link is lost may come back with the reconnect ticket within RESUME-WAIT milliseconds "
     "(default\n"
@@ -114,6 +118,8 @@ int RunGame(QCoreApplication& app, const QStringList& args) {
       options.graceMs = static_cast<int>(v);
     } else if (arg == QLatin1String("--resume-wait") && small(0, 3600000)) {
       options.resumeWaitMs = static_cast<int>(v);
+    } else if (arg == QLatin1String("--robot-ready") && small(0, 60000)) {
+      options.robotReadyMs = static_cast<int>(v);
     } else if (arg == QLatin1String("--robot-ms") && small(0, 60000)) {
       options.robotMs = static_cast<int>(v);
     } else if (arg == QLatin1String("--wall-reserve") && small(0, 120)) {

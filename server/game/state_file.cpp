@@ -26,6 +26,7 @@ void EachOption(TableOptions& o, Visit visit) {
   visit("resume-wait", o.resumeWaitMs);
   visit("robot-ms", o.robotMs);
   visit("ready-wait", o.readyWaitMs);
+  visit("robot-ready", o.robotReadyMs);
   visit("start-coins", o.startCoins);
   visit("base-stake", o.baseStake);
   visit("relief-below", o.reliefBelow);

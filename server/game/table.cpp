@@ -12,8 +12,7 @@ namespace qimbo::game {
 namespace {
 
 constexpr int kMeldFlag = 0x2000;
-constexpr int kChow = 4, kPung = 8, kKongWithDiscard = 16, kConcealedKong = 32, kAddedKong = 64, kWin = 128,
-              kPass = 1;
+constexpr int kChow = 4, kConcealedKong = 32, kAddedKong = 64, kWin = 128, kPass = 1;
 
 // What a player away from the table, or back in the middle of a hand, is still told: the results of hands,
 // ready marks, chat and the end of the game. The moves of a hand it did not see from its deal on would not
@@ -132,7 +131,29 @@ void Table::Send(int seat, const net::CommandFrame& frame) {
     if (KeptForAbsent(f)) s.missed.push_back(f);
   } else if (!s.rejoining || KeptForAbsent(f)) {
     out_.push_back({seat, f, false});
+    s.intakeUntil = std::max(s.intakeUntil, now_) + kClientFrameMs + ClientPauseMs(f);
   }
+}
+
+// Where a player's client pauses over a frame (the whole client waits): 0.4 s before a draw lays the discard
+// before it into its pen, a second for the opening look at the backs of the dealt hand, a second for the
+// seating animation.
+int Table::ClientPauseMs(const net::CommandFrame& f) {
+  switch (f[3]) {
+    case 5:
+      return 400;
+    case 4:
+      return 1000;
+    case 16:
+      return f[15] == 2 ? 1000 : 0;
+    default:
+      return 0;
+  }
+}
+
+// When the player at `seat` will have taken every frame sent so far.
+std::int64_t Table::SeenBy(int seat, std::int64_t now) const {
+  return std::max(now, seats_[static_cast<std::size_t>(seat & 3)].intakeUntil);
 }
 
 void Table::Broadcast(const net::CommandFrame& f) {
@@ -161,16 +182,22 @@ net::CommandFrame Table::ProfileFrame(int about, int seatField) const {
   PutBytes(f, 72, 8, Gbk("本地"));
   PutLe64(f, 80, 1000);
   PutLe64(f, 96, s.coins);
-  PutBytes(f, 112, 16, Gbk(s.human ? "雀士" : "雀圣"));
+  PutBytes(f, 112, 16, LevelName(about));
   PutBytes(f, 168, 16, s.account);
   PutBytes(f, 184, 24, Gbk(s.human ? "玩家" : "电脑"));
   PutLe64(f, 226, UserNumber(id_, about));
   return f;
 }
 
+// The level a seat's profile shows, in code page 936; the results of every hand carry it again.
+std::string Table::LevelName(int seat) const {
+  return Gbk(seats_[static_cast<std::size_t>(seat & 3)].human ? "雀士" : "雀圣");
+}
+
 // ---- Seating ----
 
 int Table::Sit(const std::string& account, std::int64_t now) {
+  now_ = std::max(now_, now);
   const int seat = FreeSeat();
   if (seat < 0) return -1;
   TableInput in;
@@ -272,9 +299,16 @@ void Table::StartHand(std::int64_t now) {
 
 std::int64_t Table::VoteDeadline(std::int64_t now) const {
   bool human = false;
-  for (int s = 0; s < 4; ++s) human = human || !PlayedByRobot(s);
-  // A player's client answers an unanswered vote itself after eight seconds; the table waits a little longer.
-  return now + (human ? std::max<std::int64_t>(o_.turnSeconds * 1000LL + o_.graceMs, 10000) : o_.robotMs);
+  std::int64_t seen = now;
+  for (int s = 0; s < 4; ++s) {
+    if (PlayedByRobot(s)) continue;
+    human = true;
+    seen = std::max(seen, SeenBy(s, now));
+  }
+  // A player's client answers an unanswered vote itself after eight seconds; the table waits a little longer,
+  // counted from when the vote reaches the player.
+  return human ? seen + std::max<std::int64_t>(o_.turnSeconds * 1000LL + o_.graceMs, 10000)
+               : now + o_.robotMs;
 }
 
 void Table::OpenChallenges(std::int64_t now) {
@@ -452,16 +486,19 @@ void Table::OpenClaims(std::int64_t now) {
   phase_ = Phase::kClaims;
   const rules::Pending& next = engine_->Next();
   bool humanWaits = false;
+  std::int64_t seen = now;
   for (int seat = 0; seat < 4; ++seat) {
     const auto& options = next.claimants[static_cast<std::size_t>(seat)];
     if (!options) continue;
     net::CommandFrame f = Make(6, Bit(seat), {options->TurnFlags(), 0, 0, 0});
     f[100] = static_cast<std::uint8_t>(std::clamp(o_.turnSeconds, 2, 255));
     Send(seat, f);
-    if (!PlayedByRobot(seat)) humanWaits = true;
+    if (PlayedByRobot(seat)) continue;
+    humanWaits = true;
+    seen = std::max(seen, SeenBy(seat, now));
   }
   claimAnswered_ = {};
-  deadline_ = humanWaits ? now + o_.turnSeconds * 1000LL + o_.graceMs : now + o_.robotMs;
+  deadline_ = humanWaits ? seen + o_.turnSeconds * 1000LL + o_.graceMs : now + o_.robotMs;
 }
 
 // Robots, and players who let the time run out, answer the open claim window: a silent player passes.
@@ -525,8 +562,10 @@ void Table::EndHand(std::int64_t now) {
     PutBytes(f, 27, 20, Gbk(r.note));
     Broadcast(f);
   }
+  // Each seat's concealed tiles, as many as the players' tables hold for it: the winning discard is not
+  // among them, the tables lay it beside the winner's hand themselves.
   for (int seat = 0; seat < 4; ++seat) {
-    const std::vector<rules::Tile>& h = engine_->Hand(seat).concealed;
+    const std::vector<rules::Tile> h = engine_->RevealedTiles(seat);
     for (std::size_t i = 0; i < h.size(); i += 4) {
       std::array<int, 4> v{};
       for (std::size_t j = 0; j < 4 && i + j < h.size(); ++j) v[j] = h[i + j];
@@ -538,43 +577,83 @@ void Table::EndHand(std::int64_t now) {
     }
   }
   for (int seat = 0; seat < 4; ++seat) {
-    const rules::ScoreDetailFields& d = st.scoreDetail[static_cast<std::size_t>(seat)];
+    rules::ScoreDetailFields d = st.scoreDetail[static_cast<std::size_t>(seat)];
+    const std::string level = LevelName(seat);
+    std::copy_n(level.begin(), std::min(level.size(), d.levelName.size()), d.levelName.begin());
     net::CommandFrame f = Make(17, Bit(seat), {d.Value0(), d.Value1(), 0, d.currency});
     const std::array<std::uint8_t, 51> payload = d.Payload();
     std::copy(payload.begin(), payload.end(), f.begin() + 16);
     Broadcast(f);
   }
-  BeginReady(now);
-}
-
-void Table::BeginReady(std::int64_t now) {
-  phase_ = Phase::kReady;
-  deadline_ = now + o_.readyWaitMs;
-  bool waiting = false;
+  // A player's client shows the sheet once it has taken the last of these frames.
+  std::int64_t sheet = now;
   for (int seat = 0; seat < 4; ++seat) {
-    if (PlayedByRobot(seat)) {
-      OnReady(seat, now);
-      if (phase_ != Phase::kReady) return;
-    } else {
-      waiting = true;
-    }
+    if (!PlayedByRobot(seat)) sheet = std::max(sheet, SeenBy(seat, now));
   }
-  if (!waiting) deadline_ = now + o_.robotMs;
+  BeginReady(now, sheet + o_.robotReadyMs);
 }
 
-void Table::OnReady(int seat, std::int64_t now) {
+void Table::BeginReady(std::int64_t now, std::int64_t robotsReady) {
+  phase_ = Phase::kReady;
+  readyWaitUntil_ = now + o_.readyWaitMs;
+  bool waiting = false;
+  for (int seat = 0; seat < 4; ++seat) waiting = waiting || !PlayedByRobot(seat);
+  if (!waiting) {
+    // A table of robots alone goes on after a robot's moment.
+    robotsReadyAt_.reset();
+    for (int seat = 0; seat < 4; ++seat) MarkReady(seat);
+    deadline_ = now + o_.robotMs;
+    return;
+  }
+  // Robots get ready like people: the players look at the open hands and the sheet first (a player's
+  // client clears the table as soon as the three others are ready).
+  robotsReadyAt_ = robotsReady;
+  deadline_ = std::min(robotsReady, readyWaitUntil_);
+}
+
+bool Table::MarkReady(int seat) {
   SeatState& s = seats_[static_cast<std::size_t>(seat)];
-  if (phase_ != Phase::kReady || s.ready) return;
+  if (phase_ != Phase::kReady || s.ready) return false;
   s.ready = true;
   net::CommandFrame f = Make(23, Bit(seat), {0, 0, 0, 1});
   PutBytes(f, 16, 16, s.account);
   Broadcast(f);
-  for (int k = 0; k < 4; ++k) {
-    if (!PlayedByRobot(k) && !seats_[static_cast<std::size_t>(k)].ready) return;
+  return true;
+}
+
+void Table::OnReady(int seat, std::int64_t now) {
+  if (MarkReady(seat)) AfterReady(now);
+}
+
+// The robots' time to get ready has come.
+void Table::RobotsGetReady(std::int64_t now) {
+  robotsReadyAt_.reset();
+  for (int seat = 0; seat < 4; ++seat) {
+    if (PlayedByRobot(seat)) MarkReady(seat);
   }
+  if (phase_ == Phase::kReady) deadline_ = readyWaitUntil_;
+  AfterReady(now);
+}
+
+// Once every player at the table is ready the robots do not keep them waiting, and the next hand starts.
+void Table::AfterReady(std::int64_t now) {
+  if (phase_ != Phase::kReady) return;
   bool anyHuman = false;
-  for (int k = 0; k < 4; ++k) anyHuman = anyHuman || !PlayedByRobot(k);
-  if (anyHuman) NextHandOrOver(now);
+  for (int k = 0; k < 4; ++k) {
+    if (PlayedByRobot(k)) continue;
+    anyHuman = true;
+    if (!seats_[static_cast<std::size_t>(k)].ready) return;
+  }
+  if (!anyHuman) {
+    // Robots alone (the last player went away): nobody looks at the open hands any more, so they get ready,
+    // and the next hand follows after a robot's moment.
+    if (robotsReadyAt_) return RobotsGetReady(now);
+    deadline_ = std::min(deadline_.value_or(now + o_.robotMs), now + o_.robotMs);
+    return;
+  }
+  robotsReadyAt_.reset();
+  for (int k = 0; k < 4; ++k) MarkReady(k);
+  NextHandOrOver(now);
 }
 
 void Table::NextHandOrOver(std::int64_t now) {
@@ -621,6 +700,7 @@ void Table::GameOver() {
 // ---- Frames in ----
 
 void Table::Receive(int seat, const net::CommandFrame& frame, std::int64_t now) {
+  now_ = std::max(now_, now);
   if (seat < 0 || seat >= 4 || phase_ == Phase::kOver) return;
   const net::CommandRecord r = net::DecodeHeader(frame);
   if (r.command == 24) return Advance(now);  // the keep-alive moves nothing at the table
@@ -722,24 +802,9 @@ void Table::OnClaimFrame(int seat, const net::CommandFrame& frame, std::int64_t 
     if (code != kPass) Refuse();  // a late answer to a window already closed
     return;
   }
-  rules::ClaimAction a;
-  switch (code) {
-    case kPung:
-      a.kind = rules::ClaimAction::Pung;
-      break;
-    case kKongWithDiscard:
-      a.kind = rules::ClaimAction::Kong;
-      break;
-    case kWin:
-      a.kind = rules::ClaimAction::Win;
-      break;
-    case kChow:
-      a.kind = rules::ClaimAction::Chow;
-      a.chow = {static_cast<rules::Tile>(r.value[1]), static_cast<rules::Tile>(r.value[2])};
-      break;
-    default:
-      break;  // a pass
-  }
+  // A chow is no claim of this rule set: it is refused, and the seat has passed.
+  if (code == kChow) Refuse();
+  const rules::ClaimAction a = rules::ClaimFromFrame(code);
   claimAnswered_[static_cast<std::size_t>(seat)] = true;
   if (!engine_->Answer(seat, a)) {
     Refuse();
@@ -767,7 +832,8 @@ bool Table::PlayedByRobot(int seat) const {
 }
 
 std::int64_t Table::DecisionDeadline(int seat, std::int64_t now) const {
-  return PlayedByRobot(seat) ? now + o_.robotMs : now + o_.turnSeconds * 1000LL + o_.graceMs;
+  // A player's countdown starts when its client takes the turn command, after whatever was sent before it.
+  return PlayedByRobot(seat) ? now + o_.robotMs : SeenBy(seat, now) + o_.turnSeconds * 1000LL + o_.graceMs;
 }
 
 void Table::PlayForTurnSeat(std::int64_t now) {
@@ -802,6 +868,7 @@ void Table::Advance(std::int64_t now) {
 }
 
 void Table::Run(std::int64_t now) {
+  now_ = std::max(now_, now);
   while (phase_ != Phase::kOver) {
     if (Waiting()) {
       // A player not back when the wait runs out: a robot takes the seat over, and the table goes on.
@@ -830,7 +897,12 @@ void Table::Run(std::int64_t now) {
         Flush(now);
         break;
       case Phase::kReady:
-        NextHandOrOver(now);
+        // First the robots' time to get ready, then the longest wait for the players.
+        if (robotsReadyAt_ && *robotsReadyAt_ <= now) {
+          RobotsGetReady(now);
+        } else {
+          NextHandOrOver(now);
+        }
         break;
       case Phase::kChallenges:
         CloseChallenges(now);
@@ -887,6 +959,7 @@ void Table::Record(const TableInput& input) {
 // ---- Links ----
 
 void Table::Drop(int seat, std::int64_t now) {
+  now_ = std::max(now_, now);
   if (seat >= kFirstWatcher) {
     watchers_.erase(std::remove(watchers_.begin(), watchers_.end(), seat), watchers_.end());
     return;
@@ -936,13 +1009,15 @@ void Table::RobotTakesOver(int seat, std::int64_t now) {
     if (!humanWaits || phase_ == Phase::kDealerAnswer) deadline_ = now + o_.robotMs;
   }
   if (phase_ == Phase::kReady) {
-    const std::int64_t keep = deadline_.value_or(now);
-    OnReady(seat, now);
-    if (phase_ == Phase::kReady) deadline_ = keep;
+    // The robot gets ready with the others (at once when their time has passed); the players still at the
+    // table may all be ready already.
+    if (!robotsReadyAt_) MarkReady(seat);
+    AfterReady(now);
   }
 }
 
 Resumed Table::Resume(std::uint32_t ticket, std::uint16_t echo, std::int64_t now) {
+  now_ = std::max(now_, now);
   Resumed result;
   if (phase_ == Phase::kOver) return result;
   int seat = 0;

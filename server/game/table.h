@@ -31,6 +31,9 @@ struct TableOptions {
   int seatWaitMs = 3000;    // after the first player sits, robots fill the empty seats
   int robotMs = 400;        // a robot's thinking time
   int readyWaitMs = 30000;  // between hands, the longest wait for players to press Start
+  // Between hands robots get ready this long after a player's client shows the sheet (sooner once every
+  // player at the table is ready), so the open hands can be seen.
+  int robotReadyMs = 4000;
   // A player whose link is lost in the middle of a game (or whose server restarted) has this long to come
   // back with the reconnect ticket: the table waits and the player takes the running hand back. After it a
   // robot plays the seat to the end of the hand; 0 hands the seat to a robot at once.
@@ -125,6 +128,8 @@ class Table {
   std::vector<Outgoing> TakeOutput();
 
   bool Started() const { return phase_ != Phase::kSeating; }
+  // A hand is being played: dealt, and waiting for a seat's move or the answers to a discard.
+  bool InPlay() const { return phase_ == Phase::kTurn || phase_ == Phase::kClaims; }
   bool Over() const { return phase_ == Phase::kOver; }
   int HandNumber() const { return handNumber_; }
   const std::vector<HandRecord>& Hands() const { return history_; }
@@ -164,6 +169,8 @@ class Table {
     // Every frame to the seat carries a number in bytes 260-261 (never 0); the client echoes the last one it
     // handled in its reconnect request. `recent` holds the frames of this hand and the one before.
     std::uint16_t lastNumber = 0;
+    // When the player's client will have taken every frame sent to it (one a frame period, and its pauses).
+    std::int64_t intakeUntil = 0;
     std::deque<net::CommandFrame> recent;
   };
 
@@ -190,7 +197,11 @@ class Table {
   void OpenClaims(std::int64_t now);
   bool Answered(int seat) const { return claimAnswered_[static_cast<std::size_t>(seat)]; }
   void EndHand(std::int64_t now);
-  void BeginReady(std::int64_t now);
+  void BeginReady(std::int64_t now, std::int64_t robotsReady);
+  bool MarkReady(int seat);  // false when the seat was ready already (or the table is not between hands)
+  void RobotsGetReady(std::int64_t now);
+  void AfterReady(std::int64_t now);
+  std::string LevelName(int seat) const;
   void NextHandOrOver(std::int64_t now);
   void GrantRelief();
   void GameOver();
@@ -202,6 +213,8 @@ class Table {
   void AnswerForClaimants();
   bool PlayedByRobot(int seat) const;
   std::int64_t DecisionDeadline(int seat, std::int64_t now) const;
+  static int ClientPauseMs(const net::CommandFrame& f);
+  std::int64_t SeenBy(int seat, std::int64_t now) const;
   void Refuse();
 
   // Waiting for players away: while any seat waits, the table's own deadlines stand still (robots do not
@@ -248,6 +261,12 @@ class Table {
   int refused_ = 0;
   int refusedOutOfTurn_ = 0;
   std::array<int, 4> readies_{};
+  std::optional<std::int64_t> robotsReadyAt_;  // between hands, until the robots have got ready
+  std::int64_t readyWaitUntil_ = 0;            // between hands, the end of the wait for the players
+  std::int64_t now_ = 0;                       // the latest time the table was given
 };
+
+// A player's client takes one frame from its link every second tick of its 50 ms main timer.
+inline constexpr int kClientFrameMs = 100;
 
 }  // namespace qimbo::game

@@ -21,7 +21,6 @@ std::vector<Tile> SetMaterial(const SeatHand& hand) {
 
 std::uint8_t DiscardOptions::TurnFlags() const {
   std::uint8_t f = 0;
-  if (!chows.empty()) f |= kClaimChow;
   if (pung) f |= kClaimPung;
   if (kong) f |= kClaimKongWithDiscard;
   if (win) f |= kClaimWin;
@@ -29,8 +28,7 @@ std::uint8_t DiscardOptions::TurnFlags() const {
   return f;
 }
 
-DiscardOptions OptionsForDiscard(const SeatHand& hand, Tile discard, Tile wild, bool robbing,
-                                 bool chowAllowed) {
+DiscardOptions OptionsForDiscard(const SeatHand& hand, Tile discard, Tile wild, bool robbing) {
   DiscardOptions o;
   if (!IsValidTile(discard)) return o;
   std::vector<Tile> with = hand.concealed;
@@ -39,36 +37,8 @@ DiscardOptions OptionsForDiscard(const SeatHand& hand, Tile discard, Tile wild, 
   if (robbing) return o;
   const int held = CountOf(hand.concealed, discard);
   o.pung = held >= 2 && !hand.locked;
-  o.kong = held >= 3;
-  if (chowAllowed) o.chows = ChowChoices(hand, discard, wild, kNoTile);
+  o.kong = held >= 3 && discard != wild;
   return o;
-}
-
-std::vector<std::array<Tile, 2>> ChowChoices(const SeatHand& hand, Tile discard, Tile wild, Tile indicator) {
-  std::vector<std::array<Tile, 2>> out;
-  if (hand.locked || !IsSuited(discard) || !IsValidTile(discard) || discard == wild) return out;
-  const int suit = SuitBits(discard);
-  for (Tile t : hand.concealed) {
-    if (SuitBits(t) != suit) continue;
-    if (t == wild || (indicator != kNoTile && t == indicator)) return out;
-  }
-  const int r = Rank(discard);
-  const auto tile = [&](int rank) { return static_cast<Tile>((suit << 4) | rank); };
-  const auto held = [&](int rank) {
-    return rank >= 1 && rank <= 9 && CountOf(hand.concealed, tile(rank)) > 0;
-  };
-  const auto add = [&](int low, int high) {
-    if (held(low) && held(high)) out.push_back({tile(low), tile(high)});
-  };
-  if (r >= 3) add(r - 2, r - 1);
-  if (r >= 2 && r <= 8) add(r - 1, r + 1);
-  if (r <= 7) add(r + 1, r + 2);
-  return out;
-}
-
-bool IsChowChoice(const std::vector<std::array<Tile, 2>>& choices, Tile a, Tile b) {
-  const std::array<Tile, 2> pair{std::min(a, b), std::max(a, b)};
-  return std::find(choices.begin(), choices.end(), pair) != choices.end();
 }
 
 std::uint8_t SelfOptions::TurnFlags() const {
@@ -88,11 +58,26 @@ std::array<std::uint8_t, 15> SelfOptions::BlastBytes() const {
   return b;
 }
 
+std::vector<Tile> StageTiles(const SeatHand& hand, Tile wild, Tile indicator) {
+  std::vector<Tile> out;
+  for (Tile t : {indicator, wild}) {
+    if (IsValidTile(t) && CountOf(hand.concealed, t) > 0 && std::find(out.begin(), out.end(), t) == out.end())
+      out.push_back(t);
+  }
+  return out;
+}
+
 Tile StageTile(const SeatHand& hand, Tile wild, Tile indicator) {
-  // The table sorts the indicator's copies in front of the wild tiles and lays out the first of them.
-  if (IsValidTile(indicator) && CountOf(hand.concealed, indicator) > 0) return indicator;
-  if (IsValidTile(wild) && CountOf(hand.concealed, wild) > 0) return wild;
-  return kNoTile;
+  const std::vector<Tile> tiles = StageTiles(hand, wild, indicator);
+  return tiles.empty() ? kNoTile : tiles.front();
+}
+
+bool StageLeavesReady(const SeatHand& hand, Tile tile, Tile wild, Tile indicator) {
+  const std::vector<Tile> tiles = StageTiles(hand, wild, indicator);
+  if (std::find(tiles.begin(), tiles.end(), tile) == tiles.end()) return false;
+  std::vector<Tile> rest = hand.concealed;
+  RemoveTile(rest, tile);
+  return IsReady(rest, MeldCount(hand), wild);
 }
 
 SelfOptions OptionsAfterDraw(const SeatHand& hand, Tile wild, Tile indicator, bool openingTurn,
@@ -106,11 +91,12 @@ SelfOptions OptionsAfterDraw(const SeatHand& hand, Tile wild, Tile indicator, bo
   if (canDraw) {
     for (int k = 0; k < kKinds; ++k) {
       const Tile t = KindTile(k);
-      if (counts[static_cast<std::size_t>(k)] == 4 && (!hand.locked || t == hand.lastDrawn))
+      // Four wild tiles are no kong: a player's table never lists them among its kong choices.
+      if (counts[static_cast<std::size_t>(k)] == 4 && t != wild && (!hand.locked || t == hand.lastDrawn))
         o.concealedKongs.push_back(t);
     }
     for (const Meld& m : hand.melds) {
-      if (m.kind == MeldKind::Pung && CountOf(hand.concealed, m.tile) > 0 &&
+      if (m.kind == MeldKind::Pung && m.tile != wild && CountOf(hand.concealed, m.tile) > 0 &&
           (!hand.locked || m.tile == hand.lastDrawn))
         o.addedKongs.push_back(m.tile);
     }
@@ -124,12 +110,9 @@ SelfOptions OptionsAfterDraw(const SeatHand& hand, Tile wild, Tile indicator, bo
     // Three tiles leave a complete count (3n + 2), so the dragon set needs no replacement tile.
     o.dragonSet = holdsAll({kRed, kGreen, kWhite});
   }
-  const Tile stage = StageTile(hand, wild, indicator);
-  if (stage != kNoTile) {
-    std::vector<Tile> rest = hand.concealed;
-    RemoveTile(rest, stage);
-    o.stage = IsReady(rest, melds, wild);
-  }
+  const std::vector<Tile> stage = StageTiles(hand, wild, indicator);
+  o.stage = !stage.empty() && std::all_of(stage.begin(), stage.end(),
+                                          [&](Tile t) { return StageLeavesReady(hand, t, wild, indicator); });
   if (!hand.blast && !hand.locked) {
     for (int k = 0; k < kKinds; ++k) {
       const Tile t = KindTile(k);

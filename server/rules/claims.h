@@ -26,40 +26,25 @@ struct DiscardOptions {
   bool win = false;
   bool pung = false;
   bool kong = false;  // kong with the discard
-  // The chows the seat may make: the two held tiles of each (lower rank first), in the order the table lists
-  // its chow choices (the discard as the highest, the middle, the lowest tile). Only the seat next in turn
-  // after the discarder is offered any (the hand engine fills them in).
-  std::vector<std::array<Tile, 2>> chows;
-  bool Any() const { return win || pung || kong || !chows.empty(); }
-  // value[0] of the turn command: 0x01 pass, 0x04 chow, 0x08 pung, 0x10 kong, 0x80 win (pass when anything).
+  bool Any() const { return win || pung || kong; }
+  // value[0] of the turn command: 0x01 pass, 0x08 pung, 0x10 kong, 0x80 win (pass when anything). This rule
+  // set has no chow: 0x04 is never offered.
   std::uint8_t TurnFlags() const;
 };
 
 // Options of `hand` (13 - 3 * melds concealed tiles) on a discard by another seat. A locked hand may only win
-// or kong. `robbing`: the tile is being added to another seat's pung (抢胡): only the win counts.
-// `chowAllowed`: the seat is next in turn after the discarder; its chows are ChowChoices() without an
-// indicator tile (the hand engine passes the indicator through ChowChoices itself).
-DiscardOptions OptionsForDiscard(const SeatHand& hand, Tile discard, Tile wild, bool robbing = false,
-                                 bool chowAllowed = false);
-
-// The chows `hand` may make with `discard`, the seat being next in turn after the discarder: pairs of held
-// tiles that make a run of three with the discard, in the order the table lists them (ranks r-2 r-1, then
-// r-1 r+1, then r+1 r+2). A chow is made of natural tiles only: never an honour, never a discarded wild tile,
-// and never for a hand holding a wild tile or a copy of the indicator in the discard's suit (the table sorts
-// those to the front of the hand and reads its chow choices from that suit in rank order, which they would
-// break). A locked hand makes no chow. `indicator` kNoTile: no indicator copy is checked.
-std::vector<std::array<Tile, 2>> ChowChoices(const SeatHand& hand, Tile discard, Tile wild, Tile indicator);
-// True when `a` and `b` (in either order) are one of `choices`.
-bool IsChowChoice(const std::vector<std::array<Tile, 2>>& choices, Tile a, Tile b);
+// or kong. `robbing`: the tile is being added to another seat's pung (抢胡): only the win counts. A discarded
+// wild tile is never taken as a kong (a kong of the wild tile is no kong of this rule set).
+DiscardOptions OptionsForDiscard(const SeatHand& hand, Tile discard, Tile wild, bool robbing = false);
 
 struct SelfOptions {
   bool win = false;
-  std::vector<Tile> concealedKongs;  // four equal concealed tiles (the wild tile's 金杠 included)
-  std::vector<Tile> addedKongs;      // tiles that can be added to an own pung
+  std::vector<Tile> concealedKongs;  // four equal concealed tiles, never four wild tiles
+  std::vector<Tile> addedKongs;      // tiles that can be added to an own pung (never the wild tile)
   bool windSet = false;              // opening turns only
   bool dragonSet = false;            // opening turns only
-  bool stage = false;                // 上台: a wild or indicator tile can go to the stage row
-  std::vector<Tile> blastTiles;      // 独暴: discards that leave a ready hand (empty: not offered)
+  bool stage = false;            // 上台: whichever wild or indicator tile is laid out, the rest is ready
+  std::vector<Tile> blastTiles;  // 独暴: discards that leave a ready hand (empty: not offered)
   bool mustDiscard = true;
   // Turn command fields: value[0] kong bits 0x20/0x40 and win 0x80 (plus 0x01 pass when any is set),
   // value[2] = 1 for 上台, value[3] = 1 for 独暴 with bytes 16-30 = count and tiles.
@@ -73,7 +58,14 @@ SelfOptions OptionsAfterDraw(const SeatHand& hand, Tile wild, Tile indicator, bo
 
 // Tiles the seat may discard now (locked hands: the tile just drawn only).
 std::vector<Tile> LegalDiscards(const SeatHand& hand);
-// The stage tile 上台 lays out: the first wild or indicator copy held (wild tile first), kNoTile when none.
+// The tiles 上台 may lay out: the wild tile and the indicator's copies the hand holds. A player's table lays
+// out the first of them in its own order of the hand (its sort puts the indicator's copies first, but a tile
+// just drawn stands at the end until the next sort), so the table accepts any of them and offers 上台 only
+// when every one of them leaves a ready hand.
+std::vector<Tile> StageTiles(const SeatHand& hand, Tile wild, Tile indicator);
+// The stage tile a robot lays out: an indicator copy if it holds one, else the wild tile; kNoTile when none.
 Tile StageTile(const SeatHand& hand, Tile wild, Tile indicator);
+// True when `tile` may go to the stage row: a wild or indicator tile held whose removal leaves a ready hand.
+bool StageLeavesReady(const SeatHand& hand, Tile tile, Tile wild, Tile indicator);
 
 }  // namespace qimbo::rules

@@ -16,16 +16,14 @@ bool Contains(const std::vector<Tile>& v, Tile t) {
 
 }  // namespace
 
-ClaimAction ClaimFromFrame(int code, int tile1, int tile2) {
+ClaimAction ClaimFromFrame(int code) {
   switch (code) {
-    case kClaimChow:
-      return {ClaimAction::Chow, {static_cast<Tile>(tile1 & 0xFF), static_cast<Tile>(tile2 & 0xFF)}};
     case kClaimPung:
-      return {ClaimAction::Pung, {}};
+      return {ClaimAction::Pung};
     case kClaimKongWithDiscard:
-      return {ClaimAction::Kong, {}};
+      return {ClaimAction::Kong};
     case kClaimWin:
-      return {ClaimAction::Win, {}};
+      return {ClaimAction::Win};
     default:
       return {};
   }
@@ -92,9 +90,7 @@ void HandEngine::DealAll() {
 }
 
 bool HandEngine::OpeningTurn(int seat) const {
-  // The dealer may still lay out a set on his second turn; the others before their first discard. A chow call
-  // spends one of those turns, as the table counts it: after it the sets are closed.
-  if (chowed_[S(seat)]) return false;
+  // The dealer may still lay out a set on his second turn; the others before their first discard.
   return hands_[S(seat)].discardsMade < (seat == setup_.dealer ? 2 : 1);
 }
 
@@ -159,14 +155,9 @@ bool HandEngine::Act(int seat, const TurnAction& action) {
     case TurnAction::Discard:
       if (!Contains(LegalDiscards(h), t)) return false;
       return DoDiscard(seat, t, 0);
-    case TurnAction::Stage: {
-      if (t == kNoTile || (t != WildTile() && t != IndicatorTile()) || CountOf(h.concealed, t) == 0)
-        return false;
-      std::vector<Tile> rest = h.concealed;
-      RemoveTile(rest, t);
-      if (!IsReady(rest, static_cast<int>(h.melds.size()), WildTile())) return false;
+    case TurnAction::Stage:
+      if (!StageLeavesReady(h, t, WildTile(), IndicatorTile())) return false;
       return DoDiscard(seat, t, 1);
-    }
     case TurnAction::Blast:
       if (!Contains(o.blastTiles, t)) return false;
       return DoDiscard(seat, t, 2);
@@ -262,8 +253,6 @@ void HandEngine::OpenClaims(int discarder, Tile tile, bool robbing) {
     const int s = (discarder + k) & 3;
     DiscardOptions o = OptionsForDiscard(hands_[S(s)], tile, WildTile(), robbing);
     if (!wall_.CanDrawReplacement()) o.kong = false;
-    // Only the seat next in turn may chow, and never an added kong's tile.
-    if (k == 1 && !robbing) o.chows = ChowChoices(hands_[S(s)], tile, WildTile(), IndicatorTile());
     if (o.Any()) {
       pending_.claimants[S(s)] = o;
       any = true;
@@ -287,11 +276,6 @@ bool HandEngine::Answer(int seat, const ClaimAction& action) {
       break;
     case ClaimAction::Kong:
       if (!o->kong) return false;
-      break;
-    case ClaimAction::Chow:
-      if (!IsChowChoice(o->chows, action.chow[0], action.chow[1])) return false;
-      // The table counts the chow call as one of the seat's opening turns, whether or not the chow stands.
-      chowed_[S(seat)] = true;
       break;
   }
   answers_[S(seat)] = action;
@@ -342,26 +326,6 @@ void HandEngine::ResolveClaims() {
       return;
     }
   }
-  // A chow comes last: it can only be the next seat's, and any pung or kong goes before it.
-  const int next = (from + 1) & 3;
-  if (answers_[S(next)] && answers_[S(next)]->kind == ClaimAction::Chow) {
-    const ClaimAction a = *answers_[S(next)];
-    SeatHand& h = hands_[S(next)];
-    const Tile low = std::min(a.chow[0], a.chow[1]), high = std::max(a.chow[0], a.chow[1]);
-    RemoveTile(h.concealed, low);
-    RemoveTile(h.concealed, high);
-    h.melds.push_back({MeldKind::Chow, std::min(low, tile), from});
-    if (!discards_[S(from)].empty()) discards_[S(from)].pop_back();
-    anyClaimMade_ = true;
-    chanOpen_ = false;
-    // The claim frame carries the two held tiles, lower rank first, and the claimed discard last.
-    EmitClaim(next, kClaimChow, low, high, tile);
-    h.lastDrawn = kNoTile;
-    turnAfterKong_ = false;
-    turnAfterConcealed_ = false;
-    OfferSelf(next);
-    return;
-  }
   if (robbing) {
     // Nobody robbed the kong: it stands, and its owner draws the replacement.
     const int owner = pendingAddedKongSeat_;
@@ -382,14 +346,16 @@ void HandEngine::ResolveClaims() {
 }
 
 void HandEngine::FinishWin(int seat, Tile tile, bool selfDrawn, int from) {
-  SeatHand& h = hands_[S(seat)];
+  const SeatHand& h = hands_[S(seat)];
   const bool robbing = pending_.kind == Pending::Claims && pending_.robbing;
-  if (!selfDrawn) {
-    h.concealed.push_back(tile);
-    if (!robbing && from >= 0 && !discards_[S(from)].empty()) discards_[S(from)].pop_back();
-  }
   WinContext ctx;
   ctx.hand = h;
+  if (!selfDrawn) {
+    // The winning discard is judged with the hand but stays out of it: the hand keeps its concealed tiles
+    // only, as the table reveals them, and the players' tables lay the discard beside it themselves.
+    ctx.hand.concealed.push_back(tile);
+    if (!robbing && from >= 0 && !discards_[S(from)].empty()) discards_[S(from)].pop_back();
+  }
   ctx.winningTile = tile;
   ctx.wild = WildTile();
   ctx.selfDrawn = selfDrawn;
@@ -399,6 +365,7 @@ void HandEngine::FinishWin(int seat, Tile tile, bool selfDrawn, int from) {
   ctx.afterConcealedKong = selfDrawn && turnAfterKong_ && turnAfterConcealed_;
   ctx.robbing = robbing;
   ctx.lastTile = !wall_.CanDrawFront();
+  if (robbing) robbed_ = {pendingAddedKongSeat_, tile};
   result_.winner = seat;
   result_.selfDrawn = selfDrawn;
   result_.payer = selfDrawn ? -1 : from;
@@ -415,6 +382,13 @@ void HandEngine::FinishWin(int seat, Tile tile, bool selfDrawn, int from) {
   Emit(e);
   pending_ = Pending{};
   pending_.kind = Pending::Over;
+}
+
+std::vector<Tile> HandEngine::RevealedTiles(int seat) const {
+  std::vector<Tile> tiles = hands_[S(seat)].concealed;
+  // The kong a win robbed never stood: on the players' tables its tile is still in its owner's hand.
+  if (robbed_.first == (seat & 3)) tiles.push_back(robbed_.second);
+  return tiles;
 }
 
 void HandEngine::FinishDrawn() {

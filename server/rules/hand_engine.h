@@ -75,15 +75,13 @@ struct TurnAction {
   } kind = Discard;
   Tile tile = kNoTile;
 };
-// A seat's answer to a claim window. A chow names the two held tiles it uses (either order): the table sends
-// them as value[1] and value[2] of its chow claim (code 4), with the discard in value[3].
+// A seat's answer to a claim window. There is no chow in this rule set.
 struct ClaimAction {
-  enum Kind : std::uint8_t { Pass, Pung, Kong, Win, Chow } kind = Pass;
-  std::array<Tile, 2> chow{};
+  enum Kind : std::uint8_t { Pass, Pung, Kong, Win } kind = Pass;
 };
-// The answer a claim frame (command 7 from a seat) stands for: value[0] the claim code, value[1..3] its tiles
-// (only their low byte, the tile code, counts). Codes that are no answer to a claim window are a pass.
-ClaimAction ClaimFromFrame(int code, int tile1, int tile2);
+// The answer a claim frame (command 7 from a seat) stands for, by its claim code (value[0]). Codes that are
+// no answer to a claim window, the chow's 4 among them, are a pass.
+ClaimAction ClaimFromFrame(int code);
 
 class HandEngine {
  public:
@@ -108,6 +106,10 @@ class HandEngine {
   void SetDrawKongRule(DrawKongRule rule);
   // Valid once Over(): the hand's events for Settle().
   const HandEvents& Result() const { return result_; }
+  // The tiles the hand reveal shows for `seat` once the hand is over: its concealed tiles, never the
+  // winning discard (the players' tables lay that beside the winner's hand themselves), so they are exactly
+  // as many as the players' tables hold for the seat.
+  std::vector<Tile> RevealedTiles(int seat) const;
 
  private:
   void DealAll();
@@ -131,7 +133,7 @@ class HandEngine {
   Pending pending_;
   HandEvents result_;
   // Turn state
-  bool anyClaimMade_ = false;   // a chow, pung or kong has been made this hand (ends first-turn patterns)
+  bool anyClaimMade_ = false;   // a pung or kong has been made this hand (ends first-turn patterns)
   bool turnAfterKong_ = false;  // the current turn's draw is a kong replacement
   bool turnAfterConcealed_ = false;
   int firstDiscardCount_ = 0;  // discards so far while tracking 铲
@@ -142,7 +144,7 @@ class HandEngine {
   int pendingAddedKongSeat_ = -1;  // the robbing window belongs to this seat's added kong
   bool nextDrawFromBack_ = false;  // after the dragon set the table's next draw comes from the back end
   std::array<bool, 4> openingSetMade_{};
-  std::array<bool, 4> chowed_{};  // the seat has called a chow this hand: its opening turns are over
+  std::pair<int, Tile> robbed_{-1, kNoTile};  // the seat whose added kong a win robbed, and its tile
 };
 
 }  // namespace qimbo::rules

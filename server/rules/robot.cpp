@@ -78,51 +78,6 @@ int WaitCount(const std::vector<Tile>& concealed, int melds, Tile wild) {
   return static_cast<int>(WaitingTiles(concealed, melds, wild).size());
 }
 
-// The best shape the hand keeps after its best discard (the hand holds 3n + 2 tiles).
-int ShapeAfterDiscard(const std::vector<Tile>& concealed, Tile wild, bool wildAware) {
-  int best = -1;
-  for (std::size_t i = 0; i < concealed.size(); ++i) {
-    if (i > 0 && concealed[i] == concealed[i - 1]) continue;
-    if (wildAware && concealed[i] == wild) continue;
-    std::vector<Tile> rest = concealed;
-    rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
-    best = std::max(best, ShapeScore(rest, wild, wildAware));
-  }
-  return best;
-}
-
-// The chow that brings the hand closest to ready, or a pass when none helps. A chow is worth taking when,
-// after its discard, the hand is ready and was not, or it keeps a better shape than the hand had (a complete
-// run, 30, for the partial run it used) by a margin, the open meld costing the concealed patterns.
-ClaimAction BestChow(const HandEngine& engine, int seat, const DiscardOptions& o, bool wildAware) {
-  const SeatHand& h = engine.Hand(seat);
-  const Tile wild = engine.WildTile();
-  const int melds = static_cast<int>(h.melds.size());
-  const bool readyBefore = IsReady(h.concealed, melds, wild);
-  const int before = ShapeScore(h.concealed, wild, wildAware);
-  ClaimAction best{};
-  int bestScore = before + 12;
-  for (const auto& c : o.chows) {
-    std::vector<Tile> after = h.concealed;
-    RemoveTile(after, c[0]);
-    RemoveTile(after, c[1]);
-    std::sort(after.begin(), after.end());
-    if (after.empty()) continue;
-    bool readyAfter = false;
-    for (std::size_t i = 0; i < after.size() && !readyAfter; ++i) {
-      if (i > 0 && after[i] == after[i - 1]) continue;
-      std::vector<Tile> rest = after;
-      rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
-      readyAfter = IsReady(rest, melds + 1, wild);
-    }
-    if (readyAfter && !readyBefore) return {ClaimAction::Chow, c};
-    if (readyBefore) continue;  // a ready hand keeps its wait concealed
-    const int score = 30 + ShapeAfterDiscard(after, wild, wildAware);
-    if (score >= bestScore) bestScore = score, best = {ClaimAction::Chow, c};
-  }
-  return best;
-}
-
 }  // namespace
 
 int ShapeScore(const std::vector<Tile>& concealed, Tile wild, bool wildAware) {
@@ -195,29 +150,24 @@ ClaimAction Robot::DecideClaim(const HandEngine& engine, int seat) {
   if (p.kind != Pending::Claims) return {};
   const auto& o = p.claimants[static_cast<std::size_t>(seat & 3)];
   if (!o) return {};
-  if (o->win) return {ClaimAction::Win, {}};
+  if (o->win) return {ClaimAction::Win};
   if (level_ == RobotLevel::Random) {
-    std::vector<ClaimAction> all{{ClaimAction::Pass, {}}};
-    if (o->pung) all.push_back({ClaimAction::Pung, {}});
-    if (o->kong) all.push_back({ClaimAction::Kong, {}});
-    for (const auto& c : o->chows) all.push_back({ClaimAction::Chow, c});
+    std::vector<ClaimAction> all{{ClaimAction::Pass}};
+    if (o->pung) all.push_back({ClaimAction::Pung});
+    if (o->kong) all.push_back({ClaimAction::Kong});
     return Pick(rng_, all);
   }
-  if (o->kong) return {ClaimAction::Kong, {}};
+  if (o->kong) return {ClaimAction::Kong};
   if (o->pung) {
     const bool wildAware = level_ == RobotLevel::Wild;
     const SeatHand& h = engine.Hand(seat);
-    if (wildAware && p.tile == engine.WildTile()) return {ClaimAction::Pung, {}};
+    if (wildAware && p.tile == engine.WildTile()) return {ClaimAction::Pung};
     std::vector<Tile> after = h.concealed;
     RemoveTile(after, p.tile);
     RemoveTile(after, p.tile);
     // The pung is a complete meld (30) bought with a pair: take it when the rest of the hand does not suffer.
     const int before = ShapeScore(h.concealed, engine.WildTile(), wildAware);
-    if (30 + ShapeScore(after, engine.WildTile(), wildAware) >= before + 12) return {ClaimAction::Pung, {}};
-  }
-  if (!o->chows.empty()) {
-    const ClaimAction chow = BestChow(engine, seat, *o, level_ == RobotLevel::Wild);
-    if (chow.kind == ClaimAction::Chow) return chow;
+    if (30 + ShapeScore(after, engine.WildTile(), wildAware) >= before + 12) return {ClaimAction::Pung};
   }
   return {};
 }

@@ -32,11 +32,8 @@ Tile WildFromIndicator(Tile indicator) {
 }
 
 std::string TileName(Tile t) {
-  static const char* const kHonours[] = {"东风", "南风", "西风", "北风", "红中", "发财", "白板"};
   if (!IsValidTile(t)) return "?";
-  if (IsHonour(t)) return kHonours[Rank(t) - 1];
-  const char* suit = SuitBits(t) == 2 ? "条" : SuitBits(t) == 4 ? "万" : "筒";
-  return std::to_string(Rank(t)) + suit;
+  return model::GetTileName(Rank(t), SuitBits(t));  // the table's own names
 }
 
 TileCounts CountTiles(const std::vector<Tile>& tiles) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <numeric>
 #include <set>
@@ -181,14 +182,24 @@ class ScriptedPlayer {
         ++reliefs;
         break;
       }
+      case 15:
+        for (int v : r.value)
+          revealed[static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(seatBits)))] += v != 0;
+        break;
       case 17: {
+        if (details % 4 == 0) {
+          reveals.push_back(revealed);
+          revealed = {};
+        }
+        levels.emplace_back(reinterpret_cast<const char*>(&f[45]),
+                            strnlen(reinterpret_cast<const char*>(&f[45]), 16));
         double change = 0;
         for (int i = 7; i >= 0; --i) change = change * 256 + f[36 + static_cast<std::size_t>(i)];
         if (f[44] == 2) change = -change;
         const int s = __builtin_ctz(static_cast<unsigned>(seatBits));
         shownCoins[static_cast<std::size_t>(s)] =
             std::max(0.0, shownCoins[static_cast<std::size_t>(s)] + change);
-        if (++details % 4 == 0) replies.push_back(Frame(16, {0, 0, 0, 1}));
+        if (++details % 4 == 0 && pressesStart) replies.push_back(Frame(16, {0, 0, 0, 1}));
         break;
       }
       case 22:
@@ -229,6 +240,10 @@ class ScriptedPlayer {
 
   std::vector<int> hand;
   std::set<int> commands;
+  bool pressesStart = true;                 // after every sheet
+  std::array<int, 4> revealed{};            // tiles of the running hand's reveal, by seat
+  std::vector<std::array<int, 4>> reveals;  // per hand
+  std::vector<std::string> levels;          // bytes 45-60 of every score detail, in order
   std::vector<std::int64_t> results;
   std::array<double, 4> shownCoins{10000, 10000, 10000, 10000};
   void StartWith(double coins) { shownCoins.fill(coins); }
@@ -286,6 +301,134 @@ TEST(GameTable, APlayerSeesEveryHandAndTheSameCoinsAsTheTable) {
     EXPECT_TRUE(player.commands.count(c)) << c;
   EXPECT_GE(player.challenges, 3) << "the player's own challenge counts in every hand it does not deal";
   EXPECT_EQ(player.voteResult, 2) << "three robots keep the kong payments against the player's one vote";
+}
+
+// The reveal holds each seat's concealed tiles only: a winner on a discard shows 3n + 1 of them (the table
+// lays the discard beside them), a winner on the own draw 3n + 2, the others 3n + 1. The score details carry
+// each seat's level name, as its profile did.
+TEST(GameTable, TheRevealAndTheScoreDetailsTellEachSeatAsItsTableHoldsIt) {
+  Table t(0, FastOptions(3, 8));
+  ScriptedPlayer player(0);
+  std::int64_t now = 0;
+  ASSERT_EQ(t.Sit("jane", now), 0);
+  EXPECT_TRUE(Play(t, player, now));
+  ASSERT_EQ(player.reveals.size(), t.Hands().size());
+  int discardWins = 0;
+  for (std::size_t h = 0; h < t.Hands().size(); ++h) {
+    const HandRecord& rec = t.Hands()[h];
+    for (int s = 1; s < 4; ++s) {
+      const int n = player.reveals[h][static_cast<std::size_t>(s)];
+      const bool ownDraw = rec.winner == s && rec.discarder < 0;
+      EXPECT_EQ(n % 3, ownDraw ? 2 : 1) << "hand " << rec.number << " seat " << s;
+      EXPECT_LE(n, ownDraw ? 14 : 13);
+    }
+    discardWins += rec.winner > 0 && rec.discarder >= 0;
+  }
+  EXPECT_GT(discardWins, 0) << "no hand was won on a discard by a seat the player sees revealed";
+  ASSERT_EQ(player.levels.size(), 4 * t.Hands().size());
+  const std::string human = "\xC8\xB8\xCA\xBF", robot = "\xC8\xB8\xCA\xA5";  // 雀士, 雀圣
+  for (std::size_t i = 0; i < player.levels.size(); ++i)
+    EXPECT_EQ(player.levels[i], i % 4 == 0 ? human : robot) << "detail " << i;
+}
+
+// Between hands the robots wait as long as a person would look at the open hands and the sheet (4 s after
+// the player's client shows it, taking a frame per 100 ms), unless every player at the table is ready first.
+TEST(GameTable, RobotsGetReadyLikePeople) {
+  struct Case {
+    const char* name;
+    std::int64_t playerReadyAfter;  // after the last score detail; -1 never
+    std::int64_t robotsReadyAfter;  // at the earliest
+  };
+  for (const Case& c : {Case{"player waits", -1, 4000}, Case{"player ready first", 1500, 1500}}) {
+    SCOPED_TRACE(c.name);
+    TableOptions o = FastOptions(3, 2);
+    o.readyWaitMs = 30000;
+    Table t(0, o);
+    ScriptedPlayer player(0);
+    player.pressesStart = false;
+    std::int64_t now = 0;
+    ASSERT_EQ(t.Sit("jane", now), 0);
+    // Up to the end of the first hand: its results are about to leave.
+    ASSERT_FALSE(Play(t, player, now, [&] { return t.Hands().size() == 1; }));
+    const std::int64_t sheet = now;
+    std::int64_t robotsAt = -1, dealAt = -1;
+    bool sent = false;
+    for (int guard = 0; guard < 1000 && dealAt < 0; ++guard) {
+      for (const Outgoing& out : t.TakeOutput()) {
+        if (out.frame[3] == 23 && out.frame[6] != 1 && robotsAt < 0) robotsAt = now;
+        if (out.frame[3] == 4) dealAt = now;
+      }
+      if (dealAt >= 0) break;
+      if (c.playerReadyAfter >= 0 && !sent && now >= sheet + c.playerReadyAfter) {
+        t.Receive(0, player.Frame(16, {0, 0, 0, 1}), now);
+        sent = true;
+        continue;
+      }
+      now += 50;
+      t.Advance(now);
+    }
+    ASSERT_GE(robotsAt, 0);
+    EXPECT_GE(robotsAt - sheet, c.robotsReadyAfter);
+    if (c.playerReadyAfter >= 0) {
+      EXPECT_EQ(robotsAt, sheet + c.playerReadyAfter) << "the robots were ready at once";
+      EXPECT_EQ(dealAt, robotsAt) << "and the next hand began";
+    }
+  }
+}
+
+// A player's client takes the frames of a deal one at a time and pauses over some of them (the opening look
+// at the hand, the discards laid into their pens): its countdown starts when it takes the turn command, so
+// the table waits for it that much longer before it plays for a silent player.
+TEST(GameTable, ThePlayersTurnTimeCountsFromWhenItsClientHasTakenTheDeal) {
+  TableOptions o = FastOptions(3, 1);
+  o.preHandVotes = false;
+  o.robotMs = 500;  // the robots do not play round the table in no time
+  Table t(0, o);
+  ScriptedPlayer player(0);
+  std::int64_t now = 0;
+  ASSERT_EQ(t.Sit("jane", now), 0);
+  t.Advance(now = 100);  // robots fill the table; the deal follows at once
+  std::int64_t promptAt = -1;
+  net::CommandFrame prompt{};
+  for (int guard = 0; guard < 1000 && promptAt < 0; ++guard) {
+    std::vector<net::CommandFrame> replies;
+    for (const Outgoing& out : t.TakeOutput()) {
+      if (out.close) continue;
+      if (promptAt < 0 && out.frame[3] == 6 && out.frame[6] == 1 && player.hand.size() % 3 == 2) {
+        promptAt = now, prompt = out.frame;
+      } else if (promptAt < 0) {
+        player.Read(out.frame, replies);
+      }
+    }
+    for (const net::CommandFrame& r : replies) t.Receive(0, r, now);
+    if (promptAt < 0) t.Advance(now = *t.NextDeadline());
+  }
+  ASSERT_GE(promptAt, 0) << "the player was never asked to play";
+  // A second after the turn time and the grace: the client was still taking its deal for longer than that.
+  now = promptAt + o.turnSeconds * 1000 + o.graceMs + 1000;
+  t.Advance(now);
+  std::vector<net::CommandFrame> replies;
+  player.Read(prompt, replies);
+  for (const net::CommandFrame& r : replies) t.Receive(0, r, now);
+  EXPECT_EQ(t.Refused(), 0) << "the table played for the player before its client could answer";
+}
+
+// The only player goes away between hands: the robots do not wait the players' longest wait for nobody.
+TEST(GameTable, RobotsLeftAloneBetweenHandsGoOnAtTheirOwnPace) {
+  TableOptions o = FastOptions(3, 2);
+  o.readyWaitMs = 30000;
+  o.resumeWaitMs = 0;
+  Table t(0, o);
+  ScriptedPlayer player(0);
+  player.pressesStart = false;
+  std::int64_t now = 0;
+  ASSERT_EQ(t.Sit("jane", now), 0);
+  ASSERT_FALSE(Play(t, player, now, [&] { return t.Hands().size() == 1; }));
+  const std::int64_t end = now;
+  t.Drop(0, now + 1000);
+  for (int guard = 0; guard < 100 && t.HandNumber() == 1; ++guard) t.Advance(now = *t.NextDeadline());
+  EXPECT_EQ(t.HandNumber(), 2);
+  EXPECT_LT(now - end, 10000) << "the table waited for a player who had gone";
 }
 
 TEST(GameTable, SeatsShortOfCoinsGetReliefBetweenHands) {

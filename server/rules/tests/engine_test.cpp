@@ -144,7 +144,7 @@ TEST(HandEngineTest, PungThenAddedKongThatNobodyRobs) {
   EXPECT_EQ(e.Next().claimants[1]->TurnFlags(), kClaimPass | kClaimPung);
   for (int s = 0; s < 4; ++s)
     if (e.Next().claimants[static_cast<std::size_t>(s)])
-      e.Answer(s, {s == 1 ? ClaimAction::Pung : ClaimAction::Pass, {}});
+      e.Answer(s, {s == 1 ? ClaimAction::Pung : ClaimAction::Pass});
   EXPECT_EQ(LastOf(e, HandEvent::Claim)->code, kClaimPung);
   ASSERT_EQ(e.Next().kind, Pending::Turn);
   EXPECT_EQ(e.Next().seat, 1);
@@ -175,7 +175,7 @@ TEST(HandEngineTest, AddedKongIsRobbedAndNeverPaid) {
   ASSERT_TRUE(e.Act(0, {TurnAction::Discard, One("5b")}));
   ASSERT_TRUE(e.Next().claimants[2]->win);
   ASSERT_TRUE(e.Answer(2, {}));
-  ASSERT_TRUE(e.Answer(1, {ClaimAction::Pung, {}}));
+  ASSERT_TRUE(e.Answer(1, {ClaimAction::Pung}));
   if (e.Next().kind == Pending::Claims && e.Next().claimants[3]) {
     ASSERT_TRUE(e.Answer(3, {}));
   }
@@ -191,7 +191,7 @@ TEST(HandEngineTest, AddedKongIsRobbedAndNeverPaid) {
   EXPECT_TRUE(e.Next().robbing);
   ASSERT_TRUE(e.Next().claimants[2]);
   EXPECT_EQ(e.Next().claimants[2]->TurnFlags(), kClaimPass | kClaimWin);
-  ASSERT_TRUE(e.Answer(2, {ClaimAction::Win, {}}));
+  ASSERT_TRUE(e.Answer(2, {ClaimAction::Win}));
   PassClaims(e);  // any other seat that could rob passes
   ASSERT_TRUE(e.Over());
   EXPECT_EQ(std::count_if(e.Events().begin(), e.Events().end(),
@@ -204,6 +204,45 @@ TEST(HandEngineTest, AddedKongIsRobbedAndNeverPaid) {
   EXPECT_TRUE(r.kongs.empty());
   EXPECT_EQ(r.patterns.bytes.a, 0x30);
   EXPECT_EQ(r.patterns.multiplier, 4);
+  // The players' tables never saw the kong: the robbed tile is still in its owner's hand there (14 tiles
+  // less the pung), and the winner shows the 13 it held.
+  EXPECT_EQ(CountOf(e.RevealedTiles(1), One("5b")), 1);
+  EXPECT_EQ(e.RevealedTiles(1).size(), 11u);
+  EXPECT_EQ(e.RevealedTiles(2).size(), 13u);
+  EXPECT_EQ(CountOf(e.RevealedTiles(2), One("5b")), 0);
+}
+
+// The reveal shows each seat's concealed tiles only, as many as its table holds: a discard win lays the
+// discard beside the hand, so it is not among the winner's tiles; a self-drawn win keeps its drawn tile.
+TEST(HandEngineTest, TheRevealHoldsTheConcealedTilesOnly) {
+  struct Case {
+    const char* name;
+    bool selfDrawn;
+    std::size_t winnerTiles;
+  };
+  for (const Case& c : {Case{"discard", false, 13}, Case{"own draw", true, 14}}) {
+    SCOPED_TRACE(c.name);
+    // Seat 1 waits on 5b; the dealer throws it, or seat 1 draws it.
+    HandEngine e(Rigged(0, {"5b 123c 456c 789c 11d EN", "123c 456c 789c 11d 46b", "", ""},
+                        c.selfDrawn ? "5b" : "", One("8d")));
+    if (c.selfDrawn) {
+      ASSERT_TRUE(e.Act(0, {TurnAction::Discard, kNorth}));
+      PassClaims(e);
+      ASSERT_TRUE(e.Next().self.win);
+      ASSERT_TRUE(e.Act(1, {TurnAction::Win, One("5b")}));
+    } else {
+      ASSERT_TRUE(e.Act(0, {TurnAction::Discard, One("5b")}));
+      ASSERT_TRUE(e.Next().claimants[1]->win);
+      ASSERT_TRUE(e.Answer(1, {ClaimAction::Win}));
+      PassClaims(e);
+    }
+    ASSERT_TRUE(e.Over());
+    ASSERT_EQ(e.Result().winner, 1);
+    EXPECT_EQ(e.RevealedTiles(1).size(), c.winnerTiles);
+    EXPECT_EQ(CountOf(e.RevealedTiles(1), One("5b")), c.selfDrawn ? 1 : 0);
+    EXPECT_GT(e.Result().patterns.multiplier, 0) << "the win is still judged with the winning tile";
+    EXPECT_EQ(e.RevealedTiles(0).size(), 13u);
+  }
 }
 
 TEST(HandEngineTest, KongWithTheDiscardThenAWinOnTheReplacementIsKongDraw) {
@@ -215,7 +254,7 @@ TEST(HandEngineTest, KongWithTheDiscardThenAWinOnTheReplacementIsKongDraw) {
   EXPECT_EQ(e.Next().claimants[1]->TurnFlags(), kClaimPass | kClaimPung | kClaimKongWithDiscard);
   for (int s = 0; s < 4; ++s) {
     if (e.Next().kind == Pending::Claims && e.Next().claimants[static_cast<std::size_t>(s)]) {
-      ASSERT_TRUE(e.Answer(s, {s == 1 ? ClaimAction::Kong : ClaimAction::Pass, {}}));
+      ASSERT_TRUE(e.Answer(s, {s == 1 ? ClaimAction::Kong : ClaimAction::Pass}));
     }
   }
   EXPECT_EQ(LastOf(e, HandEvent::Claim)->code, kClaimKongWithDiscard);
@@ -250,7 +289,7 @@ TEST(HandEngineTest, IllegalActionsChangeNothing) {
   EXPECT_FALSE(e.Act(0, {TurnAction::Discard, One("1b")}));        // not seat 0's turn
   EXPECT_FALSE(e.Act(1, {TurnAction::Discard, One("1b")}));        // not held
   EXPECT_FALSE(e.Act(1, {TurnAction::ConcealedKong, One("1c")}));  // only three
-  EXPECT_FALSE(e.Answer(2, {ClaimAction::Pung, {}}));              // no claim window
+  EXPECT_FALSE(e.Answer(2, {ClaimAction::Pung}));                  // no claim window
   EXPECT_EQ(e.Events().size(), before);
 }
 

@@ -15,6 +15,8 @@ namespace {
 int TilesAccountedFor(const HandEngine& e) {
   // During the robbing window the added tile is between its owner's hand and the meld.
   int n = e.GetWall().Remaining() + 1 + (e.Next().kind == Pending::Claims && e.Next().robbing ? 1 : 0);
+  // A win on a discard (or a robbed kong) takes the tile out of play: it is in no hand, beside the winner's.
+  if (e.Over() && e.Result().winner >= 0 && !e.Result().selfDrawn) ++n;
   for (int s = 0; s < 4; ++s) {
     n += static_cast<int>(e.Hand(s).concealed.size() + e.Discards(s).size());
     for (const Meld& m : e.Hand(s).melds) n += MeldTileCount(m.kind);
@@ -24,29 +26,18 @@ int TilesAccountedFor(const HandEngine& e) {
 
 struct Outcome {
   int wins = 0, drawn = 0, kongs = 0, stages = 0, blasts = 0, chan = 0;
-  std::array<int, 4> chows{};  // by seat: seat 0 plays at random, seat 1 greedy, seats 2 and 3 wild-aware
 };
 
-// Every chow in the events was made by the seat next in turn after the discarder, with the discard just
-// thrown and two held tiles that make a run with it, and the chower took the turn without drawing.
-void CheckChows(const std::vector<HandEvent>& events, Tile wild, std::array<int, 4>& chows) {
-  for (std::size_t i = 0; i < events.size(); ++i) {
-    const HandEvent& c = events[i];
-    if (c.kind != HandEvent::Claim || c.code != kClaimChow) continue;
-    ++chows[static_cast<std::size_t>(c.seat & 3)];
-    ASSERT_GT(i, 0u);
-    const HandEvent& d = events[i - 1];
-    ASSERT_EQ(d.kind, HandEvent::Discard);
-    EXPECT_EQ(c.seat, (d.seat + 1) & 3);
-    EXPECT_EQ(c.claimTiles[2], d.tile);
-    std::array<Tile, 3> run = c.claimTiles;
-    std::sort(run.begin(), run.end());
-    EXPECT_TRUE(IsSuited(run[0]) && run[1] == run[0] + 1 && run[2] == run[0] + 2 && run[2] <= (run[0] | 9));
-    EXPECT_LT(c.claimTiles[0], c.claimTiles[1]);
-    for (Tile t : run) EXPECT_NE(t, wild);
-    if (i + 1 < events.size()) {
-      EXPECT_NE(events[i + 1].kind, HandEvent::Draw);
+// This rule set has no chow: no claim window offers one, and no claim of the hand is one.
+void CheckNoChow(const HandEngine& e) {
+  for (int s = 0; s < 4 && e.Next().kind == Pending::Claims; ++s) {
+    const auto& o = e.Next().claimants[static_cast<std::size_t>(s)];
+    if (o) {
+      EXPECT_EQ(o->TurnFlags() & kClaimChow, 0);
     }
+  }
+  if (!e.Events().empty()) {
+    EXPECT_NE(e.Events().back().code, kClaimChow);
   }
 }
 
@@ -82,12 +73,15 @@ void PlayGame(std::uint64_t seed, int hands, Outcome& out) {
         }
       }
       ASSERT_EQ(TilesAccountedFor(engine), kWallSize) << "seed " << seed;
+      CheckNoChow(engine);
     }
     const HandEvents& ev = engine.Result();
     if (ev.winner >= 0) {
       ++out.wins;
       const SeatHand& h = engine.Hand(ev.winner);
-      ASSERT_TRUE(IsWinningHand(h.concealed, static_cast<int>(h.melds.size()), engine.WildTile()));
+      std::vector<Tile> won = h.concealed;
+      if (!ev.selfDrawn) won.push_back(engine.Events().back().tile);
+      ASSERT_TRUE(IsWinningHand(won, static_cast<int>(h.melds.size()), engine.WildTile()));
       ASSERT_TRUE(ev.patterns.wins);
     } else {
       ++out.drawn;
@@ -98,7 +92,6 @@ void PlayGame(std::uint64_t seed, int hands, Outcome& out) {
       out.blasts += ev.blast[static_cast<std::size_t>(s)] ? 1 : 0;
     }
     out.chan += ev.chan ? 1 : 0;
-    CheckChows(engine.Events(), engine.WildTile(), out.chows);
     TableStakes stakes;
     stakes.baseStake = 5;
     const Settlement st = Settle(ev, stakes);
@@ -136,15 +129,12 @@ TEST(SimulationTest, RobotsPlayLegalGamesThatSettleToZero) {
     PlayGame(seed, 8, out);
     if (::testing::Test::HasFatalFailure()) return;
   }
-  // The games reach the chows, the kongs and the declarations (drawn hands and 铲 are rare among robots: see
-  // the engine tests).
+  // The games reach the kongs and the declarations (drawn hands and 铲 are rare among robots: see the engine
+  // tests).
   EXPECT_GT(out.wins, 0);
   EXPECT_GT(out.kongs, 0);
   EXPECT_GT(out.stages, 0);
   EXPECT_GT(out.blasts, 0);
-  EXPECT_GT(out.chows[0], 0);
-  EXPECT_GT(out.chows[1], 0);
-  EXPECT_GT(out.chows[2] + out.chows[3], 0);
 }
 
 TEST(SimulationTest, SameSeedSameHand) {
