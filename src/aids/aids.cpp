@@ -250,7 +250,8 @@ void RefreshLastDiscard(Client& c) {
   // middle of the table for all to see), and while it lies where it was laid: the next discard, a claim or
   // the next hand takes the mark away.
   bool show = a.on.lastDiscard && c.game.HandInProgress && model::ValidSprite(sprite) &&
-              c.table.LastDiscardSprite == sprite && c.table.DiscardClaimed == model::kFalse;
+              c.table.LastDiscardSprite == sprite && c.view.thrownDiscardSprite == sprite &&
+              c.table.DiscardClaimed == model::kFalse;
   if (show) {
     const scene::Control& tile = c.scene.At("MJ_Image", sprite);
     show = tile.x == a.markedX && tile.y == a.markedY;

@@ -309,13 +309,10 @@ void OtherKong(Client& c, int code, int p, const ClaimTiles& tiles) {
     slot.state = code == kClaimKongWithDiscard ? kSlotKongFromDiscard : kSlotConcealedKong;
     slot.tile = static_cast<std::int16_t>(Low(tiles[static_cast<std::size_t>(2 - k)]));
   }
-  const bool dragons = code == kClaimConcealedKong && IsThreeDragons(tiles);
-  // A concealed kong's fourth tile is the last concealed one; the three dragons have none, and their last
-  // concealed tile stays in the hand (the discard blink, which works on this sprite, must not hide it).
-  if (code == kClaimConcealedKong && !dragons)
-    t.LastDiscardSprite = SlotAt(r, start + r.handCount - 1).sprite;
+  if (code == kClaimConcealedKong) t.LastDiscardSprite = SlotAt(r, start + r.handCount - 1).sprite;
   r.handCount = static_cast<std::int16_t>(r.handCount - 3);
   r.handStart = static_cast<std::int16_t>(start + 3);
+  const bool dragons = code == kClaimConcealedKong && IsThreeDragons(tiles);
   for (int k = 0; k < 3; ++k) {
     const int slot = meldEnd - 2 + k;
     const int sprite = SlotAt(r, slot).sprite;
@@ -329,9 +326,7 @@ void OtherKong(Client& c, int code, int p, const ClaimTiles& tiles) {
   }
   r.meldEnd = static_cast<std::int16_t>(meldEnd + 3);
   if (dragons) {
-    // Three tiles and no fourth: the last tile of the set stands for it, as on the own seat's table, and is
-    // no discard waiting for the pen.
-    t.LastDiscardSprite = SlotAt(r, meldEnd).sprite;
+    // Three tiles and no fourth: the tile the seat took for it is no discard waiting for the pen.
     t.DiscardClaimed = kFalse;
     c.view.laidDiscardSprite = t.LastDiscardSprite;
     return;

@@ -507,14 +507,7 @@ TEST_P(OtherConcealedKong, SpeaksRecordsAndLaysTheKongOut) {
   EXPECT_EQ(Kongs(20, 1), k.suitRow);
   EXPECT_EQ(Pos(1).handCount, k.handCount);
   EXPECT_EQ(Pos(1).meldEnd, 7);
-  if (k.tiles[0] == 0x15) {
-    // No fourth tile: the white dragon of the set stands for it, and the last concealed tile stays in the
-    // hand, where the discard blink must not hide it.
-    EXPECT_EQ(c().table.LastDiscardSprite, Slot(1, 4).sprite);
-    EXPECT_EQ(Slot(1, Pos(1).handStart + Pos(1).handCount - 1).sprite, hidden);
-  } else {
-    EXPECT_EQ(c().table.LastDiscardSprite, hidden);
-  }
+  EXPECT_EQ(c().table.LastDiscardSprite, hidden);
 }
 
 INSTANTIATE_TEST_SUITE_P(
