@@ -496,7 +496,7 @@ TEST_P(StateFileTest, ReadsWhatItCanTrust) {
   EXPECT_EQ(inputs, c.inputs);
 }
 
-const std::string kLongFrame = "qimbo-server state 1\nopen 0\n0 recv 7 0 " + std::string(2 * 273, '1') + "\n";
+const std::string kLongFrame = "qimbo-server state 2\nopen 0\n0 recv 7 0 " + std::string(2 * 273, '1') + "\n";
 
 std::string StateCaseName(const ::testing::TestParamInfo<StateFileCase>& info) {
   return info.param.name;
@@ -505,17 +505,41 @@ std::string StateCaseName(const ::testing::TestParamInfo<StateFileCase>& info) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, StateFileTest,
     ::testing::Values(
-        StateFileCase{"Inputs", "qimbo-server state 1\nopen 0\n0 sit 5 6a\n0 advance 9\n0 drop 9 1\n",
+        StateFileCase{"Inputs", "qimbo-server state 2\nopen 0\n0 sit 5 77 6a\n0 advance 9\n0 drop 9 1\n",
                       nullptr, 3},
         StateFileCase{"HalfWrittenLastLineIsLeftOut",
-                      "qimbo-server state 1\nopen 0\n0 sit 5 6a\n0 recv 7 0 0000", nullptr, 1},
+                      "qimbo-server state 2\nopen 0\n0 sit 5 77 6a\n0 recv 7 0 0000", nullptr, 1},
         StateFileCase{"NotAStateFile", "hello\n", "not a qimbo-server state file", 0},
-        StateFileCase{"InputForATableNeverOpened", "qimbo-server state 1\nopen 0\n1 advance 9\n",
+        StateFileCase{"InputForATableNeverOpened", "qimbo-server state 2\nopen 0\n1 advance 9\n",
                       "no open table", 0},
-        StateFileCase{"OddHex", "qimbo-server state 1\nopen 0\n0 recv 7 0 000\n", "makes no sense", 0},
-        StateFileCase{"SeatOutOfRange", "qimbo-server state 1\nopen 0\n0 drop 7 4\n", "makes no sense", 0},
+        StateFileCase{"OddHex", "qimbo-server state 2\nopen 0\n0 recv 7 0 000\n", "makes no sense", 0},
+        StateFileCase{"SeatOutOfRange", "qimbo-server state 2\nopen 0\n0 drop 7 4\n", "makes no sense", 0},
         StateFileCase{"FrameLongerThanAFrame", kLongFrame.c_str(), "makes no sense", 0},
-        StateFileCase{"BadOption", "qimbo-server state 1\noptions hands=x\n", "bad value for hands", 0}),
+        StateFileCase{"BadOption", "qimbo-server state 2\noptions hands=x\n", "out of range for hands", 0},
+        // A file made by hand holds numbers the command line would refuse; each would overflow a sum of the
+        // server's (the table's id + 1, the clock + 1, coins + a hand's change, coins + relief).
+        StateFileCase{"OptionBelowItsRange", "qimbo-server state 2\noptions hands=0\n", "out of range", 0},
+        StateFileCase{"OptionAboveItsRange", "qimbo-server state 2\noptions turn-seconds=100\n",
+                      "out of range", 0},
+        StateFileCase{"HugeCoins", "qimbo-server state 2\noptions start-coins=9223372036854775807\n",
+                      "out of range", 0},
+        StateFileCase{"HugeRelief", "qimbo-server state 2\noptions relief-amount=9223372036854775000\n",
+                      "out of range", 0},
+        StateFileCase{"NegativeStake", "qimbo-server state 2\noptions base-stake=-5\n", "out of range", 0},
+        StateFileCase{"UnknownOption", "qimbo-server state 2\noptions colour=red\n", "unknown option", 0},
+        StateFileCase{"TableIdAtTheTop", "qimbo-server state 2\nopen 2147483647\n", "a bad table", 0},
+        StateFileCase{"NegativeTable", "qimbo-server state 2\nopen -1\n", "a bad table", 0},
+        StateFileCase{"CountOutOfRange", "qimbo-server state 2\ntables 2147483647\n", "a bad count", 0},
+        StateFileCase{"ClockAtTheTop", "qimbo-server state 2\nopen 0\n0 advance 9223372036854775807\n",
+                      "makes no sense", 0},
+        StateFileCase{"NegativeClock", "qimbo-server state 2\nopen 0\n0 advance -4\n", "makes no sense", 0},
+        StateFileCase{"SitWithoutTicket", "qimbo-server state 2\nopen 0\n0 sit 5\n", "makes no sense", 0},
+        StateFileCase{"AccountLongerThanALogin",
+                      "qimbo-server state 2\nopen 0\n0 sit 5 77 6a6a6a6a6a6a6a6a6a6a6a6a6a6a6a6a6a\n",
+                      "makes no sense", 0},
+        StateFileCase{"EchoBeyondSixteenBits", "qimbo-server state 2\nopen 0\n0 resume 5 77 65536\n",
+                      "makes no sense", 0},
+        StateFileCase{"OldVersion", "qimbo-server state 1\nopen 0\n", "not a qimbo-server state file", 0}),
     StateCaseName);
 
 TEST(StateFile, TheHeadKeepsTheOptionsTheTablesWereMadeWith) {
