@@ -145,6 +145,8 @@ void GameServer::OnNewConnection() {
       socket->deleteLater();
       continue;
     }
+    // What a link may have waiting to be read is bounded; beyond it the system holds the bytes back.
+    socket->setReadBufferSize(32 * 1024);
     Link& link = links_[socket];
     link.socket = socket;
     link.address = address;
@@ -229,14 +231,19 @@ void GameServer::OnReadyRead(QTcpSocket* socket) {
   if (it == links_.end()) return;
   Link& link = it->second;
   link.partial += socket->readAll();
-  while (link.partial.size() >= static_cast<qsizetype>(net::kFrameSize)) {
+  // The frames are taken from the front and the rest moved down once: a client that sends a great many at
+  // once must not make each frame cost a move of everything behind it.
+  qsizetype at = 0;
+  const auto size = static_cast<qsizetype>(net::kFrameSize);
+  while (link.partial.size() - at >= size) {
     net::CommandFrame frame{};
-    std::copy_n(reinterpret_cast<const std::uint8_t*>(link.partial.constData()), net::kFrameSize,
+    std::copy_n(reinterpret_cast<const std::uint8_t*>(link.partial.constData() + at), net::kFrameSize,
                 frame.begin());
-    link.partial.remove(0, static_cast<qsizetype>(net::kFrameSize));
+    at += size;
     OnFrame(link, frame);
     if (links_.find(socket) == links_.end()) return;
   }
+  link.partial.remove(0, at);
   Pump();
 }
 

@@ -1047,7 +1047,7 @@ void Table::Replay(const TableInput& input) {
   replaying_ = true;
   switch (input.kind) {
     case TableInput::Kind::kSit:
-      Sit(input.account, input.now);
+      Sit(input.account, input.now, input.ticket);
       break;
     case TableInput::Kind::kReceive:
       Receive(input.seat, input.frame, input.now);
