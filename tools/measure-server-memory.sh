@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # qimbo-server's resident memory over many robot games: a game is started by a player who logs in, waits for
-# the deal and leaves (robots play the seat), and the script waits for the game to end before the next.
+# the start of the game and leaves (robots play the seat); PARALLEL games (default 20) play at once.
+# STATE=1 adds a state file (each change is then synced to the disk, which makes a game take seconds).
 # Prints the RSS every SAMPLE games and, at the end, the spread of the samples after game WARM.
 #
 #   tools/measure-server-memory.sh BUILD_DIR [GAMES] [HANDS]      (defaults: 600 games of 16 hands)
@@ -15,15 +16,17 @@ server=$build/server/qimbo-server
 [[ -x $server ]] || { echo "measure-server-memory: $server is missing" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qimbo-server-memory.XXXXXX")
-"$server" --port 0 --tables 1 --hands "$hands" --seat-wait 0 --robot-ms 0 --resume-wait 0 \
-  --state "$work/tables.state" >"$work/server.log" 2>&1 &
+parallel=${PARALLEL:-20}
+"$server" --port 0 --tables "$parallel" --hands "$hands" --seat-wait 0 --robot-ms 0 --resume-wait 0 \
+  ${STATE:+--state "$work/tables.state"} >"$work/server.log" 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true; rm -rf "$work"' EXIT
 
-python3 - "$pid" "$work/server.log" "$games" "$sample" "$warm" <<'PY'
+python3 - "$pid" "$work/server.log" "$games" "$sample" "$warm" "$parallel" <<'PY'
 import re, socket, sys, time
 
-pid, log, games, sample, warm = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
+pid, log = sys.argv[1], sys.argv[2]
+games, sample, warm, parallel = (int(a) for a in sys.argv[3:7])
 
 def text():
     with open(log, encoding="utf-8", errors="replace") as f:
@@ -44,7 +47,7 @@ def rss_kb():
     with open(f"/proc/{pid}/status") as f:
         return int(re.search(r"^VmRSS:\s+(\d+) kB", f.read(), re.M).group(1))
 
-def play_one(n):
+def start_one(n):
     s = socket.create_connection(("127.0.0.1", port))
     login = bytearray(272)
     login[3], login[14] = 18, 1
@@ -55,23 +58,33 @@ def play_one(n):
     while True:  # until the game starts (command 16): then the player leaves and a robot plays the seat
         chunk = s.recv(65536)
         if not chunk:
-            break
+            sys.exit(f"measure-server-memory: game {n} was refused")
         buf += chunk
         if any(buf[i + 3] == 16 for i in range(0, len(buf) - 271, 272)):
             break
     s.close()
-    wait(lambda: text().count(" game over after ") >= n, f"end of game {n}")
+
+def over():
+    return text().count(" game over after ")
 
 samples = []
 start = time.time()
+started = done = 0
+next_sample = 1
 print(f"{'games':>6} {'RSS kB':>8} {'seconds':>8}")
-for n in range(1, games + 1):
-    play_one(n)
-    if n % sample == 0 or n == 1:
+while done < games:
+    done = over()
+    while done >= next_sample:
         kb = rss_kb()
-        print(f"{n:>6} {kb:>8} {time.time() - start:>8.1f}", flush=True)
-        if n >= warm:
+        print(f"{next_sample:>6} {kb:>8} {time.time() - start:>8.1f}", flush=True)
+        if next_sample >= warm:
             samples.append(kb)
+        next_sample = sample if next_sample == 1 else next_sample + sample
+    if started < games and started - done < parallel:
+        started += 1
+        start_one(started)
+    else:
+        time.sleep(0.05)
 if samples:
     print(f"after game {warm}: RSS {min(samples)}-{max(samples)} kB, spread {(max(samples) - min(samples)) / 1024:.2f} MB")
 PY

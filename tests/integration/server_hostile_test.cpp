@@ -326,6 +326,8 @@ TEST_F(ServerHostileTest, AFloodOfFramesThatChangeNothingLeavesMemoryAndStateFil
   ASSERT_TRUE(flood(300000)) << "the server did not get through the frames";
   const long rssAfter = RssKb(server_->Pid());
   const qint64 stateAfter = QFileInfo(state).size();
+  std::printf("server RSS %ld kB -> %ld kB, state file %lld -> %lld bytes\n", rssBefore, rssAfter,
+              static_cast<long long>(stateBefore), static_cast<long long>(stateAfter));
 #if !defined(QIMBO_SANITIZED)
   // (Under AddressSanitizer freed memory is held back on purpose, so the figure means nothing there.)
   EXPECT_LE(rssAfter - rssBefore, 5 * 1024) << rssBefore << " kB -> " << rssAfter << " kB";
@@ -447,22 +449,29 @@ TEST_F(ChatFloodTest, ABurstOfChatLeavesTheOtherPlayersAtThePlay) {
   mallory.Send(burst);
   ASSERT_TRUE(SpinUntil([&] { return mallory.Count(19) >= 2; }, 20000)) << "no echo and no notice";
 
-  // Jane's next turn after the burst: the prompt and her discard, by the server's clock.
+  // Jane's turns after the burst: the prompt and her discard, by the server's clock. The first turn of a hand
+  // waits for the client to lay out the deal; from the second on a client that keeps up with the table plays
+  // within seconds, while one still working through the burst (a frame a tick) would be minutes behind.
   static const QRegularExpression stamp(QStringLiteral("^\\[(\\d+) ms\\] "));
   const QRegularExpression prompt(
       QStringLiteral("\\] to seat %1: 6 \\S+ seat=%2 ").arg(janeSeat).arg(1 << janeSeat));
-  const int prompted =
-      server_->WaitForLine([&](const QString& l) { return prompt.match(l).hasMatch(); }, 120000, from);
-  ASSERT_GE(prompted, 0) << "jane was never asked to play";
   const QString move = QStringLiteral("] seat %1 sent 2 ").arg(janeSeat);
-  const int played =
-      server_->WaitForLine([&](const QString& l) { return l.contains(move); }, 60000, prompted);
-  ASSERT_GE(played, 0) << "jane never played";
+  int at = from, played = -1;
+  for (int turn = 0; turn < 3; ++turn) {
+    const int prompted =
+        server_->WaitForLine([&](const QString& l) { return prompt.match(l).hasMatch(); }, 120000, at);
+    ASSERT_GE(prompted, 0) << "jane was never asked to play";
+    played = server_->WaitForLine([&](const QString& l) { return l.contains(move); }, 60000, prompted);
+    ASSERT_GE(played, 0) << "jane never played";
+    const QStringList lines = server_->StdoutLines();
+    const long long lag = stamp.match(lines[played]).captured(1).toLongLong() -
+                          stamp.match(lines[prompted]).captured(1).toLongLong();
+    if (turn > 0) {
+      EXPECT_LE(lag, 5000) << "jane played " << lag << " ms after her turn " << turn << " came";
+    }
+    at = played + 1;
+  }
   const QStringList lines = server_->StdoutLines();
-  const long long lag = stamp.match(lines[played]).captured(1).toLongLong() -
-                        stamp.match(lines[prompted]).captured(1).toLongLong();
-  EXPECT_LE(lag, 5000) << "jane played " << lag << " ms after her turn came";
-
   int passedOn = 0;
   for (int i = from; i < played; ++i)
     passedOn += lines[i].contains(QStringLiteral("] to seat %1: 19 ").arg(janeSeat)) ? 1 : 0;

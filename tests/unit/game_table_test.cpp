@@ -472,6 +472,107 @@ TEST(GameTable, ARestartedTableIsRebuiltFromItsInputsAndPlaysOnAsBefore) {
   }
 }
 
+// A player who also sends frames that change nothing (a keep-alive, command 0, an unknown command, a
+// discard of no tile, a ready press in the middle of a hand): none of them is journaled, and the journal
+// alone still rebuilds the whole game.
+TEST(GameTable, OnlyFramesThatChangeTheTableAreJournaledAndTheJournalRebuildsTheGame) {
+  TableOptions o = FastOptions(5, 3);
+  o.robotMs = 10;
+  Table live(2, o);
+  std::vector<std::string> lines;
+  live.SetRecorder([&](const TableInput& in) { lines.push_back(FormatInput(in)); });
+  ScriptedPlayer player(0);
+  std::int64_t now = 0;
+  ASSERT_EQ(live.Sit("jane", now, 0xC0FFEE), 0);
+  const auto frame = [](int command, int value3) {
+    net::CommandRecord r;
+    r.command = static_cast<std::int16_t>(command);
+    r.Seat = 1;
+    r.value[3] = static_cast<std::int16_t>(value3);
+    net::CommandFrame f{};
+    net::EncodeHeader(r, f);
+    return f;
+  };
+  const std::vector<net::CommandFrame> noise{frame(0, 0), frame(24, 0), frame(99, 7), frame(2, 0),
+                                             frame(16, 1)};
+  int noiseSent = 0, movesSent = 0;
+  for (int guard = 0; guard < 200000 && !live.Over(); ++guard) {
+    std::vector<net::CommandFrame> replies;
+    for (const Outgoing& out : live.TakeOutput()) {
+      if (!out.close) player.Read(out.frame, replies);
+    }
+    for (const net::CommandFrame& r : replies) {
+      live.Receive(0, r, now);
+      ++movesSent;
+      for (const net::CommandFrame& n : noise) {
+        live.Receive(0, n, now);
+        ++noiseSent;
+      }
+    }
+    if (!replies.empty()) continue;
+    const auto next = live.NextDeadline();
+    ASSERT_TRUE(next.has_value());
+    now = std::max(now, *next);
+    live.Advance(now);
+  }
+  ASSERT_TRUE(live.Over());
+  ASSERT_GT(movesSent, 20);
+
+  Table rebuilt(2, o);
+  int received = 0;
+  for (const std::string& line : lines) {
+    const std::optional<TableInput> in = ParseInput(line);
+    ASSERT_TRUE(in.has_value()) << line;
+    if (in->kind == TableInput::Kind::kReceive) {
+      ++received;
+      const int command = in->frame[3];
+      EXPECT_TRUE(command == 2 || command == 7 || command == 16 || command == 26 || command == 27 ||
+                  command == 19)
+          << line;
+    }
+    rebuilt.Replay(*in);
+  }
+  EXPECT_LE(received, movesSent) << "frames that changed nothing were journaled";
+  EXPECT_TRUE(rebuilt.Over());
+  EXPECT_EQ(rebuilt.Coins(), live.Coins());
+  ASSERT_EQ(rebuilt.Hands().size(), live.Hands().size());
+  for (std::size_t h = 0; h < live.Hands().size(); ++h) {
+    EXPECT_EQ(rebuilt.Hands()[h].winner, live.Hands()[h].winner) << h;
+    EXPECT_EQ(rebuilt.Hands()[h].change, live.Hands()[h].change) << h;
+  }
+}
+
+// The frames kept for a player who is away are bounded, however long the player stays away: chat piles up
+// in them while the seat waits.
+TEST(GameTable, TheFramesKeptForAnAbsentPlayerAreBounded) {
+  TableOptions o = FastOptions(4, 3);
+  o.resumeWaitMs = 1000000;
+  Table t(0, o);
+  std::int64_t now = 0;
+  ASSERT_EQ(t.Sit("jane", now, 0xC0FFEE), 0);
+  ASSERT_EQ(t.Sit("ann", now), 1);
+  now = 100;
+  t.Advance(now);
+  ASSERT_TRUE(t.Started());
+  t.TakeOutput();
+  t.Drop(0, now);
+  net::CommandRecord r;
+  r.command = 19;
+  r.Seat = 2;
+  net::CommandFrame chat{};
+  net::EncodeHeader(r, chat);
+  chat[16] = 'x';
+  for (int i = 0; i < 20000; ++i) t.Receive(1, chat, now);
+  t.TakeOutput();
+  EXPECT_EQ(t.Resume(0, 0, now).seat, -1) << "ticket 0 is no ticket";
+  // Back with an echo the table no longer has: everything kept for the player comes again, and that is
+  // bounded.
+  const Resumed back = t.Resume(0xC0FFEE, 0xFFFF, now);
+  ASSERT_EQ(back.seat, 0);
+  EXPECT_GT(back.framesAgain, 0);
+  EXPECT_LE(static_cast<std::size_t>(back.framesAgain), Table::kMissedFrames);
+}
+
 struct StateFileCase {
   const char* name;
   const char* text;
