@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
+#include <QJsonArray>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -424,7 +426,7 @@ TEST_F(ChatFloodTest, ABurstOfChatLeavesTheOtherPlayersAtThePlay) {
   const int port =
       StartServer({QStringLiteral("--verbose"), QStringLiteral("--seat-wait"), QStringLiteral("3000"),
                    QStringLiteral("--robot-ms"), QStringLiteral("300"), QStringLiteral("--tables"),
-                   QStringLiteral("1"), QStringLiteral("--turn-seconds"), QStringLiteral("10")});
+                   QStringLiteral("1"), QStringLiteral("--turn-seconds"), QStringLiteral("4")});
   ASSERT_GT(port, 0);
   Player jane(QStringLiteral("jane"));
   StartPlayer(jane, PlayerLaunch(jane.name, port, 1), QStringLiteral("Qimbo Game Hall 1"), true);
@@ -439,6 +441,11 @@ TEST_F(ChatFloodTest, ABurstOfChatLeavesTheOtherPlayersAtThePlay) {
   ASSERT_GE(janeSeat, 0);
   ASSERT_GE(mallorySeat, 0);
 
+  // The burst comes in the middle of the hand, once jane's client has laid out the deal and played.
+  const QString janeMoves = QStringLiteral("] seat %1 sent 2 ").arg(janeSeat);
+  const int firstMove = server_->WaitForLine([&](const QString& l) { return l.contains(janeMoves); }, 120000);
+  ASSERT_GE(firstMove, 0) << "jane never played";
+
   QByteArray burst;
   for (int i = 0; i < 6000; ++i) {
     QByteArray line = Frame(19, QByteArray("mallory: spam ") + QByteArray::number(i));
@@ -449,33 +456,40 @@ TEST_F(ChatFloodTest, ABurstOfChatLeavesTheOtherPlayersAtThePlay) {
   mallory.Send(burst);
   ASSERT_TRUE(SpinUntil([&] { return mallory.Count(19) >= 2; }, 20000)) << "no echo and no notice";
 
-  // Jane's turns after the burst: the prompt and her discard, by the server's clock. The first turn of a hand
-  // waits for the client to lay out the deal; from the second on a client that keeps up with the table plays
-  // within seconds, while one still working through the burst (a frame a tick) would be minutes behind.
-  static const QRegularExpression stamp(QStringLiteral("^\\[(\\d+) ms\\] "));
-  const QRegularExpression prompt(
-      QStringLiteral("\\] to seat %1: 6 \\S+ seat=%2 ").arg(janeSeat).arg(1 << janeSeat));
-  const QString move = QStringLiteral("] seat %1 sent 2 ").arg(janeSeat);
-  int at = from, played = -1;
-  for (int turn = 0; turn < 3; ++turn) {
-    const int prompted =
-        server_->WaitForLine([&](const QString& l) { return prompt.match(l).hasMatch(); }, 120000, at);
-    ASSERT_GE(prompted, 0) << "jane was never asked to play";
-    played = server_->WaitForLine([&](const QString& l) { return l.contains(move); }, 60000, prompted);
-    ASSERT_GE(played, 0) << "jane never played";
-    const QStringList lines = server_->StdoutLines();
-    const long long lag = stamp.match(lines[played]).captured(1).toLongLong() -
-                          stamp.match(lines[prompted]).captured(1).toLongLong();
-    if (turn > 0) {
-      EXPECT_LE(lag, 5000) << "jane played " << lag << " ms after her turn " << turn << " came";
-    }
-    at = played + 1;
+  // A line after the burst: the server passes it on once the speaker has paused, and jane's client shows it
+  // in its chat log within 5 s, so it is not working through thousands of lines before it (a client takes
+  // one frame a tick: the whole burst would keep it five minutes behind the table).
+  QByteArray marker = Frame(19, "mallory: marker");
+  marker[6] = static_cast<char>(1 << mallorySeat);
+  const QString markerHex = QString::fromLatin1(QByteArray("mallory: marker").toHex());
+  const QString toJane = QStringLiteral("] to seat %1: 19 ").arg(janeSeat);
+  int passed = -1;
+  for (int attempt = 0; attempt < 20 && passed < 0; ++attempt) {
+    mallory.Send(marker);
+    passed = server_->WaitForLine(
+        [&](const QString& l) { return l.contains(toJane) && l.contains(markerHex); }, 1000, from);
   }
+  ASSERT_GE(passed, 0) << "the line after the burst was never passed on";
+  QElapsedTimer shown;
+  shown.start();
+  bool seen = false;
+  while (!seen && shown.elapsed() < 5000) {
+    const QJsonArray controls = Dump(jane);
+    seen = Lines(Control(controls, QStringLiteral("Talk"), QStringLiteral("Text1"), -1))
+               .join(QLatin1Char('\n'))
+               .contains(QStringLiteral("marker"));
+  }
+  EXPECT_TRUE(seen) << "jane's client did not show the line within 5 s (" << shown.elapsed() << " ms)";
+
+  // Jane still plays: her next discard after the burst is taken.
+  const int played =
+      server_->WaitForLine([&](const QString& l) { return l.contains(janeMoves); }, 120000, from);
+  ASSERT_GE(played, 0) << "jane never played";
   const QStringList lines = server_->StdoutLines();
   int passedOn = 0;
   for (int i = from; i < played; ++i)
-    passedOn += lines[i].contains(QStringLiteral("] to seat %1: 19 ").arg(janeSeat)) ? 1 : 0;
-  EXPECT_LE(passedOn, 2) << "lines of the burst passed on to jane";
+    passedOn += lines[i].contains(toJane) && !lines[i].contains(markerHex) ? 1 : 0;
+  EXPECT_LE(passedOn, 1) << "lines of the burst passed on to jane";
   EXPECT_EQ(server_->Stdout().count(QStringLiteral("the rest of the burst dropped")), 1);
   EXPECT_FALSE(server_->Stdout().contains(QStringLiteral("not a legal move")));
 }
