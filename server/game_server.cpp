@@ -55,6 +55,15 @@ std::uint32_t DrawTicket() {
   return t;
 }
 
+// The login key a login or reconnect request carries from byte 32 (the reconnect request keeps the login
+// request's bytes there, up to where its own fields begin).
+std::string LoginKey(const net::CommandFrame& f) {
+  std::string key;
+  for (std::size_t i = 32; i < 32 + game::Table::kKeyBytes && f[i] != 0; ++i)
+    key.push_back(static_cast<char>(f[i]));
+  return key;
+}
+
 // Item messages share the chat frame; the item component marks them in bytes 236-239.
 bool ItemMessage(const net::CommandFrame& f) {
   const std::uint32_t marker = (static_cast<std::uint32_t>(f[236]) << 24) |
@@ -423,7 +432,7 @@ void GameServer::Login(Link& link, const net::CommandFrame& frame) {
     return;
   }
   link.table = table;
-  link.seat = table->Sit(account, Now(), DrawTicket());
+  link.seat = table->Sit(account, Now(), DrawTicket(), LoginKey(frame));
   out_(QStringLiteral("table %1 seat %2: %3 sat down")
            .arg(table->Id())
            .arg(link.seat)
@@ -458,7 +467,7 @@ void GameServer::CheckTicket(Link& link, const net::CommandFrame& frame) {
   const auto echo = static_cast<std::uint16_t>(frame[net::kEchoOffset] | (frame[net::kEchoOffset + 1] << 8));
   for (auto& t : tables_) {
     if (t->Over()) continue;
-    const game::Resumed back = t->Resume(ticket, echo, Now());
+    const game::Resumed back = t->Resume(ticket, echo, Now(), LoginKey(frame));
     const int seat = back.seat;
     if (seat < 0) continue;
     link.table = t.get();

@@ -109,6 +109,21 @@ bool Unhex(std::string_view hex, std::vector<std::uint8_t>& out) {
   return true;
 }
 
+// Bytes in hexadecimal, "-" for none.
+std::string Field(const std::string& bytes) {
+  return bytes.empty() ? std::string("-")
+                       : Hex(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+bool Unfield(std::string_view text, std::size_t most, std::string& out) {
+  out.clear();
+  if (text == "-") return true;
+  std::vector<std::uint8_t> bytes;
+  if (!Unhex(text, bytes) || bytes.empty() || bytes.size() > most) return false;
+  out.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
 const std::map<std::string_view, TableInput::Kind>& Kinds() {
   static const std::map<std::string_view, TableInput::Kind> kinds{
       {"sit", TableInput::Kind::kSit},         {"recv", TableInput::Kind::kReceive},
@@ -131,9 +146,7 @@ std::string FormatInput(const TableInput& in) {
   line += ' ' + std::to_string(in.now);
   switch (in.kind) {
     case TableInput::Kind::kSit:
-      line += ' ' + std::to_string(in.ticket);
-      if (!in.account.empty())
-        line += ' ' + Hex(reinterpret_cast<const std::uint8_t*>(in.account.data()), in.account.size());
+      line += ' ' + std::to_string(in.ticket) + ' ' + Field(in.account) + ' ' + Field(in.key);
       break;
     case TableInput::Kind::kReceive: {
       std::size_t used = in.frame.size();
@@ -145,7 +158,7 @@ std::string FormatInput(const TableInput& in) {
       line += ' ' + std::to_string(in.seat);
       break;
     case TableInput::Kind::kResume:
-      line += ' ' + std::to_string(in.ticket) + ' ' + std::to_string(in.echo);
+      line += ' ' + std::to_string(in.ticket) + ' ' + std::to_string(in.echo) + ' ' + Field(in.key);
       break;
     case TableInput::Kind::kAdvance:
     case TableInput::Kind::kRestart:
@@ -164,10 +177,10 @@ std::optional<TableInput> ParseInput(std::string_view text) {
   std::vector<std::uint8_t> bytes;
   switch (in.kind) {
     case TableInput::Kind::kSit:
-      // An empty account is written as nothing at all; a login carries at most 16 bytes of it.
-      if (w.size() < 3 || w.size() > 4 || !Number(w[2], in.ticket)) return std::nullopt;
-      if (w.size() == 4 && (!Unhex(w[3], bytes) || bytes.empty() || bytes.size() > 16)) return std::nullopt;
-      in.account.assign(bytes.begin(), bytes.end());
+      // A login carries at most 16 bytes of account and 228 of key.
+      if (w.size() != 5 || !Number(w[2], in.ticket) || !Unfield(w[3], 16, in.account) ||
+          !Unfield(w[4], Table::kKeyBytes, in.key))
+        return std::nullopt;
       return in;
     case TableInput::Kind::kReceive:
       if (w.size() < 3 || w.size() > 4 || !Number(w[2], in.seat) || in.seat < 0 || in.seat > 3)
@@ -179,7 +192,9 @@ std::optional<TableInput> ParseInput(std::string_view text) {
       if (w.size() != 3 || !Number(w[2], in.seat) || in.seat < 0 || in.seat > 3) return std::nullopt;
       return in;
     case TableInput::Kind::kResume:
-      if (w.size() != 4 || !Number(w[2], in.ticket) || !Number(w[3], in.echo)) return std::nullopt;
+      if (w.size() != 5 || !Number(w[2], in.ticket) || !Number(w[3], in.echo) ||
+          !Unfield(w[4], Table::kKeyBytes, in.key))
+        return std::nullopt;
       return in;
     case TableInput::Kind::kAdvance:
     case TableInput::Kind::kRestart:

@@ -10,9 +10,10 @@
 //   tables 3                                          table ids handed out so far
 //   games-over 2                                      games that ended (for --games)
 //   open 2                                            a table opened (or still playing after a rewrite)
-//   2 sit 1200 3735001 6a616e65                       table 2: a player sat down (ticket, account in hex)
+//   2 sit 1200 3735001 6a616e65 6b6579                table 2: a player sat down (ticket, account and login
+//                                                     key in hexadecimal, "-" for none)
 //   2 recv 5300 0 000000020001...                     a frame from seat 0 (trailing zero bytes left off)
-//   2 drop 7000 0 | 2 resume 9100 <ticket> <echo> | 2 advance 9500 | 2 restart 9600
+//   2 drop 7000 0 | 2 resume 9100 <ticket> <echo> <key> | 2 advance 9500 | 2 restart 9600
 //
 // The number after the input's name is the table's clock in milliseconds. A line cut short by the end of
 // the file (the server died while writing it) is ignored. Every number is held to the range the command line

@@ -172,7 +172,7 @@ net::CommandFrame Table::ProfileFrame(int about, int seatField) const {
 
 // ---- Seating ----
 
-int Table::Sit(const std::string& account, std::int64_t now, std::uint32_t ticket) {
+int Table::Sit(const std::string& account, std::int64_t now, std::uint32_t ticket, const std::string& key) {
   const int seat = FreeSeat();
   if (seat < 0) return -1;
   TableInput in;
@@ -180,6 +180,7 @@ int Table::Sit(const std::string& account, std::int64_t now, std::uint32_t ticke
   in.now = now;
   in.account = account;
   in.ticket = ticket;
+  in.key = key.substr(0, kKeyBytes);
   Record(in);
   SeatState& s = seats_[static_cast<std::size_t>(seat)];
   s = SeatState{};
@@ -187,6 +188,7 @@ int Table::Sit(const std::string& account, std::int64_t now, std::uint32_t ticke
   s.account = account.substr(0, 16);
   s.nickname = s.account;
   s.coins = o_.startCoins;
+  s.key = in.key;
   s.ticket = ticket != 0
                  ? ticket
                  : (static_cast<std::uint32_t>(id_ & 0x7F) << 24) | (static_cast<std::uint32_t>(seat) << 20) |
@@ -969,7 +971,7 @@ void Table::RobotTakesOver(int seat, std::int64_t now) {
   }
 }
 
-Resumed Table::Resume(std::uint32_t ticket, std::uint16_t echo, std::int64_t now) {
+Resumed Table::Resume(std::uint32_t ticket, std::uint16_t echo, std::int64_t now, const std::string& key) {
   Resumed result;
   if (phase_ == Phase::kOver) return result;
   // Every seat's ticket is compared, whatever matches, and without a branch on the ticket's bits: how long
@@ -978,6 +980,14 @@ Resumed Table::Resume(std::uint32_t ticket, std::uint16_t echo, std::int64_t now
   for (int k = 0; k < 4; ++k) {
     const SeatState& s = seats_[static_cast<std::size_t>(k)];
     std::uint32_t diff = s.ticket ^ ticket;
+    // The key byte by byte over all the room a key has, not only up to its first difference.
+    std::uint32_t keyDiff = static_cast<std::uint32_t>(s.key.size() ^ std::min(key.size(), kKeyBytes));
+    for (std::size_t i = 0; i < kKeyBytes; ++i) {
+      const auto mine = static_cast<std::uint8_t>(i < s.key.size() ? s.key[i] : 0);
+      const auto theirs = static_cast<std::uint8_t>(i < key.size() ? key[i] : 0);
+      keyDiff |= static_cast<std::uint32_t>(mine ^ theirs);
+    }
+    diff |= keyDiff;
     diff |= diff >> 16;
     diff |= diff >> 8;
     diff |= diff >> 4;
@@ -993,6 +1003,7 @@ Resumed Table::Resume(std::uint32_t ticket, std::uint16_t echo, std::int64_t now
   in.now = now;
   in.ticket = ticket;
   in.echo = echo;
+  in.key = key.substr(0, kKeyBytes);
   Record(in);
 
   SeatState& s = seats_[static_cast<std::size_t>(seat)];
@@ -1047,7 +1058,7 @@ void Table::Replay(const TableInput& input) {
   replaying_ = true;
   switch (input.kind) {
     case TableInput::Kind::kSit:
-      Sit(input.account, input.now, input.ticket);
+      Sit(input.account, input.now, input.ticket, input.key);
       break;
     case TableInput::Kind::kReceive:
       Receive(input.seat, input.frame, input.now);
@@ -1056,7 +1067,7 @@ void Table::Replay(const TableInput& input) {
       Drop(input.seat, input.now);
       break;
     case TableInput::Kind::kResume:
-      Resume(input.ticket, input.echo, input.now);
+      Resume(input.ticket, input.echo, input.now, input.key);
       break;
     case TableInput::Kind::kAdvance:
       Advance(input.now);

@@ -371,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedFile{"NotAStateFile", "hello\n"},
         DamagedFile{"TableIdAtTheTop", "qimbo-server state 2\nopen 2147483647\n"},
         DamagedFile{"ClockAtTheTop",
-                    "qimbo-server state 2\nopen 0\n0 sit 1 77 6a\n0 advance 9223372036854775807\n"},
+                    "qimbo-server state 2\nopen 0\n0 sit 1 77 6a -\n0 advance 9223372036854775807\n"},
         DamagedFile{"HugeCoins", "qimbo-server state 2\noptions start-coins=9223372036854775807\n"},
         DamagedFile{"HugeRelief", "qimbo-server state 2\noptions relief-amount=9223372036854775000\n"},
         DamagedFile{"TurnTimeOutOfRange", "qimbo-server state 2\noptions turn-seconds=0\n"},

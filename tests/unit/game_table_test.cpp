@@ -573,6 +573,23 @@ TEST(GameTable, TheFramesKeptForAnAbsentPlayerAreBounded) {
   EXPECT_LE(static_cast<std::size_t>(back.framesAgain), Table::kMissedFrames);
 }
 
+// The seat comes back to the request with its ticket and the login key it sat down with, to nobody else:
+// the key is a second secret when the hall hands out secret keys.
+TEST(GameTable, ASeatComesBackOnlyWithItsTicketAndItsLoginKey) {
+  Table t(0, FastOptions(4, 3));
+  std::int64_t now = 0;
+  ASSERT_EQ(t.Sit("jane", now, 0xC0FFEE, "secret-key"), 0);
+  now = 100;
+  t.Advance(now);
+  ASSERT_TRUE(t.Started());
+  t.Drop(0, now);
+  EXPECT_EQ(t.Resume(0xC0FFEE, 0, now, "secret-kez").seat, -1);
+  EXPECT_EQ(t.Resume(0xC0FFEE, 0, now, "secret-key-longer").seat, -1);
+  EXPECT_EQ(t.Resume(0xC0FFEE, 0, now).seat, -1);
+  EXPECT_EQ(t.Resume(0xC0FFEF, 0, now, "secret-key").seat, -1);
+  EXPECT_EQ(t.Resume(0xC0FFEE, 0, now, "secret-key").seat, 0);
+}
+
 struct StateFileCase {
   const char* name;
   const char* text;
@@ -606,10 +623,10 @@ std::string StateCaseName(const ::testing::TestParamInfo<StateFileCase>& info) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, StateFileTest,
     ::testing::Values(
-        StateFileCase{"Inputs", "qimbo-server state 2\nopen 0\n0 sit 5 77 6a\n0 advance 9\n0 drop 9 1\n",
+        StateFileCase{"Inputs", "qimbo-server state 2\nopen 0\n0 sit 5 77 6a -\n0 advance 9\n0 drop 9 1\n",
                       nullptr, 3},
         StateFileCase{"HalfWrittenLastLineIsLeftOut",
-                      "qimbo-server state 2\nopen 0\n0 sit 5 77 6a\n0 recv 7 0 0000", nullptr, 1},
+                      "qimbo-server state 2\nopen 0\n0 sit 5 77 6a -\n0 recv 7 0 0000", nullptr, 1},
         StateFileCase{"NotAStateFile", "hello\n", "not a qimbo-server state file", 0},
         StateFileCase{"InputForATableNeverOpened", "qimbo-server state 2\nopen 0\n1 advance 9\n",
                       "no open table", 0},
@@ -634,11 +651,11 @@ INSTANTIATE_TEST_SUITE_P(
         StateFileCase{"ClockAtTheTop", "qimbo-server state 2\nopen 0\n0 advance 9223372036854775807\n",
                       "makes no sense", 0},
         StateFileCase{"NegativeClock", "qimbo-server state 2\nopen 0\n0 advance -4\n", "makes no sense", 0},
-        StateFileCase{"SitWithoutTicket", "qimbo-server state 2\nopen 0\n0 sit 5\n", "makes no sense", 0},
+        StateFileCase{"SitCutShort", "qimbo-server state 2\nopen 0\n0 sit 5 77 6a\n", "makes no sense", 0},
         StateFileCase{"AccountLongerThanALogin",
-                      "qimbo-server state 2\nopen 0\n0 sit 5 77 6a6a6a6a6a6a6a6a6a6a6a6a6a6a6a6a6a\n",
+                      "qimbo-server state 2\nopen 0\n0 sit 5 77 6a6a6a6a6a6a6a6a6a6a6a6a6a6a6a6a6a -\n",
                       "makes no sense", 0},
-        StateFileCase{"EchoBeyondSixteenBits", "qimbo-server state 2\nopen 0\n0 resume 5 77 65536\n",
+        StateFileCase{"EchoBeyondSixteenBits", "qimbo-server state 2\nopen 0\n0 resume 5 77 65536 -\n",
                       "makes no sense", 0},
         StateFileCase{"OldVersion", "qimbo-server state 1\nopen 0\n", "not a qimbo-server state file", 0}),
     StateCaseName);
