@@ -32,7 +32,7 @@ constexpr const char* kUsage =
     "and\n"
     "an address that tries reconnect tickets gets 4 tries at once, then one every 2 s (a ticket is 32 bits "
     "from\n"
-    "the system's random source). A client\n"
+    "the system's random source, good only with the login key the player sat down with). A client\n"
     "that logs in takes the first free seat of a table that has not started; SEAT-WAIT milliseconds after "
     "the\n"
     "first player sits (default 3000) robots fill the empty seats and the game starts, at once when four "
