@@ -500,7 +500,8 @@ void GameServer::CheckTicket(Link& link, const net::CommandFrame& frame) {
   Refuse(link, no);
 }
 
-// One chat line per chat gap, as the client itself allows; the lines of a burst beyond it are dropped, and
+// One chat line per chat gap, as the client itself paces typed lines (a few at once: its send button and its
+// phrases are not paced); the lines of a burst beyond that are dropped, and
 // the speaker is told once, with the client's own words, in a line from the table (seat 0). The notice
 // carries the number of the last frame the link was sent, so the client's place in the frames stays.
 bool GameServer::PaceChat(Link& link, const net::CommandFrame& frame) {
@@ -517,8 +518,12 @@ bool GameServer::PaceChat(Link& link, const net::CommandFrame& frame) {
   const bool pause = now - link.chatSeen >= limits_.chatGapMs;
   link.chatSeen = now;
   if (pause) link.chatTold = false;
-  if (now - link.chatPassed >= limits_.chatGapMs) {
-    link.chatPassed = now;
+  link.chatTokens =
+      std::min<double>(limits_.chatBurst, link.chatTokens + static_cast<double>(now - link.chatAt) /
+                                                                std::max(1, limits_.chatGapMs));
+  link.chatAt = now;
+  if (link.chatTokens >= 1) {
+    link.chatTokens -= 1;
     return true;
   }
   if (!link.chatTold && link.socket) {

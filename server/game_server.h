@@ -43,7 +43,10 @@ class GameServer : public QObject {
     // Links in all; 0: as many as the descriptor limit leaves room for.
     int total = 0;
     int watchersPerTable = 16;
-    int chatGapMs = 800;  // a player's chat lines, as the client itself paces them
+    // A player's chat lines: one per gap, as the client paces typed lines, with a few at once (the client's
+    // send button and its phrases are not paced).
+    int chatGapMs = 800;
+    int chatBurst = 4;
     // Item messages travel as chat frames too: a few at once, then one per chat gap.
     int itemBurst = 8;
     // Reconnect requests one address may make at once, then one per this many milliseconds.
@@ -84,8 +87,10 @@ class GameServer : public QObject {
     std::int64_t heard = 0;  // the last whole frame
     // A reconnect request waiting until its address may try another ticket.
     std::optional<net::CommandFrame> held;
-    // Chat pacing: the last line passed on, the last chat frame at all, whether this burst was told.
-    std::int64_t chatPassed = -1'000'000, chatSeen = -1'000'000;
+    // Chat pacing: lines that may pass now and when that was counted, the last chat frame at all, whether
+    // this burst was told.
+    double chatTokens = 0;
+    std::int64_t chatAt = 0, chatSeen = -1'000'000;
     bool chatTold = false;
     double itemTokens = 0;
     std::int64_t itemAt = 0;

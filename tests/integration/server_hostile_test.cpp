@@ -417,9 +417,9 @@ TEST_F(ServerHostileTest, ListensOnTheAddressItIsGiven) {
   EXPECT_EQ(elsewhere.error(), QAbstractSocket::ConnectionRefusedError);
 }
 
-// One player at the table sends 6 000 chat lines at once. The server passes on one and tells the speaker
-// once that the rest were dropped, so the real client at the table is not buried under them: when its turn
-// comes it plays as promptly as ever.
+// One player at the table sends 6 000 chat lines at once. The server passes on the first few and tells the
+// speaker once that the rest were dropped, so the real client at the table is not buried under them: when its
+// turn comes it plays as promptly as ever.
 class ChatFloodTest : public GameFixture {};
 
 TEST_F(ChatFloodTest, ABurstOfChatLeavesTheOtherPlayersAtThePlay) {
@@ -489,7 +489,7 @@ TEST_F(ChatFloodTest, ABurstOfChatLeavesTheOtherPlayersAtThePlay) {
   int passedOn = 0;
   for (int i = from; i < played; ++i)
     passedOn += lines[i].contains(toJane) && !lines[i].contains(markerHex) ? 1 : 0;
-  EXPECT_LE(passedOn, 1) << "lines of the burst passed on to jane";
+  EXPECT_LE(passedOn, 4) << "lines of the burst passed on to jane";  // the few a player may send at once
   EXPECT_EQ(server_->Stdout().count(QStringLiteral("the rest of the burst dropped")), 1);
   EXPECT_FALSE(server_->Stdout().contains(QStringLiteral("not a legal move")));
 }
