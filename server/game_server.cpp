@@ -159,7 +159,9 @@ void GameServer::OnNewConnection() {
     Link& link = links_[socket];
     link.socket = socket;
     link.address = address;
-    link.since = link.heard = Now();
+    link.since = link.heard = link.chatAt = link.itemAt = Now();
+    link.chatTokens = limits_.chatBurst;
+    link.itemTokens = limits_.itemBurst;
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { OnDisconnected(socket); });
   }
