@@ -17,16 +17,17 @@ build: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Every test: the full build's tests, then the core alone (no Qt) with its unit tests under ASan and UBSan.
+# Every test: the full build's tests, then a clang build under ASan and UBSan: the server and the client
+# (and the hall the server's tests start) are built with clang, and the core's unit tests, the rules engine's
+# and the server's own tests (hostile peers, damaged state files) run under the sanitizers.
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) unit-san
 
 unit-san: deps
-	cmake -S . -B $(BUILD_SAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQIMBO_DESKTOP=OFF -DQIMBO_SANITIZE=ON \
-	  -DCMAKE_CXX_COMPILER=clang++
-	cmake --build $(BUILD_SAN) -j $(JOBS)
-	ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(JOBS)
+	cmake -S . -B $(BUILD_SAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQIMBO_SANITIZE=ON -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(BUILD_SAN) -j $(JOBS) --target qimbo_unit_tests qimbo_rules_tests qimbo_server_tests
+	ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(JOBS) -L 'unit|server'
 
 bench: deps
 	cmake -S . -B $(BUILD_BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQIMBO_TESTS=OFF -DQIMBO_BENCH=ON

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "server/game/state_file.h"
 #include "server/game_server.h"
 #include "server/scenario_player.h"
 #include "server/scenario_script.h"
@@ -13,22 +14,37 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: qimbo-server [--port N] [--seed S] [--hands H] [--tables T] [--turn-seconds S]\n"
+    "Usage: qimbo-server [--listen ADDRESS] [--port N] [--seed S] [--hands H] [--tables T] [--turn-seconds "
+    "S]\n"
     "                    [--seat-wait MS] [--robot-ms MS] [--wall-reserve N] [--games G] [--verbose]\n"
     "                    [--resume-wait MS] [--grace-ms MS] [--robot-ready MS] [--state FILE]\n"
     "       qimbo-server --script FILE --port N\n"
     "\n"
-    "Game mode listens on 127.0.0.1 port N (0 picks a free port) and prints \"listening on port N\". A "
-    "client\n"
+    "Game mode listens on ADDRESS (default 127.0.0.1, this machine only; 0.0.0.0 or :: for every network) "
+    "port N\n"
+    "(0 picks a free port) and prints \"listening on port N\". Whatever it listens on, it expects strangers: "
+    "a\n"
+    "connection has 10 s to log in, one address holds at most 16 connections that are not at a table (a new "
+    "one\n"
+    "pushes out the oldest), the server holds fewer connections than its descriptor limit allows (one line "
+    "on\n"
+    "standard error when it is full), a table takes 16 watchers, a player's chat passes one line in 800 ms "
+    "(4 at\n"
+    "once), and "
+    "an address that tries reconnect tickets gets 4 tries at once, then one every 2 s (a ticket is 32 bits "
+    "from\n"
+    "the system's random source, good only with the login key the player sat down with). A client\n"
     "that logs in takes the first free seat of a table that has not started; SEAT-WAIT milliseconds after "
     "the\n"
     "first player sits (default 3000) robots fill the empty seats and the game starts, at once when four "
     "players\n"
-    "are in. A game is H hands (default 16); T tables (default 4) play at once; S seconds (default 10) are "
+    "are in. A game is H hands (default 16); T tables (default 4, at most 100) play at once; S seconds "
+    "(default 10) are "
     "the\n"
     "turn time shown to players; robots think ROBOT-MS milliseconds (default 600). The seed S makes walls "
     "and\n"
-    "dice repeatable. Each hand's settlement is printed as it ends. With --games G the server ends (exit "
+    "dice repeatable. Each hand's settlement is printed as it ends. With --games G the server "
+    "ends (exit "
     "code 0)\n"
     "after G games. A hand is drawn once only N tiles are left in the wall (default 0: played out). "
     "--verbose\n"
@@ -85,6 +101,7 @@ int RunGame(QCoreApplication& app, const QStringList& args) {
   options.robotMs = 600;
   uint port = 0;
   int tables = 4, games = 0;
+  QString listen = QStringLiteral("127.0.0.1");
   bool verbose = false;
   QString statePath;
   for (qsizetype i = 1; i < args.size(); ++i) {
@@ -97,6 +114,10 @@ int RunGame(QCoreApplication& app, const QStringList& args) {
       statePath = args[++i];
       continue;
     }
+    if (arg == QLatin1String("--listen") && i + 1 < args.size()) {
+      listen = args[++i];
+      continue;
+    }
     if (i + 1 >= args.size()) return Usage(qPrintable(QStringLiteral("'%1' needs a value").arg(arg)));
     bool ok = false;
     const qulonglong v = args[++i].toULongLong(&ok);
@@ -104,42 +125,30 @@ int RunGame(QCoreApplication& app, const QStringList& args) {
     const auto small = [&](qulonglong low, qulonglong high) { return v >= low && v <= high; };
     if (arg == QLatin1String("--port") && small(0, 65535)) {
       port = static_cast<uint>(v);
-    } else if (arg == QLatin1String("--seed")) {
-      options.seed = v;
-    } else if (arg == QLatin1String("--hands") && small(1, 10000)) {
-      options.hands = static_cast<int>(v);
     } else if (arg == QLatin1String("--tables") && small(1, 100)) {
       tables = static_cast<int>(v);
-    } else if (arg == QLatin1String("--turn-seconds") && small(2, 99)) {
-      options.turnSeconds = static_cast<int>(v);
-    } else if (arg == QLatin1String("--seat-wait") && small(0, 3600000)) {
-      options.seatWaitMs = static_cast<int>(v);
-    } else if (arg == QLatin1String("--grace-ms") && small(0, 600000)) {
-      options.graceMs = static_cast<int>(v);
-    } else if (arg == QLatin1String("--resume-wait") && small(0, 3600000)) {
-      options.resumeWaitMs = static_cast<int>(v);
-    } else if (arg == QLatin1String("--robot-ready") && small(0, 60000)) {
-      options.robotReadyMs = static_cast<int>(v);
-    } else if (arg == QLatin1String("--robot-ms") && small(0, 60000)) {
-      options.robotMs = static_cast<int>(v);
-    } else if (arg == QLatin1String("--wall-reserve") && small(0, 120)) {
-      options.wallReserve = static_cast<int>(v);
+    } else if (arg.startsWith(QLatin1String("--")) &&
+               qimbo::game::SetTableOption(options, arg.mid(2).toStdString(), args[i].toStdString())) {
+      // a table option, in the range a state file is held to as well
     } else if (arg == QLatin1String("--games") && small(0, 1000000)) {
       games = static_cast<int>(v);
     } else {
       return Usage(qPrintable(QStringLiteral("unexpected argument or value '%1 %2'").arg(arg, args[i])));
     }
   }
-  qimbo::server::GameServer server(options, tables, games,
-                                   [](const QString& line) { PrintLine(stdout, line); });
+  qimbo::server::GameServer server(
+      options, tables, games, [](const QString& line) { PrintLine(stdout, line); }, nullptr,
+      [](const QString& line) { PrintLine(stderr, line); });
   server.SetVerbose(verbose);
   QString error;
   if (!statePath.isEmpty() && !server.UseStateFile(statePath, &error)) {
     PrintLine(stderr, QStringLiteral("qimbo-server: state file %1: %2").arg(statePath, error));
     return 2;
   }
-  if (!server.Listen(static_cast<quint16>(port), &error)) {
-    PrintLine(stderr, QStringLiteral("qimbo-server: cannot listen on port %1: %2").arg(port).arg(error));
+  if (!server.Listen(listen, static_cast<quint16>(port), &error)) {
+    PrintLine(
+        stderr,
+        QStringLiteral("qimbo-server: cannot listen on %1 port %2: %3").arg(listen).arg(port).arg(error));
     return 2;
   }
   PrintLine(stdout, QStringLiteral("listening on port %1").arg(server.Port()));

@@ -7,32 +7,42 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <map>
 
 namespace qimbo::game {
 
 namespace {
 
-constexpr std::string_view kMagic = "qimbo-server state 1";
+// Version 2: a seat's reconnect ticket is written with the seat (it comes from the system's random source,
+// so the table cannot draw it again).
+constexpr std::string_view kMagic = "qimbo-server state 2";
 
-// The options by the names the file gives them; a name the file does not know keeps its default.
+// Beyond these a file is damaged or made by hand: a table id or a count this large would overflow the
+// server's arithmetic long before a real server reached it, and so would a clock of more than 300 years.
+constexpr int kMaxCount = 1'000'000'000;
+constexpr std::int64_t kMaxTime = 10'000'000'000'000LL;
+
+// The options by the names the file and the command line give them, with the values each may take: a file
+// is held to the same ranges as the command line, so no hand-made number can overflow the table's sums.
 template <typename Visit>
 void EachOption(TableOptions& o, Visit visit) {
-  visit("seed", o.seed);
-  visit("hands", o.hands);
-  visit("turn-seconds", o.turnSeconds);
-  visit("grace-ms", o.graceMs);
-  visit("seat-wait", o.seatWaitMs);
-  visit("resume-wait", o.resumeWaitMs);
-  visit("robot-ms", o.robotMs);
-  visit("ready-wait", o.readyWaitMs);
-  visit("robot-ready", o.robotReadyMs);
-  visit("start-coins", o.startCoins);
-  visit("base-stake", o.baseStake);
-  visit("relief-below", o.reliefBelow);
-  visit("relief-amount", o.reliefAmount);
-  visit("wall-reserve", o.wallReserve);
-  visit("votes", o.preHandVotes);
+  constexpr std::int64_t kCoins = 1'000'000'000'000LL;
+  visit("seed", o.seed, 0, std::numeric_limits<std::uint64_t>::max());
+  visit("hands", o.hands, 1, 10000);
+  visit("turn-seconds", o.turnSeconds, 2, 99);
+  visit("grace-ms", o.graceMs, 0, 600000);
+  visit("seat-wait", o.seatWaitMs, 0, 3600000);
+  visit("resume-wait", o.resumeWaitMs, 0, 3600000);
+  visit("robot-ms", o.robotMs, 0, 60000);
+  visit("ready-wait", o.readyWaitMs, 0, 3600000);
+  visit("robot-ready", o.robotReadyMs, 0, 60000);
+  visit("start-coins", o.startCoins, 0, kCoins);
+  visit("base-stake", o.baseStake, 0, 1'000'000);
+  visit("relief-below", o.reliefBelow, 0, kCoins);
+  visit("relief-amount", o.reliefAmount, 0, kCoins);
+  visit("wall-reserve", o.wallReserve, 0, 120);
+  visit("votes", o.preHandVotes, 0, 1);
 }
 
 std::vector<std::string_view> Words(std::string_view line) {
@@ -59,6 +69,24 @@ bool Number(std::string_view text, bool& out) {
   return true;
 }
 
+// The value in `text` when it lies in [low, high].
+template <typename T>
+bool InRange(std::string_view text, T& out, std::uint64_t low, std::uint64_t high) {
+  std::uint64_t v = 0;
+  if (!Number(text, v) || v < low || v > high) return false;
+  out = static_cast<T>(v);
+  return true;
+}
+
+bool InRange(std::string_view text, bool& out, std::uint64_t low, std::uint64_t high) {
+  return Number(text, out) && static_cast<std::uint64_t>(out) >= low &&
+         static_cast<std::uint64_t>(out) <= high;
+}
+
+bool Time(std::string_view text, std::int64_t& out) {
+  return Number(text, out) && out >= 0 && out <= kMaxTime;
+}
+
 std::string Hex(const std::uint8_t* bytes, std::size_t n) {
   static const char* kDigits = "0123456789abcdef";
   std::string s;
@@ -79,6 +107,21 @@ bool Unhex(std::string_view hex, std::vector<std::uint8_t>& out) {
     if (ec != std::errc{} || end != hex.data() + i + 2) return false;
     out.push_back(b);
   }
+  return true;
+}
+
+// Bytes in hexadecimal, "-" for none.
+std::string Field(const std::string& bytes) {
+  return bytes.empty() ? std::string("-")
+                       : Hex(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+bool Unfield(std::string_view text, std::size_t most, std::string& out) {
+  out.clear();
+  if (text == "-") return true;
+  std::vector<std::uint8_t> bytes;
+  if (!Unhex(text, bytes) || bytes.empty() || bytes.size() > most) return false;
+  out.assign(bytes.begin(), bytes.end());
   return true;
 }
 
@@ -104,7 +147,7 @@ std::string FormatInput(const TableInput& in) {
   line += ' ' + std::to_string(in.now);
   switch (in.kind) {
     case TableInput::Kind::kSit:
-      line += ' ' + Hex(reinterpret_cast<const std::uint8_t*>(in.account.data()), in.account.size());
+      line += ' ' + std::to_string(in.ticket) + ' ' + Field(in.account) + ' ' + Field(in.key);
       break;
     case TableInput::Kind::kReceive: {
       std::size_t used = in.frame.size();
@@ -116,7 +159,7 @@ std::string FormatInput(const TableInput& in) {
       line += ' ' + std::to_string(in.seat);
       break;
     case TableInput::Kind::kResume:
-      line += ' ' + std::to_string(in.ticket) + ' ' + std::to_string(in.echo);
+      line += ' ' + std::to_string(in.ticket) + ' ' + std::to_string(in.echo) + ' ' + Field(in.key);
       break;
     case TableInput::Kind::kAdvance:
     case TableInput::Kind::kRestart:
@@ -130,14 +173,15 @@ std::optional<TableInput> ParseInput(std::string_view text) {
   if (w.size() < 2) return std::nullopt;
   const auto kind = Kinds().find(w[0]);
   TableInput in;
-  if (kind == Kinds().end() || !Number(w[1], in.now)) return std::nullopt;
+  if (kind == Kinds().end() || !Time(w[1], in.now)) return std::nullopt;
   in.kind = kind->second;
   std::vector<std::uint8_t> bytes;
   switch (in.kind) {
     case TableInput::Kind::kSit:
-      // An empty account is written as nothing at all.
-      if (w.size() > 3 || (w.size() == 3 && !Unhex(w[2], bytes))) return std::nullopt;
-      in.account.assign(bytes.begin(), bytes.end());
+      // A login carries at most 16 bytes of account and 228 of key.
+      if (w.size() != 5 || !Number(w[2], in.ticket) || !Unfield(w[3], 16, in.account) ||
+          !Unfield(w[4], Table::kKeyBytes, in.key))
+        return std::nullopt;
       return in;
     case TableInput::Kind::kReceive:
       if (w.size() < 3 || w.size() > 4 || !Number(w[2], in.seat) || in.seat < 0 || in.seat > 3)
@@ -149,7 +193,9 @@ std::optional<TableInput> ParseInput(std::string_view text) {
       if (w.size() != 3 || !Number(w[2], in.seat) || in.seat < 0 || in.seat > 3) return std::nullopt;
       return in;
     case TableInput::Kind::kResume:
-      if (w.size() != 4 || !Number(w[2], in.ticket) || !Number(w[3], in.echo)) return std::nullopt;
+      if (w.size() != 5 || !Number(w[2], in.ticket) || !Number(w[3], in.echo) ||
+          !Unfield(w[4], Table::kKeyBytes, in.key))
+        return std::nullopt;
       return in;
     case TableInput::Kind::kAdvance:
     case TableInput::Kind::kRestart:
@@ -159,11 +205,19 @@ std::optional<TableInput> ParseInput(std::string_view text) {
   return std::nullopt;
 }
 
+bool SetTableOption(TableOptions& options, std::string_view name, std::string_view value) {
+  bool ok = false;
+  EachOption(options, [&](const char* n, auto& v, std::uint64_t low, std::uint64_t high) {
+    if (name == n) ok = InRange(value, v, low, high);
+  });
+  return ok;
+}
+
 std::string StateHead(const TableOptions& options, int tablesOpened, int gamesOver) {
   std::string head(kMagic);
   head += "\noptions";
   TableOptions o = options;
-  EachOption(o, [&](const char* name, auto& value) {
+  EachOption(o, [&](const char* name, auto& value, std::uint64_t, std::uint64_t) {
     head += ' ';
     head += name;
     head += '=' + std::to_string(value);
@@ -198,21 +252,25 @@ std::optional<SavedState> ParseState(std::string_view text, std::string* error) 
         const std::size_t eq = w[i].find('=');
         if (eq == std::string_view::npos) return fail(lineNumber, "an option without a value");
         const std::string_view name = w[i].substr(0, eq), value = w[i].substr(eq + 1);
-        bool ok = true;
-        EachOption(state.options, [&](const char* n, auto& v) {
-          if (name == n) ok = Number(value, v);
+        bool known = false, ok = false;
+        EachOption(state.options, [&](const char* n, auto& v, std::uint64_t low, std::uint64_t high) {
+          if (name != n) return;
+          known = true;
+          ok = InRange(value, v, low, high);
         });
-        if (!ok) return fail(lineNumber, "a bad value for " + std::string(name));
+        if (!known) return fail(lineNumber, "an unknown option " + std::string(name));
+        if (!ok) return fail(lineNumber, "a value out of range for " + std::string(name));
       }
     } else if (w[0] == "tables" || w[0] == "games-over") {
       int& v = w[0] == "tables" ? state.tablesOpened : state.gamesOver;
-      if (w.size() != 2 || !Number(w[1], v)) return fail(lineNumber, "a bad count");
+      if (w.size() != 2 || !Number(w[1], v) || v < 0 || v > kMaxCount) return fail(lineNumber, "a bad count");
     } else if (w[0] == "open") {
       int id = 0;
-      if (w.size() != 2 || !Number(w[1], id) || tableAt.count(id)) return fail(lineNumber, "a bad table");
+      if (w.size() != 2 || !Number(w[1], id) || id < 0 || id >= kMaxCount || tableAt.count(id))
+        return fail(lineNumber, "a bad table");
       tableAt[id] = state.tables.size();
       state.tables.emplace_back(id, std::vector<TableInput>{});
-      state.tablesOpened = std::max(state.tablesOpened, id + 1);
+      state.tablesOpened = std::max(state.tablesOpened, id + 1);  // id < kMaxCount: no overflow
     } else {
       int id = 0;
       if (!Number(w[0], id) || !tableAt.count(id)) return fail(lineNumber, "an input for no open table");
@@ -223,6 +281,8 @@ std::optional<SavedState> ParseState(std::string_view text, std::string* error) 
     }
   }
   if (lineNumber == 0) return fail(1, "empty");
+  if (state.tablesOpened < static_cast<int>(state.tables.size()) || state.tablesOpened >= kMaxCount)
+    return fail(lineNumber, "a bad count of tables");
   return state;
 }
 

@@ -5,17 +5,19 @@
 // same tables again: the same seats and tickets, the same hand at the same point, the same frames numbered
 // the same way (the tables are deterministic).
 //
-//   qimbo-server state 1
+//   qimbo-server state 2
 //   options seed=5 hands=16 turn-seconds=10 ...      the options every table is made with
 //   tables 3                                          table ids handed out so far
 //   games-over 2                                      games that ended (for --games)
 //   open 2                                            a table opened (or still playing after a rewrite)
-//   2 sit 1200 6a616e65                               table 2: a player sat down (account in hexadecimal)
+//   2 sit 1200 3735001 6a616e65 6b6579                table 2: a player sat down (ticket, account and login
+//                                                     key in hexadecimal, "-" for none)
 //   2 recv 5300 0 000000020001...                     a frame from seat 0 (trailing zero bytes left off)
-//   2 drop 7000 0 | 2 resume 9100 <ticket> <echo> | 2 advance 9500 | 2 restart 9600
+//   2 drop 7000 0 | 2 resume 9100 <ticket> <echo> <key> | 2 advance 9500 | 2 restart 9600
 //
 // The number after the input's name is the table's clock in milliseconds. A line cut short by the end of
-// the file (the server died while writing it) is ignored.
+// the file (the server died while writing it) is ignored. Every number is held to the range the command line
+// allows (a file that is damaged or made by hand is refused as a whole, with the line that is wrong).
 
 #include <cstdint>
 #include <optional>
@@ -30,6 +32,10 @@ namespace qimbo::game {
 
 std::string FormatInput(const TableInput& input);
 std::optional<TableInput> ParseInput(std::string_view text);
+
+// Sets the table option `name` (as the state file and the command line name it, without the dashes) from
+// `value`; false when there is no such option or the value is not a number in its range.
+bool SetTableOption(TableOptions& options, std::string_view name, std::string_view value);
 
 struct SavedState {
   TableOptions options;

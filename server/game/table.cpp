@@ -49,6 +49,7 @@ void Number(auto& s, net::CommandFrame& f) {
     if (lastDeal != s.recent.rend()) s.recent.erase(s.recent.begin(), std::prev(lastDeal.base()));
   }
   s.recent.push_back(f);
+  if (s.recent.size() > Table::kRecentFrames) s.recent.pop_front();
 }
 
 std::uint16_t NumberOf(const net::CommandFrame& f) {
@@ -129,6 +130,7 @@ void Table::Send(int seat, const net::CommandFrame& frame) {
   if (s.rejoining && f[3] == 4) s.rejoining = false;  // a new deal: the player plays again
   if (!s.connected) {
     if (KeptForAbsent(f)) s.missed.push_back(f);
+    if (s.missed.size() > kMissedFrames) s.missed.pop_front();
   } else if (!s.rejoining || KeptForAbsent(f)) {
     out_.push_back({seat, f, false});
     s.intakeUntil = std::max(s.intakeUntil, now_) + kClientFrameMs + ClientPauseMs(f);
@@ -196,7 +198,7 @@ std::string Table::LevelName(int seat) const {
 
 // ---- Seating ----
 
-int Table::Sit(const std::string& account, std::int64_t now) {
+int Table::Sit(const std::string& account, std::int64_t now, std::uint32_t ticket, const std::string& key) {
   now_ = std::max(now_, now);
   const int seat = FreeSeat();
   if (seat < 0) return -1;
@@ -204,6 +206,8 @@ int Table::Sit(const std::string& account, std::int64_t now) {
   in.kind = TableInput::Kind::kSit;
   in.now = now;
   in.account = account;
+  in.ticket = ticket;
+  in.key = key.substr(0, kKeyBytes);
   Record(in);
   SeatState& s = seats_[static_cast<std::size_t>(seat)];
   s = SeatState{};
@@ -211,8 +215,11 @@ int Table::Sit(const std::string& account, std::int64_t now) {
   s.account = account.substr(0, 16);
   s.nickname = s.account;
   s.coins = o_.startCoins;
-  s.ticket = (static_cast<std::uint32_t>(id_ & 0x7F) << 24) | (static_cast<std::uint32_t>(seat) << 20) |
-             static_cast<std::uint32_t>(rng_() & 0xFFFFF);
+  s.key = in.key;
+  s.ticket = ticket != 0
+                 ? ticket
+                 : (static_cast<std::uint32_t>(id_ & 0x7F) << 24) | (static_cast<std::uint32_t>(seat) << 20) |
+                       static_cast<std::uint32_t>(rng_() & 0xFFFFF);
   if (s.ticket == 0) s.ticket = 1;  // a client that never got a ticket asks with 0
   // Accepted; the turn time after an action is twice the low nibble of the second value.
   Send(seat, Make(18, Bit(seat), {0, std::clamp(o_.turnSeconds / 2, 1, 15), 0, 1}));
@@ -703,42 +710,64 @@ void Table::Receive(int seat, const net::CommandFrame& frame, std::int64_t now) 
   now_ = std::max(now_, now);
   if (seat < 0 || seat >= 4 || phase_ == Phase::kOver) return;
   const net::CommandRecord r = net::DecodeHeader(frame);
-  if (r.command == 24) return Advance(now);  // the keep-alive moves nothing at the table
   TableInput in;
   in.kind = TableInput::Kind::kReceive;
   in.now = now;
   in.seat = seat;
   in.frame = frame;
-  Record(in);
+  // Only a frame that changes the table goes to the state file: a keep-alive, an unknown command, a move
+  // out of turn, a refused move or an answer nobody waits for would only make the file (and a restart)
+  // longer. Such frames move nothing but the table's clock.
+  const auto stays = [&] { Advance(now); };
+  const SeatState& from = seats_[static_cast<std::size_t>(seat)];
   // A player back in the middle of a hand may still send what it decided before the link went: the robot
   // plays that hand.
   const bool moves = r.command == 2 || r.command == 7 || r.command == 26 || r.command == 27;
-  if (moves && seats_[static_cast<std::size_t>(seat)].rejoining) return;
+  if (moves && from.rejoining) return stays();
   switch (r.command) {
     case 2:
     case 7:
       if (phase_ == Phase::kTurn && seat == turn_) {
+        // A refused move leaves the hand as it was, and so does the pass a client sends before its discard.
+        // The input is written once the move is made; its frames leave only after the state file has it.
+        const int refusedBefore = refused_;
         OnTurnFrame(seat, frame, now);
+        if (refused_ != refusedBefore || (r.command == 7 && r.value[0] == kPass)) return stays();
+        Record(in);
       } else if (phase_ == Phase::kClaims && r.command == 7) {
+        if (!engine_->Next().claimants[static_cast<std::size_t>(seat)]) {
+          if (r.value[0] != kPass) Refuse();  // a late answer to a window already closed
+          return stays();
+        }
+        Record(in);
         OnClaimFrame(seat, frame, now);
-      } else if (!(r.command == 7 && r.value[0] == kPass)) {
-        ++refusedOutOfTurn_;
-        Refuse();  // a late pass is harmless; anything else out of turn is not a move
+      } else {
+        if (!(r.command == 7 && r.value[0] == kPass)) {
+          ++refusedOutOfTurn_;
+          Refuse();  // a late pass is harmless; anything else out of turn is not a move
+        }
+        return stays();
       }
       break;
     case 16:
-      if (r.value[3] != 1) break;
-      if (phase_ == Phase::kReady && !seats_[static_cast<std::size_t>(seat)].ready)
-        ++readies_[static_cast<std::size_t>(seat)];
+      if (r.value[3] != 1 || phase_ != Phase::kReady || from.ready) return stays();
+      Record(in);
+      ++readies_[static_cast<std::size_t>(seat)];
       OnReady(seat, now);
       break;
     case 26:
+      if (phase_ != Phase::kChallenges && phase_ != Phase::kDealerAnswer) return stays();
+      Record(in);
       OnChallengeFrame(seat, frame, now);
       break;
     case 27:
+      if (phase_ != Phase::kKongVote || answered_[static_cast<std::size_t>(seat)]) return stays();
+      Record(in);
       OnKongVoteFrame(seat, frame, now);
       break;
     case 19: {
+      // Every seat's frames are numbered: a line passed on changes what a returning player is sent again.
+      Record(in);
       // Chat goes to the whole table, or to the whispered seat and back to the speaker.
       net::CommandFrame f = frame;
       f[6] = static_cast<std::uint8_t>(Bit(seat));
@@ -753,7 +782,7 @@ void Table::Receive(int seat, const net::CommandFrame& frame, std::int64_t now) 
       break;
     }
     default:
-      break;  // the rest
+      return stays();  // the rest
   }
   Run(now);
 }
@@ -1016,14 +1045,32 @@ void Table::RobotTakesOver(int seat, std::int64_t now) {
   }
 }
 
-Resumed Table::Resume(std::uint32_t ticket, std::uint16_t echo, std::int64_t now) {
+Resumed Table::Resume(std::uint32_t ticket, std::uint16_t echo, std::int64_t now, const std::string& key) {
   now_ = std::max(now_, now);
   Resumed result;
   if (phase_ == Phase::kOver) return result;
-  int seat = 0;
-  for (; seat < 4; ++seat) {
-    const SeatState& s = seats_[static_cast<std::size_t>(seat)];
-    if (s.human && !s.connected && s.ticket == ticket) break;
+  // Every seat's ticket is compared, whatever matches, and without a branch on the ticket's bits: how long
+  // the answer takes tells a guesser nothing about how close the guess came.
+  int seat = 4;
+  for (int k = 0; k < 4; ++k) {
+    const SeatState& s = seats_[static_cast<std::size_t>(k)];
+    std::uint32_t diff = s.ticket ^ ticket;
+    // The key byte by byte over all the room a key has, not only up to its first difference.
+    std::uint32_t keyDiff = static_cast<std::uint32_t>(s.key.size() ^ std::min(key.size(), kKeyBytes));
+    for (std::size_t i = 0; i < kKeyBytes; ++i) {
+      const auto mine = static_cast<std::uint8_t>(i < s.key.size() ? s.key[i] : 0);
+      const auto theirs = static_cast<std::uint8_t>(i < key.size() ? key[i] : 0);
+      keyDiff |= static_cast<std::uint32_t>(mine ^ theirs);
+    }
+    diff |= keyDiff;
+    diff |= diff >> 16;
+    diff |= diff >> 8;
+    diff |= diff >> 4;
+    diff |= diff >> 2;
+    diff |= diff >> 1;
+    const bool away = s.human && !s.connected;
+    const int match = static_cast<int>((~diff & 1U) & static_cast<std::uint32_t>(away));
+    seat = match != 0 ? k : seat;
   }
   if (seat == 4) return result;
   TableInput in;
@@ -1031,6 +1078,7 @@ Resumed Table::Resume(std::uint32_t ticket, std::uint16_t echo, std::int64_t now
   in.now = now;
   in.ticket = ticket;
   in.echo = echo;
+  in.key = key.substr(0, kKeyBytes);
   Record(in);
 
   SeatState& s = seats_[static_cast<std::size_t>(seat)];
@@ -1085,7 +1133,7 @@ void Table::Replay(const TableInput& input) {
   replaying_ = true;
   switch (input.kind) {
     case TableInput::Kind::kSit:
-      Sit(input.account, input.now);
+      Sit(input.account, input.now, input.ticket, input.key);
       break;
     case TableInput::Kind::kReceive:
       Receive(input.seat, input.frame, input.now);
@@ -1094,7 +1142,7 @@ void Table::Replay(const TableInput& input) {
       Drop(input.seat, input.now);
       break;
     case TableInput::Kind::kResume:
-      Resume(input.ticket, input.echo, input.now);
+      Resume(input.ticket, input.echo, input.now, input.key);
       break;
     case TableInput::Kind::kAdvance:
       Advance(input.now);

@@ -68,7 +68,8 @@ struct TableInput {
   std::int64_t now = 0;
   int seat = 0;               // kReceive, kDrop
   std::string account;        // kSit
-  std::uint32_t ticket = 0;   // kResume
+  std::uint32_t ticket = 0;   // kSit (the ticket handed out, 0: drawn by the table), kResume
+  std::string key;            // kSit, kResume: the login key the request carried
   std::uint16_t echo = 0;     // kResume
   net::CommandFrame frame{};  // kReceive
 };
@@ -99,8 +100,14 @@ class Table {
   int Id() const { return id_; }
   // A seat for a newcomer, or -1 when the table is full or already playing.
   int FreeSeat() const;
-  // Seats a player who logged in with `account` (UTF-8); returns the seat or -1.
-  int Sit(const std::string& account, std::int64_t now);
+  // Seats a player who logged in with `account` (UTF-8); returns the seat or -1. `ticket` is the player's
+  // reconnect ticket: a server open to others draws it from the system's random source; 0 lets the table
+  // draw one from its seed (repeatable, for tests only).
+  // `key` is the login key the player logged in with (bytes 32 on of the login request): a reconnect request
+  // carries it again, and the seat is given back only to a request with both the ticket and the key, so a
+  // hall that hands out secret keys adds their bits to the ticket's 32.
+  int Sit(const std::string& account, std::int64_t now, std::uint32_t ticket = 0,
+          const std::string& key = {});
   // A frame from the player at `seat`.
   void Receive(int seat, const net::CommandFrame& frame, std::int64_t now);
   // The link of `seat` is gone. Before the game the seat is given up. During it the table waits for the
@@ -109,8 +116,10 @@ class Table {
   // A reconnect request with `ticket` and the echo pair (the number of the last frame the player's client
   // handled). A player back within the resume wait is sent again every frame after the echoed one and plays
   // on in the running hand; one back later gets the results of the hands that ended meanwhile and takes over
-  // the seat at the next deal.
-  Resumed Resume(std::uint32_t ticket, std::uint16_t echo, std::int64_t now);
+  // the seat at the next deal. The ticket is held against every seat in constant time.
+  Resumed Resume(std::uint32_t ticket, std::uint16_t echo, std::int64_t now, const std::string& key = {});
+  // The most bytes of a login key that a reconnect request carries again (bytes 32-259).
+  static constexpr std::size_t kKeyBytes = 228;
   // The table was rebuilt by a restarted server: every player's link is gone, and the table waits for them as
   // for lost links.
   void Restart(std::int64_t now);
@@ -147,6 +156,11 @@ class Table {
 
   // Watchers get seat numbers from here on.
   static constexpr int kFirstWatcher = 4;
+  // The frames kept for a player's return: a hand has a few hundred; a table that stands still (or chat)
+  // must not make them grow without end. Beyond these the oldest go, and a player whose last frame went
+  // takes the seat back at the next deal.
+  static constexpr std::size_t kRecentFrames = 2048;
+  static constexpr std::size_t kMissedFrames = 512;
 
  private:
   enum class Phase { kSeating, kChallenges, kDealerAnswer, kKongVote, kTurn, kClaims, kReady, kOver };
@@ -159,6 +173,7 @@ class Table {
     std::string nickname;
     std::int64_t coins = 0;
     std::uint32_t ticket = 0;
+    std::string key;
     bool ready = false;
     // Back on a new link in the middle of a hand: the robot finishes the hand, the player sees its result and
     // plays again from the next deal.

@@ -615,6 +615,124 @@ TEST(GameTable, ARestartedTableIsRebuiltFromItsInputsAndPlaysOnAsBefore) {
   }
 }
 
+// A player who also sends frames that change nothing (a keep-alive, command 0, an unknown command, a
+// discard of no tile, a ready press in the middle of a hand): none of them is journaled, and the journal
+// alone still rebuilds the whole game.
+TEST(GameTable, OnlyFramesThatChangeTheTableAreJournaledAndTheJournalRebuildsTheGame) {
+  TableOptions o = FastOptions(5, 3);
+  o.robotMs = 10;
+  Table live(2, o);
+  std::vector<std::string> lines;
+  live.SetRecorder([&](const TableInput& in) { lines.push_back(FormatInput(in)); });
+  ScriptedPlayer player(0);
+  std::int64_t now = 0;
+  ASSERT_EQ(live.Sit("jane", now, 0xC0FFEE), 0);
+  const auto frame = [](int command, int value3) {
+    net::CommandRecord r;
+    r.command = static_cast<std::int16_t>(command);
+    r.Seat = 1;
+    r.value[3] = static_cast<std::int16_t>(value3);
+    net::CommandFrame f{};
+    net::EncodeHeader(r, f);
+    return f;
+  };
+  const std::vector<net::CommandFrame> noise{frame(0, 0), frame(24, 0), frame(99, 7), frame(2, 0),
+                                             frame(16, 1)};
+  int noiseSent = 0, movesSent = 0;
+  for (int guard = 0; guard < 200000 && !live.Over(); ++guard) {
+    std::vector<net::CommandFrame> replies;
+    for (const Outgoing& out : live.TakeOutput()) {
+      if (!out.close) player.Read(out.frame, replies);
+    }
+    for (const net::CommandFrame& r : replies) {
+      live.Receive(0, r, now);
+      ++movesSent;
+      for (const net::CommandFrame& n : noise) {
+        live.Receive(0, n, now);
+        ++noiseSent;
+      }
+    }
+    if (!replies.empty()) continue;
+    const auto next = live.NextDeadline();
+    ASSERT_TRUE(next.has_value());
+    now = std::max(now, *next);
+    live.Advance(now);
+  }
+  ASSERT_TRUE(live.Over());
+  ASSERT_GT(movesSent, 20);
+
+  Table rebuilt(2, o);
+  int received = 0;
+  for (const std::string& line : lines) {
+    const std::optional<TableInput> in = ParseInput(line);
+    ASSERT_TRUE(in.has_value()) << line;
+    if (in->kind == TableInput::Kind::kReceive) {
+      ++received;
+      const int command = in->frame[3];
+      EXPECT_TRUE(command == 2 || command == 7 || command == 16 || command == 26 || command == 27 ||
+                  command == 19)
+          << line;
+    }
+    rebuilt.Replay(*in);
+  }
+  EXPECT_LE(received, movesSent) << "frames that changed nothing were journaled";
+  EXPECT_TRUE(rebuilt.Over());
+  EXPECT_EQ(rebuilt.Coins(), live.Coins());
+  ASSERT_EQ(rebuilt.Hands().size(), live.Hands().size());
+  for (std::size_t h = 0; h < live.Hands().size(); ++h) {
+    EXPECT_EQ(rebuilt.Hands()[h].winner, live.Hands()[h].winner) << h;
+    EXPECT_EQ(rebuilt.Hands()[h].change, live.Hands()[h].change) << h;
+  }
+}
+
+// The frames kept for a player who is away are bounded, however long the player stays away: chat piles up
+// in them while the seat waits.
+TEST(GameTable, TheFramesKeptForAnAbsentPlayerAreBounded) {
+  TableOptions o = FastOptions(4, 3);
+  o.resumeWaitMs = 1000000;
+  Table t(0, o);
+  std::int64_t now = 0;
+  ASSERT_EQ(t.Sit("jane", now, 0xC0FFEE), 0);
+  ASSERT_EQ(t.Sit("ann", now), 1);
+  now = 100;
+  t.Advance(now);
+  ASSERT_TRUE(t.Started());
+  t.TakeOutput();
+  t.Drop(0, now);
+  net::CommandRecord r;
+  r.command = 19;
+  r.Seat = 2;
+  net::CommandFrame chat{};
+  net::EncodeHeader(r, chat);
+  chat[16] = 'x';
+  for (int i = 0; i < 20000; ++i) t.Receive(1, chat, now);
+  t.TakeOutput();
+  EXPECT_EQ(t.Resume(0, 0, now).seat, -1) << "ticket 0 is no ticket";
+  // Back with an echo the table no longer has: everything kept for the player comes again, and that is
+  // bounded.
+  const Resumed back = t.Resume(0xC0FFEE, 0xFFFF, now);
+  ASSERT_EQ(back.seat, 0);
+  EXPECT_GT(back.framesAgain, 0);
+  EXPECT_LE(static_cast<std::size_t>(back.framesAgain), Table::kMissedFrames);
+}
+
+// The seat comes back to the request with its ticket and the login key it sat down with, to nobody else:
+// the key is a second secret when the hall hands out secret keys.
+TEST(GameTable, ASeatComesBackOnlyWithItsTicketAndItsLoginKey) {
+  Table t(0, FastOptions(4, 3));
+  std::int64_t now = 0;
+  ASSERT_EQ(t.Sit("jane", now, 0xC0FFEE, "secret-key"), 0);
+  now = 100;
+  t.Advance(now);
+  ASSERT_TRUE(t.Started());
+  t.Drop(0, now);
+  EXPECT_EQ(t.Resume(0xC0FFEE, 0, now, "secret-kez").seat, -1);
+  EXPECT_EQ(t.Resume(0xC0FFEE, 0, now, "secret-key-longer").seat, -1);
+  EXPECT_EQ(t.Resume(0xC0FFEE, 0, now).seat, -1);
+  EXPECT_EQ(t.Resume(0xC0FFEF, 0, now, "secret-key").seat, -1);
+  EXPECT_EQ(t.Resume(0xC0FFEE, 0, now, "secret-key").seat, 0);
+}
+
 struct StateFileCase {
   const char* name;
   const char* text;
@@ -639,7 +757,7 @@ TEST_P(StateFileTest, ReadsWhatItCanTrust) {
   EXPECT_EQ(inputs, c.inputs);
 }
 
-const std::string kLongFrame = "qimbo-server state 1\nopen 0\n0 recv 7 0 " + std::string(2 * 273, '1') + "\n";
+const std::string kLongFrame = "qimbo-server state 2\nopen 0\n0 recv 7 0 " + std::string(2 * 273, '1') + "\n";
 
 std::string StateCaseName(const ::testing::TestParamInfo<StateFileCase>& info) {
   return info.param.name;
@@ -648,17 +766,41 @@ std::string StateCaseName(const ::testing::TestParamInfo<StateFileCase>& info) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, StateFileTest,
     ::testing::Values(
-        StateFileCase{"Inputs", "qimbo-server state 1\nopen 0\n0 sit 5 6a\n0 advance 9\n0 drop 9 1\n",
+        StateFileCase{"Inputs", "qimbo-server state 2\nopen 0\n0 sit 5 77 6a -\n0 advance 9\n0 drop 9 1\n",
                       nullptr, 3},
         StateFileCase{"HalfWrittenLastLineIsLeftOut",
-                      "qimbo-server state 1\nopen 0\n0 sit 5 6a\n0 recv 7 0 0000", nullptr, 1},
+                      "qimbo-server state 2\nopen 0\n0 sit 5 77 6a -\n0 recv 7 0 0000", nullptr, 1},
         StateFileCase{"NotAStateFile", "hello\n", "not a qimbo-server state file", 0},
-        StateFileCase{"InputForATableNeverOpened", "qimbo-server state 1\nopen 0\n1 advance 9\n",
+        StateFileCase{"InputForATableNeverOpened", "qimbo-server state 2\nopen 0\n1 advance 9\n",
                       "no open table", 0},
-        StateFileCase{"OddHex", "qimbo-server state 1\nopen 0\n0 recv 7 0 000\n", "makes no sense", 0},
-        StateFileCase{"SeatOutOfRange", "qimbo-server state 1\nopen 0\n0 drop 7 4\n", "makes no sense", 0},
+        StateFileCase{"OddHex", "qimbo-server state 2\nopen 0\n0 recv 7 0 000\n", "makes no sense", 0},
+        StateFileCase{"SeatOutOfRange", "qimbo-server state 2\nopen 0\n0 drop 7 4\n", "makes no sense", 0},
         StateFileCase{"FrameLongerThanAFrame", kLongFrame.c_str(), "makes no sense", 0},
-        StateFileCase{"BadOption", "qimbo-server state 1\noptions hands=x\n", "bad value for hands", 0}),
+        StateFileCase{"BadOption", "qimbo-server state 2\noptions hands=x\n", "out of range for hands", 0},
+        // A file made by hand holds numbers the command line would refuse; each would overflow a sum of the
+        // server's (the table's id + 1, the clock + 1, coins + a hand's change, coins + relief).
+        StateFileCase{"OptionBelowItsRange", "qimbo-server state 2\noptions hands=0\n", "out of range", 0},
+        StateFileCase{"OptionAboveItsRange", "qimbo-server state 2\noptions turn-seconds=100\n",
+                      "out of range", 0},
+        StateFileCase{"HugeCoins", "qimbo-server state 2\noptions start-coins=9223372036854775807\n",
+                      "out of range", 0},
+        StateFileCase{"HugeRelief", "qimbo-server state 2\noptions relief-amount=9223372036854775000\n",
+                      "out of range", 0},
+        StateFileCase{"NegativeStake", "qimbo-server state 2\noptions base-stake=-5\n", "out of range", 0},
+        StateFileCase{"UnknownOption", "qimbo-server state 2\noptions colour=red\n", "unknown option", 0},
+        StateFileCase{"TableIdAtTheTop", "qimbo-server state 2\nopen 2147483647\n", "a bad table", 0},
+        StateFileCase{"NegativeTable", "qimbo-server state 2\nopen -1\n", "a bad table", 0},
+        StateFileCase{"CountOutOfRange", "qimbo-server state 2\ntables 2147483647\n", "a bad count", 0},
+        StateFileCase{"ClockAtTheTop", "qimbo-server state 2\nopen 0\n0 advance 9223372036854775807\n",
+                      "makes no sense", 0},
+        StateFileCase{"NegativeClock", "qimbo-server state 2\nopen 0\n0 advance -4\n", "makes no sense", 0},
+        StateFileCase{"SitCutShort", "qimbo-server state 2\nopen 0\n0 sit 5 77 6a\n", "makes no sense", 0},
+        StateFileCase{"AccountLongerThanALogin",
+                      "qimbo-server state 2\nopen 0\n0 sit 5 77 6a6a6a6a6a6a6a6a6a6a6a6a6a6a6a6a6a -\n",
+                      "makes no sense", 0},
+        StateFileCase{"EchoBeyondSixteenBits", "qimbo-server state 2\nopen 0\n0 resume 5 77 65536 -\n",
+                      "makes no sense", 0},
+        StateFileCase{"OldVersion", "qimbo-server state 1\nopen 0\n", "not a qimbo-server state file", 0}),
     StateCaseName);
 
 TEST(StateFile, TheHeadKeepsTheOptionsTheTablesWereMadeWith) {
