@@ -367,6 +367,14 @@ void PlaceClockNumber(Client& c) {
   c.scene.Move(c.scene.At("Number"), clock.x + SX(c, 48), clock.y + SY(c, 5));
 }
 
+void ShowClockInFront(Client& c) {
+  for (const char* name : {"Time_Img", "Number"}) {
+    scene::Control& control = c.scene.At(name);
+    c.scene.SetVisible(control, true);
+    c.scene.BringToFront(control);
+  }
+}
+
 void ShowWealthNumber(Client& c, long long number, bool tableOpening) {
   scene::Control& label = c.scene.At("lbwealth");
   const bool large = number < 100;

@@ -24,6 +24,9 @@ void PlaceReadyHandMarks(Client& c);
 // seconds next to the clock wherever it stands.
 void PlaceOwnClock(Client& c);
 void PlaceClockNumber(Client& c);
+// Shows the countdown clock: its picture, then `Number` in front of it, so the seconds are readable on the
+// clock.
+void ShowClockInFront(Client& c);
 
 // The wealth label shows a number: large below 100, smaller from 100 on. The table-opening command puts it a
 // little higher on the full-size table.
