@@ -114,6 +114,9 @@ void OwnTurn(Client& c, const net::CommandRecord& info) {
     t.Countdown = decision ? (c.shell.RobotMode ? 0 : t.CountdownReset) : 0;
   } else if (c.shell.bossFlag) {
     t.Countdown = 1;
+  } else if (c.shell.RobotMode) {
+    t.Countdown =
+        t.CountdownReset;  // the robot acts at the next second instead of sitting out the server's time
   } else {
     t.Countdown = msg[100] < 2 ? 8 : msg[100];
   }
