@@ -62,17 +62,20 @@ bool Armed(const Client& c, int button) {
 void PlaceClockAtSeat(Client& c, int p) {
   scene::Scene& s = c.scene;
   scene::Control& clock = s.At("Time_Img");
-  const scene::Control& host = s.At("Host");
+  const table::ScreenRect host = table::DealerBadgeHome(c);
   switch (p) {
     case 1:
       s.Move(clock, host.x, host.y + host.h + table::SY(c, 20));
       break;
     case 2:
-      s.Move(clock, s.At("Tou", 2).x - table::SX(c, 20), host.y - table::SY(c, 40));
+      // Left of the top avatar, between the left seat's panel and the declaration bubble by the avatar.
+      s.Move(clock, s.At("Tou", 2).x - table::SX(c, 25), host.y - table::SY(c, 40));
       break;
     case 3: {
+      // Left of the wild-tile panel, level with its foot: under the panel stand the drawn-hand banner
+      // (本桌黄庄不黄杠 stays up for the hand) and the right seat's declaration bubble.
       const scene::Control& panel = s.At("HunFrame");
-      s.Move(clock, panel.x, panel.y + panel.h);
+      s.Move(clock, panel.x - clock.w - table::SX(c, 4), panel.y + panel.h - clock.h);
       break;
     }
     default:

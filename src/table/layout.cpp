@@ -15,6 +15,10 @@ namespace qimbo::table {
 
 namespace {
 
+// Where the dealer's badge stands on the table as laid out (design pixels): beside the left seat's panel. The
+// badge moves to the dealer of each hand; the clocks keep to this place.
+constexpr ScreenRect kBadgeHome = {12, 117, 45, 26};
+
 bool Small(const Client& c) {
   return c.shell.ScaleX < 1.0;
 }
@@ -159,13 +163,32 @@ void OptionButtons(Client& c) {
 // below them. The countdown clocks are placed from the plaque: the left seat's 20 below it (above the
 // compass), the top seat's 40 above its top, which keeps that clock between the top avatar and the top wall.
 // The same places at both scales.
+}  // namespace
+
+ScreenRect DealerBadgeHome(const Client& c) {
+  return {SX(c, kBadgeHome.x), SY(c, kBadgeHome.y), SX(c, kBadgeHome.w), SY(c, kBadgeHome.h)};
+}
+
+void PlaceDealerBadge(Client& c, int p) {
+  if (!model::ValidPosition(p)) return;
+  scene::Scene& s = c.scene;
+  const scene::Control& avatar = s.At("Tou", p);
+  scene::Control& badge = s.At("Host");
+  const double x = avatar.x + avatar.w + SX(c, 4);
+  const double y = avatar.y + (avatar.h - badge.h) / 2;
+  s.Move(badge, x, y);
+  s.Move(s.At("Zhuang"), x + SX(c, 50), y);
+}
+
+namespace {
+
 void DealerMarks(Client& c) {
   scene::Scene& s = c.scene;
   PlaceScaled(c, s.At("ZhiNan"), 8, 203, 77, 77);
   s.SetStretch(s.At("ZhiNan"), true);
   s.SetVisible(s.At("ZhiNan"), false);
   scene::Control& host = s.At("Host");
-  PlaceScaled(c, host, 12, 117, 45, 26);
+  PlaceScaled(c, host, kBadgeHome.x, kBadgeHome.y, kBadgeHome.w, kBadgeHome.h);
   LoadGifPicture(c, kDealerPicture, host);
   s.SetStretch(host, true);
   PlaceScaled(c, s.At("Zhuang"), 62, 117, 30, 26);
@@ -183,7 +206,7 @@ void BankButton(Client& c) {
 
 void CountdownClock(Client& c) {
   scene::Scene& s = c.scene;
-  const scene::Control& host = s.At("Host");
+  const ScreenRect host = DealerBadgeHome(c);
   scene::Control& clock = s.At("Time_Img");
   const double x = Small(c) ? s.At("ZhiNan").x : host.x - SX(c, 10);
   s.Move(clock, x, host.y + host.h + SY(c, 10), SX(c, 81), SY(c, 38));

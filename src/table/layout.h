@@ -23,6 +23,16 @@ void PlaceReadyHandMarks(Client& c);
 // The own turn's countdown clock under the wealth caption (own turns and the table opening), and the
 // seconds next to the clock wherever it stands.
 void PlaceOwnClock(Client& c);
+
+struct ScreenRect {
+  double x, y, w, h;
+};
+// The dealer's badge `Host` 庄家 and the dealer's wind `Zhuang` beside the dealer's panel (position p): in
+// the gap between the avatar and the name, where they cover no other control, at either scale.
+void PlaceDealerBadge(Client& c, int p);
+// The badge's place on the table as laid out, scaled: the seat clocks of the left and top seats and the
+// start countdown's clock are placed from it, wherever the badge stands this hand.
+ScreenRect DealerBadgeHome(const Client& c);
 void PlaceClockNumber(Client& c);
 // Shows the countdown clock: its picture, then `Number` in front of it, so the seconds are readable on the
 // clock.
