@@ -1,6 +1,7 @@
 // A hand played as a player plays it: the real client on an X server, the pointer moved and clicked with
 // xdotool, the scenario server checking every frame the clicks send, and the client's own dumps showing what
 // the table looks like after each step. The scripts are in scenarios/ (table.txt followed by one case).
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <cmath>
@@ -174,6 +175,45 @@ TEST_F(TablePlayTest, PointedTileRisesAndItsClickDiscardsIt) {
                    "3 bamboo in jane's discards");
   ASSERT_TRUE(d);
   EXPECT_EQ(d->TilesAt(358, 438, 36, 50).front()->picture, FacePicture(0, 0x23));
+  ExpectScenarioPassed();
+}
+
+// The sample item component in the game folder: after a click on a tile (which throws it) the table still
+// hands the item keys to the component, here F2.
+class ItemKeysTest : public TablePlayTest {
+ protected:
+  ItemKeysTest() { items_ = true; }
+  QProcessEnvironment Environment() const override {
+    QProcessEnvironment env = TablePlayTest::Environment();
+    env.insert(QStringLiteral("QIMBO_HOME"), QStringLiteral(QIMBO_GAME_FOLDER));
+    env.insert(QStringLiteral("QIMBO_PROP_LOG"), PropLog());
+    return env;
+  }
+  QString PropLog() const { return QDir(DataDir()).filePath(QStringLiteral("prop.log")); }
+};
+
+TEST_F(ItemKeysTest, F2AfterAClickOnATileReachesTheComponent) {
+  // The component asks the bank through the table's link as the hand starts.
+  const QString handStart = QStringLiteral("send 4 seat=8 values=2,3,4,4");
+  scriptEdits_ = {{handStart, handStart + QStringLiteral("\nseek 19 @16=\"BANK\" timeout=30000")}};
+  StartTable(QStringLiteral("discard.txt"));
+  std::optional<SceneDump> d = WaitForOwnTurn(0x23);
+  ASSERT_TRUE(d);
+  const Shown three = *OwnTile(*d, 0x23, kHandY);
+  PointAt(three);
+  ASSERT_TRUE(WaitForScene([&](const SceneDump& s) { return Raised(s.Find("MJ_Image", three.index)); },
+                           "3 bamboo raised under the pointer"));
+  Click(1);
+  ASSERT_TRUE(WaitForScene([](const SceneDump& s) { return s.TilesAt(358, 438, 36, 50).size() == 1; },
+                           "3 bamboo in jane's discards"));
+  PressKey(QStringLiteral("F2"));
+  const bool heard = SpinUntil(
+      [&] {
+        QFile log(PropLog());
+        return log.open(QIODevice::ReadOnly) && log.readAll().contains("SetKeyDown 113");
+      },
+      20000);
+  EXPECT_TRUE(heard) << "the component never heard of F2";
   ExpectScenarioPassed();
 }
 
