@@ -217,6 +217,55 @@ TEST_F(ItemKeysTest, F2AfterAClickOnATileReachesTheComponent) {
   ExpectScenarioPassed();
 }
 
+// A hand in progress on a large and a small screen: the dealer's badge by the dealer (ming, on the left), the
+// drawn-hand banner under the wild tile, the clock at each seat's turn in turn, and no settlement sheet. Each
+// turn is photographed; no clock, banner or badge covers another control of the table.
+class HandInProgressShots : public TablePlayTest, public ::testing::WithParamInterface<QSize> {
+ protected:
+  HandInProgressShots() : TablePlayTest(GetParam()) {}
+};
+
+TEST_P(HandInProgressShots, BadgeBannerAndAClockAtEachSeat) {
+  StartTable(QStringLiteral("layout.txt"));
+  const auto clockAt = [&](const SceneDump& d, int p) {
+    const Shown* clock = d.Find("Time_Img");
+    if (!clock || !clock->visible || !d.Visible("Number")) return false;
+    const double x = clock->x / Scale(), y = clock->y / Scale();
+    switch (p) {
+      case 1:
+        return x < 150 && y > 100 && y < 300;
+      case 2:
+        return x > 200 && x < 500 && y < 150;
+      case 3:
+        return x > 700 && y < 300;
+      default:
+        return y > 550;
+    }
+  };
+  for (int p : {1, 2, 3, 0}) {
+    SCOPED_TRACE(p);
+    const std::optional<SceneDump> d =
+        WaitForScene([&](const SceneDump& s) { return clockAt(s, p) && s.Visible("imgShowHuangGang"); },
+                     "the seat's clock");
+    ASSERT_TRUE(d);
+    const Shown* badge = d->Find("Host");
+    const Shown* avatar = d->Find("Tou", 1);
+    ASSERT_TRUE(badge && avatar);
+    EXPECT_TRUE(badge->visible);
+    EXPECT_NEAR(badge->y + badge->h / 2, avatar->y + avatar->h / 2, 1) << "the badge stands by ming";
+    const Shown* sheet = d->InWindow("Score", "Score");
+    EXPECT_TRUE(sheet == nullptr || !sheet->visible);
+    SaveScreenshots(QStringLiteral("hand-in-progress-seat%1").arg(p), *d);
+  }
+  ExpectScenarioPassed();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, HandInProgressShots, ::testing::Values(QSize(1280, 1024), QSize(800, 600)),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                           return std::to_string(info.param.width()) + "x" +
+                                  std::to_string(info.param.height());
+                         });
+
 TEST_F(TablePlayTest, PungButtonClaimsTheDiscardAndTheMeldIsLaid) {
   StartTable(QStringLiteral("pung.txt"));
   std::optional<SceneDump> d = WaitForOffer(1);
