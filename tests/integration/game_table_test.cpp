@@ -195,12 +195,16 @@ TEST_F(GameTableTest, FourRobotClientsPlayAWholeGame) {
       const QString shot =
           QDir(QStringLiteral(QIMBO_SCREENSHOT_DIR)).filePath(QStringLiteral("next-hand-dealt.png"));
       QFile::remove(shot);
+      // Copied once the client has written the picture to its end.
+      const QString png =
+          QDir(watched.dataDir).filePath(QStringLiteral("diag/table-%1.png").arg(watched.dumps));
       SpinUntil(
           [&] {
-            return QFile::copy(
-                QDir(watched.dataDir).filePath(QStringLiteral("diag/table-%1.png").arg(watched.dumps)), shot);
+            QFile f(png);
+            return f.open(QIODevice::ReadOnly) && f.readAll().right(8).startsWith("IEND");
           },
-          5000);
+          10000);
+      QFile::copy(png, shot);
     }
     SpinUntil([] { return false; }, 500);
   }
