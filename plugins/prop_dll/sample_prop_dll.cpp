@@ -160,9 +160,6 @@ std::int32_t Le32(const std::uint8_t* p) {
 // ---- The operations.
 
 int32_t Initdll(const char* playerName, const char* loginKey, int32_t sizeMode, int32_t itemGameId) {
-#if defined(QIMBO_PROP_CRASH)
-  ::raise(SIGSEGV);
-#endif
   g = State{};
   g.player = playerName != nullptr ? playerName : "";
   Log("Initdll " + g.player + " " + std::to_string(sizeMode) + " " + std::to_string(itemGameId) +
@@ -376,5 +373,8 @@ const QimboPropTable kTable = {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const QimboPropTable* QimboPropDll(void) {
+#if defined(QIMBO_PROP_CRASH)
+  ::raise(SIGSEGV);  // a component that falls over as soon as it is asked for its operations
+#endif
   return &kTable;
 }

@@ -10,6 +10,7 @@
 #include "shell/client.h"
 #include "sound/voice.h"
 #include "table/geometry.h"
+#include "table/layout.h"
 #include "table/sprites.h"
 
 namespace qimbo::actions {
@@ -184,10 +185,7 @@ void HalveCountdown(Client& c) {
   scene::Control& number = c.scene.At("Number");
   c.scene.SetText(number, std::to_string(t.Countdown));
   c.scene.SetColor(number, scene::kGreen);
-  for (scene::Control* control : {&number, &c.scene.At("Time_Img")}) {
-    c.scene.SetVisible(*control, true);
-    c.scene.BringToFront(*control);
-  }
+  table::ShowClockInFront(c);
 }
 
 void FindChowChoices(Client& c, int tile) {

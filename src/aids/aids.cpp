@@ -230,8 +230,8 @@ void RefreshWallCount(Client& c) {
   label.fontSize = 9;
   c.scene.SetColor(label, 0xFFFFFF);
   c.scene.SetText(label, "余牌 " + std::to_string(TilesLeftToDraw(c)));
-  // Under the compass, beside the left seat's hand.
-  PlaceScaled(c, label, 6, 284, 80, 18);
+  // In the left column below the left seat's speech bubble, beside the left seat's hand.
+  PlaceScaled(c, label, 4, 366, 66, 18);
   Show(c, label);
 }
 

@@ -5,6 +5,7 @@
 #include "model/table_state.h"
 #include "shell/client.h"
 #include "sound/voice.h"
+#include "table/layout.h"
 #include "table/sprites.h"
 
 namespace qimbo::commands {
@@ -83,8 +84,7 @@ void ShowPromptClock(Client& c) {
   scene::Control& number = c.scene.At("Number");
   c.scene.SetText(number, std::to_string(kVoteTicks * kTickMs / 1000));
   c.scene.SetColor(number, scene::kGreen);
-  ShowInFront(c, number);
-  ShowInFront(c, c.scene.At("Time_Img"));
+  table::ShowClockInFront(c);
 }
 
 scene::Control& Option(Client& c, int index) {

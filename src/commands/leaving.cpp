@@ -202,11 +202,7 @@ void HandlePlayerLeft(Client& c, net::CommandRecord& info) {
       c.loop.startCountdown.Arm();
       c.table.Countdown = c.shell.bossFlag ? 1 : (info.value[1] == 1 ? 10 : 15);
       shell::ShowCountdownNumber(c, c.table.Countdown, false);
-      for (const char* name : {"Number", "Time_Img"}) {
-        scene::Control& control = c.scene.At(name);
-        c.scene.SetVisible(control, true);
-        c.scene.BringToFront(control);
-      }
+      table::ShowClockInFront(c);
     }
   }
   g.GameStarting = true;

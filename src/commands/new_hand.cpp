@@ -12,6 +12,7 @@
 #include "shell/hall.h"
 #include "sound/sound.h"
 #include "table/geometry.h"
+#include "table/layout.h"
 #include "table/sprites.h"
 #include "table/table_reset.h"
 #include "table/watch_drawing.h"
@@ -198,6 +199,7 @@ void HandleHandStart(Client& c, net::CommandRecord& info) {
     model::PositionRecord& r = t.custom[static_cast<std::size_t>(p)];
     if (r.Seat != info.Seat) continue;
     r.isDealer = model::kTrue;
+    table::PlaceDealerBadge(c, p);
     for (std::size_t i = 0; i < 4; ++i) t.Dice[i] = info.value[i];
     RollDice(c, t.Dice, 2);
     BreakWall(c, p, info.value[0] + info.value[1],

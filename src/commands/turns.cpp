@@ -62,19 +62,25 @@ bool Armed(const Client& c, int button) {
 void PlaceClockAtSeat(Client& c, int p) {
   scene::Scene& s = c.scene;
   scene::Control& clock = s.At("Time_Img");
-  const scene::Control& host = s.At("Host");
+  // The seat clocks measure from the badge's place as the full table lays it out, at both scales: on the
+  // small table the background's lower place would put the left seat's clock under its speech bubble and the
+  // top seat's over the top wall.
+  const table::ScreenRect host = table::DealerBadgeDesignHome(c);
   switch (p) {
     case 1:
-      s.Move(clock, host.x, host.y + host.h + table::SY(c, 20));
+      // Under the badge's place; on the small table the compass stands there, so the clock takes the badge's
+      // place itself, which the badge has left for the dealer's panel or the background's plaque.
+      s.Move(clock, host.x, c.shell.ScaleX < 1.0 ? host.y : host.y + host.h + table::SY(c, 20));
       break;
     case 2:
-      // Between the top avatar and the top wall. On the small table the plaque stands lower, where 40 above
-      // it the clock would cover the wall's top row: there it keeps the full table's place.
-      s.Move(clock, s.At("Tou", 2).x - table::SX(c, 20), table::DealerPlaqueDesignTop(c) - table::SY(c, 40));
+      // Left of the top avatar, between the left seat's panel and the declaration bubble by the avatar.
+      s.Move(clock, s.At("Tou", 2).x - table::SX(c, 25), host.y - table::SY(c, 40));
       break;
     case 3: {
+      // Left of the wild-tile panel, level with its foot: under the panel stand the drawn-hand banner
+      // (本桌黄庄不黄杠 stays up for the hand) and the right seat's declaration bubble.
       const scene::Control& panel = s.At("HunFrame");
-      s.Move(clock, panel.x, panel.y + panel.h);
+      s.Move(clock, panel.x - clock.w - table::SX(c, 4), panel.y + panel.h - clock.h);
       break;
     }
     default:
@@ -116,6 +122,9 @@ void OwnTurn(Client& c, const net::CommandRecord& info) {
     t.Countdown = decision ? (c.shell.RobotMode ? 0 : t.CountdownReset) : 0;
   } else if (c.shell.bossFlag) {
     t.Countdown = 1;
+  } else if (c.shell.RobotMode) {
+    t.Countdown =
+        t.CountdownReset;  // the robot acts at the next second instead of sitting out the server's time
   } else {
     t.Countdown = msg[100] < 2 ? 8 : msg[100];
   }

@@ -8,6 +8,7 @@
 #include "shell/client.h"
 #include "table/claim_drawing.h"
 #include "table/geometry.h"
+#include "table/layout.h"
 #include "table/sprites.h"
 #include "table/table_reset.h"
 #include "table/watch_drawing.h"
@@ -379,6 +380,7 @@ void HandleWatchStart(Client& c, net::CommandRecord& info) {
     table::LoadGifPicture(c, c.pictures.ButtonPictures[static_cast<std::size_t>(2 * i + 1)], button);
   }
   s.SetText(s.At("Zhuang"), DealerWindName(info.Seat));
+  table::PlaceDealerBadge(c, model::PositionOfSeat(t, info.Seat));
   s.SetVisible(s.At("Host"), true);
   s.SetVisible(s.At("Zhuang"), true);
   s.BringToFront(s.At("Zhuang"));

@@ -22,6 +22,7 @@ struct CoreInput {
   using WindowClick = std::function<void(Client&, std::string_view, std::string_view, int)>;
   using TextEdit = std::function<void(Client&, std::string_view, std::string_view, std::size_t)>;
   using Focus = std::function<void(Client&, std::string_view, bool)>;
+  using ListScroll = std::function<void(Client&, std::string_view, std::string_view, int)>;
 
   Press press = shell::OnControlPress;
   Press release = shell::OnControlRelease;
@@ -33,6 +34,7 @@ struct CoreInput {
   WindowClick windowDoubleClick = shell::OnWindowDoubleClick;
   TextEdit textEdited = shell::OnTextEdited;
   Focus focusChange = shell::OnFocusChange;
+  ListScroll listScrolled = shell::OnListScrolled;
 };
 
 }  // namespace qimbo::desktop

@@ -1,14 +1,19 @@
 #include "desktop/popup_windows.h"
 
+#include <algorithm>
+
 #include <QHelpEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <QWindow>
 
+#include "desktop/key_codes.h"
 #include "results/boards.h"
 #include "shell/client.h"
 #include "table/seat_bubble.h"
@@ -33,8 +38,15 @@ bool IsSpeechBubble(const scene::Control* window) {
   return window != nullptr && window->text == table::kBubbleCaption;
 }
 
+// The chat log and the phrase window take the keyboard when their list is clicked, so that it scrolls with
+// the keys and Alt then C closes the log.
+bool TakesKeyboard(const scene::Control* window) {
+  return window != nullptr && (window->name == "Talk" || window->name == "huifu");
+}
+
 Qt::WindowFlags FlagsFor(const scene::Control* window) {
-  Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+  Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint;
+  if (!TakesKeyboard(window)) flags |= Qt::WindowDoesNotAcceptFocus;
   // A speech bubble stays above every window, the table's other pop-ups included.
   if (IsSpeechBubble(window)) flags |= Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput;
   return flags;
@@ -55,6 +67,59 @@ PopupWindow::PopupWindow(Client& client, ScenePainter& painter, std::string wind
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setWindowOpacity(kOpacity);
+  if (TakesKeyboard(client.scene.Find(window_, -1, window_))) setFocusPolicy(Qt::ClickFocus);
+}
+
+void PopupWindow::ScrollList(const scene::Control& list, int first) {
+  if (!input_ || client_.ended) return;
+  const QRect r = PixelRect(list, kTwips);
+  const int last = ScenePainter::LastFirstRow(list, r);
+  first = std::clamp(first, 0, last);
+  // Back at the newest lines, a log follows the lines still to come; a phrase list simply stays.
+  const int top = list.showsEnd && first == last ? -1 : first;
+  if (top == list.topRow) return;
+  input_->listScrolled(client_, window_, list.name, top);
+  if (events_) events_->Ran();
+}
+
+void PopupWindow::wheelEvent(QWheelEvent* event) {
+  int line = -1;
+  const scene::Control* c = ControlAt(event->position().toPoint(), &line);
+  if (!c || c->kind != scene::ControlKind::List) return QWidget::wheelEvent(event);
+  const int notches = event->angleDelta().y() / 120;
+  if (notches == 0) return;
+  ScrollList(*c, ScenePainter::FirstListRow(*c, PixelRect(*c, kTwips)) - 3 * notches);
+  event->accept();
+}
+
+void PopupWindow::keyPressEvent(QKeyEvent* event) {
+  const scene::Control* list =
+      keyboardList_.empty() ? nullptr : client_.scene.Find(keyboardList_, -1, window_);
+  if (!list || !list->visible || !input_ || client_.ended) return QWidget::keyPressEvent(event);
+  const QRect r = PixelRect(*list, kTwips);
+  const int first = ScenePainter::FirstListRow(*list, r);
+  const int page = ScenePainter::RowsShown(*list, r);
+  switch (event->key()) {
+    case Qt::Key_Up:
+      return ScrollList(*list, first - 1);
+    case Qt::Key_Down:
+      return ScrollList(*list, first + 1);
+    case Qt::Key_PageUp:
+      return ScrollList(*list, first - page);
+    case Qt::Key_PageDown:
+      return ScrollList(*list, first + page);
+    case Qt::Key_Home:
+      return ScrollList(*list, 0);
+    case Qt::Key_End:
+      return ScrollList(*list, ScenePainter::LastFirstRow(*list, r));
+    default:
+      break;
+  }
+  // Other keys are the list's own to the core (Alt then C on the log closes it).
+  const int key = GameKeyCode(event->key());
+  if (key == 0 || key >= shell::kKeyF1) return;
+  input_->key(client_, key, keyboardList_, -1);
+  if (events_) events_->Ran();
 }
 
 void PopupWindow::Sync(const scene::Control& window) {
@@ -163,6 +228,22 @@ void PopupWindow::mousePressEvent(QMouseEvent* event) {
     return;
   }
   if (!c) return;
+  if (c->kind == scene::ControlKind::List && TakesKeyboard(client_.scene.Find(window_, -1, window_))) {
+    keyboardList_ = c->name;
+    activateWindow();
+    setFocus(Qt::MouseFocusReason);
+    // A press on the scroll bar pages the list towards the press, as a list box's bar does.
+    const QRect r = PixelRect(*c, kTwips);
+    const QRect bar = ScenePainter::ScrollBar(*c, r);
+    if (bar.contains(event->position().toPoint())) {
+      const int first = ScenePainter::FirstListRow(*c, r);
+      const int page = ScenePainter::RowsShown(*c, r);
+      const double thumb =
+          bar.top() + bar.height() * (first + page / 2.0) / static_cast<double>(c->lines.size());
+      ScrollList(*c, event->position().y() < thumb ? first - page : first + page);
+      return;
+    }
+  }
   // A switch or button of a control array is told apart by its index, as a list's line is by its number.
   if (c->kind != scene::ControlKind::List) line = c->index;
   input_->windowClick(client_, window_, c->name, line);

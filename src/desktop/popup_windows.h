@@ -35,6 +35,10 @@ class PopupWindow : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   bool event(QEvent* event) override;
+  // The chat log and the phrase lists scroll with the wheel over them, with the arrow and page keys while
+  // they have the keyboard, and with their scroll bars.
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // The control of this window under a point of it, and for a list the line there.
@@ -42,6 +46,9 @@ class PopupWindow : public QWidget {
   // A speech bubble takes the outline of its picture: every pixel of another colour than the picture's
   // top-left one belongs to the window.
   void ShapeToPicture(const scene::Control& window);
+  // Scrolls a list so that `first` is its first line shown (kept within its lines); at its end a log kept
+  // there follows its newest line again.
+  void ScrollList(const scene::Control& list, int first);
 
   Client& client_;
   ScenePainter& painter_;
@@ -49,7 +56,8 @@ class PopupWindow : public QWidget {
   const CoreEvents* events_;
   const CoreInput* input_;
   QSize shapedSize_;
-  QRect placed_;  // where the core last placed the window
+  QRect placed_;              // where the core last placed the window
+  std::string keyboardList_;  // the list of this window that has the keyboard, if any
 };
 
 // Every pop-up window of the scene. A window's widget is made the first time the core shows it and kept.

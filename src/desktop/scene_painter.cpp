@@ -127,7 +127,14 @@ void ScenePainter::PaintText(QPainter& p, const scene::Control& c, const QRect& 
   p.save();
   p.setFont(font);
   p.setPen(ColorOf(c.color));
-  const int align = c.kind == ControlKind::Button ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop;
+  int align = Qt::AlignLeft | Qt::AlignTop;
+  if (c.kind == ControlKind::Button) {
+    align = Qt::AlignCenter;
+  } else if (c.align == scene::TextAlign::Center) {
+    align = Qt::AlignHCenter | Qt::AlignTop;
+  } else if (c.align == scene::TextAlign::Right) {
+    align = Qt::AlignRight | Qt::AlignTop;
+  }
   p.setClipRect(box);
   p.drawText(box, align | Qt::TextWordWrap, text);
   p.restore();
@@ -161,11 +168,27 @@ int ScenePainter::ListLineHeight(const scene::Control& c, const QRect& r) {
   return std::max(1, QFontMetrics(ListFont(c, r)).height());
 }
 
-// A list scrolled to its end shows its last line at the bottom; one scrolled to a line shows that line at
-// the bottom if it lies below the first screenful; any other list shows its lines from the top.
+int ScenePainter::RowsShown(const scene::Control& c, const QRect& r) {
+  return std::max(1, ListInside(r).height() / ListLineHeight(c, r));
+}
+
+int ScenePainter::LastFirstRow(const scene::Control& c, const QRect& r) {
+  return std::max(0, static_cast<int>(c.lines.size()) - RowsShown(c, r));
+}
+
+QRect ScenePainter::ScrollBar(const scene::Control& c, const QRect& r) {
+  constexpr int kBarWidth = 12;
+  if (c.fitLines || LastFirstRow(c, r) == 0 || r.width() < 3 * kBarWidth) return {};
+  return QRect(r.right() - kBarWidth, r.top() + 1, kBarWidth, r.height() - 2);
+}
+
+// A list the player scrolled shows from the line they scrolled to; otherwise a list scrolled to its end shows
+// its last line at the bottom; one scrolled to a line shows that line at the bottom if it lies below the
+// first screenful; any other list shows its lines from the top.
 int ScenePainter::FirstListRow(const scene::Control& c, const QRect& r) {
-  const int rowsShown = std::max(1, ListInside(r).height() / ListLineHeight(c, r));
-  if (c.showsEnd) return std::max(0, static_cast<int>(c.lines.size()) - rowsShown);
+  const int rowsShown = RowsShown(c, r);
+  if (c.topRow >= 0) return std::min(c.topRow, LastFirstRow(c, r));
+  if (c.showsEnd) return LastFirstRow(c, r);
   if (c.scrollRow < 0) return 0;
   return std::max(0, c.scrollRow - rowsShown + 1);
 }
@@ -185,11 +208,23 @@ void ScenePainter::PaintLines(QPainter& p, const scene::Control& c, const QRect&
   p.drawRect(r.adjusted(0, 0, -1, -1));
   const QFont font = ListFont(c, r);
   p.setFont(font);
-  const QRect inside = ListInside(r);
-  p.setClipRect(inside);
+  const QRect bar = ScrollBar(c, r);
+  QRect inside = ListInside(r);
+  if (!bar.isEmpty()) inside.setRight(bar.left() - 1);
   const int lineHeight = ListLineHeight(c, r);
+  const int first = FirstListRow(c, r);
+  if (!bar.isEmpty()) {
+    // The bar's thumb stands for the lines in view, among all the list's lines.
+    p.fillRect(bar, QColor(0xE8, 0xE8, 0xE8));
+    const double total = static_cast<double>(c.lines.size());
+    const int top = bar.top() + static_cast<int>(bar.height() * first / total);
+    const int length = std::max(8, static_cast<int>(bar.height() * RowsShown(c, r) / total));
+    p.fillRect(QRect(bar.left() + 2, std::min(top, bar.bottom() - length), bar.width() - 4, length),
+               QColor(0x9A, 0x9A, 0x9A));
+  }
+  p.setClipRect(inside);
   int y = inside.top();
-  for (std::size_t row = static_cast<std::size_t>(FirstListRow(c, r)); row < c.lines.size(); ++row) {
+  for (std::size_t row = static_cast<std::size_t>(first); row < c.lines.size(); ++row) {
     if (y >= inside.bottom()) break;
     const QRect box(inside.left(), y, inside.width(), lineHeight);
     // The selected line in the system's selection colours, as a list box shows it.

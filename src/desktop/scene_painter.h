@@ -36,6 +36,11 @@ class ScenePainter {
   // The first line a list shows: from its top, scrolled to its end, or scrolled just far enough that its
   // scrolled-to line shows.
   static int FirstListRow(const scene::Control& list, const QRect& r);
+  // How many whole lines a list placed at `r` shows, and the first line it shows when scrolled to its end.
+  static int RowsShown(const scene::Control& list, const QRect& r);
+  static int LastFirstRow(const scene::Control& list, const QRect& r);
+  // The scroll bar along the right edge of a list with more lines than it shows; empty when all show.
+  static QRect ScrollBar(const scene::Control& list, const QRect& r);
   // The height of one line of a list placed at `r`, in the font its lines are drawn in.
   static int ListLineHeight(const scene::Control& list, const QRect& r);
   // The line of a list under `point` (the list drawn at `r`), counting the lines scrolled out of view; -1

@@ -222,6 +222,7 @@ void PlaceChoiceLabel(Client& c) {
   scene::Control& label = Label(c);
   table::PlaceScaled(c, label, l.labelX - kChoiceLabelWidth / 2, l.labelY, kChoiceLabelWidth, kLabelHeight);
   c.scene.SetColor(label, kRed);
+  c.scene.SetAlignment(label, scene::TextAlign::Center);
 }
 
 // The end of the count-up: final amounts on the table and in the log, the opened chests fly to their owners,
@@ -284,6 +285,9 @@ void CarryOut(Client& c, const platform::ItemRequest& r) {
       c.scene.SetText(label, text);
       c.scene.SetFontSize(label, style(2, 6, 72, 9));
       c.scene.SetColor(label, static_cast<std::uint32_t>(style(3, 0, 0xFFFFFF, 0)));
+      // Style [4]: 0 left, 1 right, 2 centred; anything else is read as left.
+      const int align = static_cast<int>(style(4, 0, 2, 0));
+      c.scene.SetAlignment(label, static_cast<scene::TextAlign>(align));
       c.scene.SetVisible(label, true);
       c.scene.BringToFront(label);
       const int interval = static_cast<int>(style(0, 0, 60000, 0));
@@ -567,6 +571,7 @@ void OpenChest(Client& c, int index) {
   table::PlaceScaled(c, label, l.labelX - kChoiceLabelWidth / 2, l.labelY - kLabelHeight / 2,
                      kChoiceLabelWidth, kLabelHeight);
   c.scene.SetColor(label, kYellow);
+  c.scene.SetAlignment(label, scene::TextAlign::Center);
   c.scene.SetText(label, CoinLines(items, items.shownCoins));
   c.scene.SetVisible(label, true);
   c.scene.BringToFront(label);

@@ -25,11 +25,10 @@ constexpr std::uint32_t kMaxCount = 4096;
 constexpr std::uint32_t kMaxPicture = 4u << 20;
 constexpr std::size_t kMaxText = 4096;
 
-// Child exit statuses of the trial start. None is 0 or 1: a component that calls exit() while starting, or a
-// crash caught by a runtime that ends the process with status 1 (as a sanitizer does), must not pass for a
-// component that started or declined.
-constexpr int kProbeStarted = 81;
-constexpr int kProbeDeclined = 82;
+// Child exit statuses of the trial. None is 0 or 1: a component that calls exit() while loading, or a crash
+// caught by a runtime that ends the process with status 1 (as a sanitizer does), must not pass for a
+// component that loaded.
+constexpr int kProbeLoaded = 81;
 constexpr int kProbeNoLibrary = 83;
 constexpr int kProbeBadTable = 84;
 
@@ -164,9 +163,10 @@ class DlItemPlugin : public ItemPlugin {
   const QimboPropTable& t_;
 };
 
-// The trial start in a child process: loads the library, checks its table and starts it. The child says
-// nothing on the client's standard streams and never returns into the client's code.
-[[noreturn]] void Probe(const std::string& path, const ItemInit& init) {
+// The trial in a child process: loads the library and checks that it hands over a whole table of operations.
+// None of them is called there: the component starts once, in the client, with the player's login key. The
+// child says nothing on the client's standard streams and never returns into the client's code.
+[[noreturn]] void Probe(const std::string& path) {
   const int null = ::open("/dev/null", O_RDWR);
   if (null >= 0) {
     ::dup2(null, STDIN_FILENO);
@@ -178,16 +178,14 @@ class DlItemPlugin : public ItemPlugin {
   std::string why;
   const QimboPropTable* table = CheckTable(library, &why);
   if (table == nullptr) ::_exit(kProbeBadTable);
-  const bool started =
-      table->Initdll(init.playerName.c_str(), init.loginKey.c_str(), init.sizeMode, init.itemGameId) != 0;
-  ::_exit(started ? kProbeStarted : kProbeDeclined);
+  ::_exit(kProbeLoaded);
 }
 
-// Runs the trial start; empty when the library survived it, else why it is not used.
-std::string RunProbe(const std::string& path, const ItemInit& init, int timeoutMs) {
+// Runs the trial; empty when the library survived it, else why it is not used.
+std::string RunProbe(const std::string& path, int timeoutMs) {
   const pid_t child = ::fork();
   if (child < 0) return "no process could be started to try it";
-  if (child == 0) Probe(path, init);
+  if (child == 0) Probe(path);
   int status = 0;
   for (int waited = 0;; waited += 10) {
     const pid_t done = ::waitpid(child, &status, WNOHANG);
@@ -196,25 +194,24 @@ std::string RunProbe(const std::string& path, const ItemInit& init, int timeoutM
     if (waited >= timeoutMs) {
       ::kill(child, SIGKILL);
       ::waitpid(child, &status, 0);
-      return "it did not finish starting";
+      return "it did not finish loading";
     }
     const timespec pause{0, 10 * 1000 * 1000};
     ::nanosleep(&pause, nullptr);
   }
   if (WIFSIGNALED(status))
-    return "it crashed while starting (signal " + std::to_string(WTERMSIG(status)) + ")";
-  if (!WIFEXITED(status)) return "its trial start ended abnormally";
+    return "it crashed while loading (signal " + std::to_string(WTERMSIG(status)) + ")";
+  if (!WIFEXITED(status)) return "its trial ended abnormally";
   switch (WEXITSTATUS(status)) {
-    case kProbeStarted:
-    case kProbeDeclined:
-      return {};  // a component that declines is released by the client in the ordinary way
+    case kProbeLoaded:
+      return {};
     case kProbeNoLibrary:
       return "it is not a loadable library";
     case kProbeBadTable:
       return "its table of operations is missing, of another version or has gaps";
     default:
       // A crash the process's own runtime caught (a sanitizer reports it and exits) ends here too.
-      return "it crashed while starting or ended the process (status " + std::to_string(WEXITSTATUS(status)) +
+      return "it crashed while loading or ended the process (status " + std::to_string(WEXITSTATUS(status)) +
              ")";
   }
 }
@@ -251,7 +248,7 @@ void DlItemPluginLoader::Refuse(const std::string& why) {
   process_.Warn("qimbo: playing without items: item plug-in not used: " + why);
 }
 
-ItemPlugin* DlItemPluginLoader::Create(const ItemInit& init) {
+ItemPlugin* DlItemPluginLoader::Create(const ItemInit&) {
   if (plugin_) return plugin_.get();
   if (refused_) return nullptr;
   std::string why;
@@ -261,7 +258,7 @@ ItemPlugin* DlItemPluginLoader::Create(const ItemInit& init) {
     return nullptr;
   }
   if (library_ == nullptr) {
-    why = RunProbe(path, init, probeTimeoutMs);
+    why = RunProbe(path, probeTimeoutMs);
     if (!why.empty()) {
       Refuse(why);
       return nullptr;

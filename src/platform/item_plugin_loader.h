@@ -13,9 +13,10 @@ namespace qimbo::platform {
 // relative, or the file's real place, links followed, lies outside the game folder.
 std::string ItemLibraryPath(const std::string& gameFolder, std::string* why);
 
-// Loads the game folder's item component. Before the library enters the client it is loaded and started once
-// in a child process: a library that crashes or hangs there is never loaded into the client. Every reason to
-// play without items is said once on standard error.
+// Loads the game folder's item component. Before the library enters the client it is loaded once in a child
+// process and asked for its table of operations: a library that crashes or hangs there, or hands over no
+// whole table, is never loaded into the client. The operations themselves (the start with the player's login
+// key first) run only in the client. Every reason to play without items is said once on standard error.
 class DlItemPluginLoader : public ItemPluginLoader {
  public:
   DlItemPluginLoader(std::string gameFolder, Process& process);
@@ -24,7 +25,7 @@ class DlItemPluginLoader : public ItemPluginLoader {
   ItemPlugin* Create(const ItemInit& init) override;
   void Release() override;
 
-  // How long the trial start in the child may take.
+  // How long the trial in the child may take.
   int probeTimeoutMs = 10000;
 
  private:

@@ -40,7 +40,9 @@ std::optional<std::uint32_t> TrailingColour(const std::string& piece) {
     return std::nullopt;
   const unsigned long value = std::stoul(digits);
   if (value > kHighestColour) return std::nullopt;
-  return static_cast<std::uint32_t>(value);
+  // The component writes a Windows colour, 0x00BBGGRR (255 is red); the scene's colours are 0xRRGGBB.
+  const auto bgr = static_cast<std::uint32_t>(value);
+  return (bgr & 0xFFu) << 16 | (bgr & 0xFF00u) | (bgr >> 16 & 0xFFu);
 }
 
 // The number a caption starts with ("2", "10倍" -> 10); 0 when it starts with none.
@@ -91,28 +93,28 @@ void AppendTotals(Client& c, int p) {
 
 // The item component's lines under a column: pieces separated by "|", each ending in an eight-digit colour
 // that the whole column takes. A piece without a colour number is shown whole. The items' coins count towards
-// the hand, the seat's coins and the game's total.
+// the hand, the seat's coins and the game's total, once: only a seat with item lines has them, and its score
+// data is then spent.
 void AppendItemResults(Client& c, int p) {
   const auto pi = static_cast<std::size_t>(p);
   items::ItemState& items = c.items;
   scene::Scene& s = c.scene;
   scene::Control& column = Column(c, p);
-  if (!items.ItemResultText[pi].empty()) {
-    s.AddLine(column, "");
-    const std::string text = items.ItemResultText[pi];
-    std::size_t start = 0;
-    while (start <= text.size()) {
-      const std::size_t bar = std::min(text.find('|', start), text.size());
-      std::string piece = text.substr(start, bar - start);
-      if (const auto colour = TrailingColour(piece)) {
-        s.SetColor(column, *colour);
-        piece.resize(piece.size() - kColourDigits);
-      }
-      s.AddLine(column, piece);
-      start = bar + 1;
+  if (items.ItemResultText[pi].empty()) return;
+  s.AddLine(column, "");
+  const std::string text = items.ItemResultText[pi];
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t bar = std::min(text.find('|', start), text.size());
+    std::string piece = text.substr(start, bar - start);
+    if (const auto colour = TrailingColour(piece)) {
+      s.SetColor(column, *colour);
+      piece.resize(piece.size() - kColourDigits);
     }
-    s.AddLine(column, "");
+    s.AddLine(column, piece);
+    start = bar + 1;
   }
+  s.AddLine(column, "");
   const double amount = items.ItemResultAmount[pi];
   ResultState& r = c.results;
   r.HandChange[pi] += amount;
@@ -120,6 +122,9 @@ void AppendItemResults(Client& c, int p) {
   c.game.gameTotals[pi] += amount;
   items.ItemResultAmount[pi] = 0;
   items.ItemResultText[pi].clear();
+  // The seat's names and prizes go with it; the other seats' data still waits for their columns.
+  items.ItemResultName[pi].clear();
+  items.ItemPrizeText[pi].clear();
 }
 
 // The winners' note as the server wrote it, up to its first character of code 0.

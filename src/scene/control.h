@@ -8,6 +8,9 @@ namespace qimbo::scene {
 
 enum class ControlKind { Window, Picture, Image, Label, Button, List, TextBox };
 
+// How a label sets its text within its box, numbered as the item component's label styles number them.
+enum class TextAlign { Left = 0, Right = 1, Center = 2 };
+
 // Colours as 0xRRGGBB.
 inline constexpr std::uint32_t kBlack = 0x000000;
 inline constexpr std::uint32_t kRed = 0xFF0000;
@@ -31,9 +34,11 @@ struct Control {
   std::string text;
   std::vector<std::string> lines;  // list boxes
   int scrollRow = -1;  // list boxes: the line scrolled into view (-1: the list shows from its top)
+  int topRow = -1;     // list boxes: the first line shown since the player scrolled (-1: not scrolled back)
   std::uint32_t color = kBlack;
   double fontSize = 9;
   bool bold = false;
+  TextAlign align = TextAlign::Left;   // labels: the text's place across the box (buttons are centred)
   std::uint32_t backColor = 0xFFFFFF;  // under a list's lines
   bool fixedPitch = false;             // a list whose lines are padded into columns with blanks
   bool fitLines = false;               // a list that shows every line whole, in a smaller font if need be

@@ -140,6 +140,12 @@ void Scene::SetFontSize(Control& c, double size) {
   Touch();
 }
 
+void Scene::SetAlignment(Control& c, TextAlign align) {
+  if (c.align == align) return;
+  c.align = align;
+  Touch();
+}
+
 void Scene::SetStretch(Control& c, bool stretch) {
   c.stretch = stretch;
   Touch();
@@ -159,6 +165,7 @@ void Scene::ClearLines(Control& c) {
   c.lines.clear();
   c.listIndex = -1;
   c.scrollRow = -1;
+  c.topRow = -1;
   Touch();
 }
 
@@ -166,6 +173,7 @@ void Scene::ResizeLines(Control& c, std::size_t count) {
   c.lines.resize(count, " ");
   if (c.listIndex >= static_cast<int>(count)) c.listIndex = -1;
   if (c.scrollRow >= static_cast<int>(count)) c.scrollRow = -1;
+  if (c.topRow >= static_cast<int>(count)) c.topRow = -1;
   Touch();
 }
 
@@ -177,6 +185,13 @@ void Scene::SetLine(Control& c, std::size_t row, std::string_view line) {
 
 void Scene::ScrollToLine(Control& c, int row) {
   c.scrollRow = row >= 0 && row < static_cast<int>(c.lines.size()) ? row : -1;
+  Touch();
+}
+
+void Scene::ScrollTop(Control& c, int row) {
+  const int top = row >= 0 && row < static_cast<int>(c.lines.size()) ? row : -1;
+  if (c.topRow == top) return;
+  c.topRow = top;
   Touch();
 }
 
@@ -296,9 +311,12 @@ std::string Scene::ToJson() const {
     }
     if (c.kind == ControlKind::List && c.listIndex >= 0)
       out += ", \"selected\": " + std::to_string(c.listIndex);
+    if (c.kind == ControlKind::List && c.topRow >= 0) out += ", \"top\": " + std::to_string(c.topRow);
     if (c.kind == ControlKind::Window)
       out += ", \"minimized\": " + std::string(c.minimized ? "true" : "false");
     if (c.opacity >= 0) out += ", \"opacity\": " + std::to_string(c.opacity);
+    if (c.align != TextAlign::Left)
+      out += c.align == TextAlign::Center ? ", \"align\": \"center\"" : ", \"align\": \"right\"";
     out += ", \"z\": " + std::to_string(c.z) + "}";
   }
   out += "\n]}\n";

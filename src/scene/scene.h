@@ -41,6 +41,7 @@ class Scene {
   void SetText(Control& c, std::string_view text);
   void SetColor(Control& c, std::uint32_t color);
   void SetFontSize(Control& c, double size);
+  void SetAlignment(Control& c, TextAlign align);
   void SetStretch(Control& c, bool stretch);
   void SetMinimized(Control& c, bool minimized);
   void SetOpacity(Control& c, int opacity);
@@ -55,6 +56,9 @@ class Scene {
   void ScrollToLine(Control& c, int row);
   // A list scrolled to its end keeps its last line in view; one scrolled back shows its lines from the top.
   void ScrollToEnd(Control& c, bool toEnd = true);
+  // The player scrolled a list so that line `row` is its first shown; -1 gives the list back to its own rule
+  // (a log kept at its end follows its newest line again).
+  void ScrollTop(Control& c, int row);
   void BringToFront(Control& c);
   void SendToBack(Control& c);
 

@@ -154,12 +154,18 @@ void OnChromeSurfaceHover(Client& c) {
   ShowLook(c, kCloseButton, kNormal);
 }
 
+// A pressed or lit button is not in its normal look, whatever the pointer crossed while the button was held:
+// the next move over the window puts it back.
 void OnTitleButtonDown(Client& c, std::string_view name) {
-  if (IsTitleButton(name)) ShowLook(c, name, kPressed);
+  if (!IsTitleButton(name)) return;
+  ShowLook(c, name, kPressed);
+  c.shell.TitleButtonsNormal = false;
 }
 
 void OnTitleButtonUp(Client& c, std::string_view name) {
-  if (IsTitleButton(name)) ShowLook(c, name, kLit);
+  if (!IsTitleButton(name)) return;
+  ShowLook(c, name, kLit);
+  c.shell.TitleButtonsNormal = false;
 }
 
 void OnMinimiseButtonClick(Client& c) {

@@ -176,6 +176,12 @@ void OnWindowDoubleClick(Client& c, std::string_view window, std::string_view na
   chat::SendPhrase(c, name == "List1" ? 1 : 2);
 }
 
+void OnListScrolled(Client& c, std::string_view window, std::string_view name, int topRow) {
+  scene::Control* list = c.scene.Find(name, -1, window);
+  if (list == nullptr || list->kind != scene::ControlKind::List) return;
+  c.scene.ScrollTop(*list, topRow);
+}
+
 void OnTextEdited(Client& c, std::string_view name, std::string_view text, std::size_t caret) {
   if (name == "Chat") chat::OnChatEdited(c, text, caret);
 }
@@ -230,20 +236,22 @@ void OnControlHover(Client& c, std::string_view name, int index, double x, doubl
 
 void OnKey(Client& c, int key, std::string_view controlName, int) {
   RefreshAidsAfter refresh{c};
-  if (IsTableSurface(controlName)) {
-    if (key == kKeyEscape) {
-      ToggleExitDialog(c, ExitOpener::kEscapeKey);
-      return;
-    }
-    if (key == kBossKey) {
-      ApplyBossKey(c, true);
-      return;
-    }
+  const bool onTable = IsTableSurface(controlName);
+  // The table window sees every key of its controls first: F1-F6 are the item component's keys whichever
+  // control has the keyboard (F2-F6 stay with the chat input while a line is typed).
+  TellItemsOfKey(c, key, controlName == "Chat");
+  if (onTable && key == kKeyEscape) {
+    ToggleExitDialog(c, ExitOpener::kEscapeKey);
+    return;
+  }
+  if (key == kBossKey) {
+    // On the table itself the boss key hides everything and lets the game play itself; elsewhere it is the
+    // window's own, which leaves the turn time alone. The component has heard of the key already.
+    ApplyBossKey(c, onTable, false);
+    return;
   }
   if (controlName == "Chat") chat::OnChatKey(c, key);
   chat::OnChatShortcutKey(c, key, controlName);
-  // Everything else also reaches the table window's own key handler (the item component's keys).
-  if (!IsTableSurface(controlName)) OnMainWindowKey(c, key, controlName == "Chat");
 }
 
 bool PointerIsHand(const Client& c) {

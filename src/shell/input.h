@@ -53,6 +53,9 @@ void OnKey(Client& c, int key, std::string_view controlName, int index);
 // because the pop-ups reuse names of the table's controls (Tou, ID, Image1).
 void OnWindowClick(Client& c, std::string_view window, std::string_view name, int line);
 void OnWindowDoubleClick(Client& c, std::string_view window, std::string_view name, int line);
+// The player scrolled a list of a pop-up window (wheel, keys or its scroll bar) so that line `topRow` shows
+// first; -1 when it is back at its newest lines.
+void OnListScrolled(Client& c, std::string_view window, std::string_view name, int topRow);
 
 // A text box changed in the player's hands (typing, pasting, moving the caret); `caret` counts characters.
 void OnTextEdited(Client& c, std::string_view name, std::string_view text, std::size_t caret);

@@ -108,6 +108,10 @@ void StartCountdown(Client& c) {
     return;
   }
   HideTurnTimer(c);
+  // Running out does what the start button does: the boards of the hand just ended make way for the next one.
+  for (std::string_view board : {"Hero", "Score"}) {
+    if (scene::Control* w = c.scene.Find(board, -1, board)) c.scene.SetVisible(*w, false);
+  }
   if (!t.TableResetDone) {
     scene::Control& start = c.scene.At("AnNiu", 2);
     c.scene.SetPicture(start, c.pictures.ButtonPictures[6]);

@@ -157,13 +157,13 @@ void UnloadMainWindow(Client& c) {
   EndProgram(c);
 }
 
-void ApplyBossKey(Client& c, bool onTable) {
+void ApplyBossKey(Client& c, bool onTable, bool tellItems) {
   c.shell.bossFlag = true;
   HideTableWindows(c, onTable);
   if (onTable) HideWindow(c, kExitDialog);
   OnMainWindowResized(c, true);
   if (onTable) {
-    if (c.items.Loaded()) c.items.plugin->SetKeyDown(112);
+    if (tellItems && c.items.Loaded()) c.items.plugin->SetKeyDown(kBossKey);
     c.table.CountdownReset = 0;  // every later turn times out at once and is played for the player
   }
   MinimizeHallWindow(c);
@@ -177,9 +177,13 @@ void HideTable(Client& c) {
   OnMainWindowKey(c, kBossKey, false);
 }
 
-void OnMainWindowKey(Client& c, int key, bool chatHasFocus) {
+void TellItemsOfKey(Client& c, int key, bool chatHasFocus) {
   if (key < kBossKey || key > kBossKey + 5) return;
   if (c.items.Loaded() && (key == kBossKey || !chatHasFocus)) c.items.plugin->SetKeyDown(key);
+}
+
+void OnMainWindowKey(Client& c, int key, bool chatHasFocus) {
+  TellItemsOfKey(c, key, chatHasFocus);
   if (key == kBossKey) ApplyBossKey(c, false);
 }
 

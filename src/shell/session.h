@@ -35,7 +35,11 @@ inline constexpr int kBossKey = 112;
 // itself (and when the player keeps timing out) it also closes the boards, the sound settings and the exit
 // dialog, tells the item component of the key, and sets every later turn to time out at once, so the game
 // plays itself while the player is away.
-void ApplyBossKey(Client& c, bool onTable);
+void ApplyBossKey(Client& c, bool onTable, bool tellItems = true);
+
+// The item component hears of keys F1-F6 (112-117), of F2-F6 only while the chat input does not have the
+// keyboard; other keys are not its.
+void TellItemsOfKey(Client& c, int key, bool chatHasFocus);
 
 // Keys F1-F6 (112-117) on the table window itself, as the hide button also sends F1: the item component is
 // told of each (of F2-F6 only while the chat input does not have the keyboard), and F1 is the boss key of

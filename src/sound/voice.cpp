@@ -40,4 +40,8 @@ void PlayVoiceLine(Client& c, int position, std::string_view code) {
   }
 }
 
+void PlayPhraseVoice(Client& c, int position, std::string_view code) {
+  c.platform.sound.PlayVoice(VoiceFile(c, position, code), position & 3, kVoiceVolume);
+}
+
 }  // namespace qimbo::sound

@@ -22,4 +22,8 @@ std::string TileNameCode(int tile);
 // own voice channels so that they may overlap. Callers check SoundOn where the game says so.
 void PlayVoiceLine(Client& c, int position, std::string_view code);
 
+// Plays a quick phrase's recording on the voice channel of position p, the own seat's included: a phrase is
+// speech among the other voices, never an effect that would stop the music.
+void PlayPhraseVoice(Client& c, int position, std::string_view code);
+
 }  // namespace qimbo::sound

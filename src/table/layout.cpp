@@ -15,7 +15,11 @@ namespace qimbo::table {
 
 namespace {
 
-constexpr double kDealerPlaqueTop = 117;
+// Where the dealer's badge stands on the table as laid out (design pixels): beside the left seat's panel. The
+// badge moves to the dealer of each hand; the clocks keep to this place.
+constexpr ScreenRect kBadgeHome = {12, 117, 45, 26};
+// The small table's background has the badge's place drawn on it, in its own pixels.
+constexpr ScreenRect kSmallBadgePlace = {6, 192, 0, 0};
 
 bool Small(const Client& c) {
   return c.shell.ScaleX < 1.0;
@@ -161,13 +165,38 @@ void OptionButtons(Client& c) {
 // below them. The countdown clocks are placed from the plaque: the left seat's 20 below it (above the
 // compass), the top seat's 40 above its top, which keeps that clock between the top avatar and the top wall.
 // The same places at both scales.
+}  // namespace
+
+ScreenRect DealerBadgeDesignHome(const Client& c) {
+  return {SX(c, kBadgeHome.x), SY(c, kBadgeHome.y), SX(c, kBadgeHome.w), SY(c, kBadgeHome.h)};
+}
+
+ScreenRect DealerBadgeHome(const Client& c) {
+  ScreenRect home = DealerBadgeDesignHome(c);
+  if (Small(c)) home.x = kSmallBadgePlace.x, home.y = kSmallBadgePlace.y;
+  return home;
+}
+
+void PlaceDealerBadge(Client& c, int p) {
+  if (!model::ValidPosition(p)) return;
+  scene::Scene& s = c.scene;
+  const scene::Control& avatar = s.At("Tou", p);
+  scene::Control& badge = s.At("Host");
+  const double x = avatar.x + avatar.w + SX(c, 4);
+  const double y = avatar.y + (avatar.h - badge.h) / 2;
+  s.Move(badge, x, y);
+  s.Move(s.At("Zhuang"), x + SX(c, 50), y);
+}
+
+namespace {
+
 void DealerMarks(Client& c) {
   scene::Scene& s = c.scene;
   PlaceScaled(c, s.At("ZhiNan"), 8, 203, 77, 77);
   s.SetStretch(s.At("ZhiNan"), true);
   s.SetVisible(s.At("ZhiNan"), false);
   scene::Control& host = s.At("Host");
-  PlaceScaled(c, host, 12, kDealerPlaqueTop, 45, 26);
+  PlaceScaled(c, host, kBadgeHome.x, kBadgeHome.y, kBadgeHome.w, kBadgeHome.h);
   LoadGifPicture(c, kDealerPicture, host);
   s.SetStretch(host, true);
   PlaceScaled(c, s.At("Zhuang"), 62, 117, 30, 26);
@@ -185,7 +214,7 @@ void BankButton(Client& c) {
 
 void CountdownClock(Client& c) {
   scene::Scene& s = c.scene;
-  const scene::Control& host = s.At("Host");
+  const ScreenRect host = DealerBadgeHome(c);
   scene::Control& clock = s.At("Time_Img");
   const double x = Small(c) ? s.At("ZhiNan").x : host.x - SX(c, 10);
   s.Move(clock, x, host.y + host.h + SY(c, 10), SX(c, 81), SY(c, 38));
@@ -364,13 +393,17 @@ void PlaceOwnClock(Client& c) {
   c.scene.Move(c.scene.At("Time_Img"), wealth.x, wealth.y + SY(c, 200.0 / shell::kTwipsPerPixel));
 }
 
-double DealerPlaqueDesignTop(const Client& c) {
-  return SY(c, kDealerPlaqueTop);
-}
-
 void PlaceClockNumber(Client& c) {
   const scene::Control& clock = c.scene.At("Time_Img");
   c.scene.Move(c.scene.At("Number"), clock.x + SX(c, 48), clock.y + SY(c, 5));
+}
+
+void ShowClockInFront(Client& c) {
+  for (const char* name : {"Time_Img", "Number"}) {
+    scene::Control& control = c.scene.At(name);
+    c.scene.SetVisible(control, true);
+    c.scene.BringToFront(control);
+  }
 }
 
 void ShowWealthNumber(Client& c, long long number, bool tableOpening) {

@@ -23,10 +23,24 @@ void PlaceReadyHandMarks(Client& c);
 // The own turn's countdown clock under the wealth caption (own turns and the table opening), and the
 // seconds next to the clock wherever it stands.
 void PlaceOwnClock(Client& c);
-// The top of the dealer plaque as the full table places it, scaled. The small table moves the plaque down
-// onto its background's fixed place; the top seat's clock keeps measuring from this one.
-double DealerPlaqueDesignTop(const Client& c);
+
+struct ScreenRect {
+  double x, y, w, h;
+};
+// The dealer's badge `Host` 庄家 and the dealer's wind `Zhuang` beside the dealer's panel (position p): in
+// the gap between the avatar and the name, where they cover no other control, at either scale.
+void PlaceDealerBadge(Client& c, int p);
+// The badge's place on the table as laid out, scaled (on the small table, the place its background gives it):
+// the seat clocks of the left and top seats and the start countdown's clock are placed from it, wherever the
+// badge stands this hand.
+ScreenRect DealerBadgeHome(const Client& c);
+// The same place as the full table lays it out, scaled, also on the small table: the seat clocks are placed
+// from it.
+ScreenRect DealerBadgeDesignHome(const Client& c);
 void PlaceClockNumber(Client& c);
+// Shows the countdown clock: its picture, then `Number` in front of it, so the seconds are readable on the
+// clock.
+void ShowClockInFront(Client& c);
 
 // The wealth label shows a number: large below 100, smaller from 100 on. The table-opening command puts it a
 // little higher on the full-size table.

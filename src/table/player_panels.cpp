@@ -1,15 +1,24 @@
 #include "table/player_panels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "shell/client.h"
+#include "text/gbk.h"
 
 namespace qimbo::table {
 
 namespace {
 
 constexpr std::string_view kInformation = "Information";
+// The pop-up's own width, and the room a value label takes (twips): a column of the 12-point table font is
+// at most 9 pixels wide (a Chinese character two columns), plus a little air after the text and before the
+// window's edge.
+constexpr double kInformationWidth = 3600;
+constexpr double kValueColumnTwips = 9 * 15;
+constexpr double kValuePadTwips = 60;
+constexpr double kValueMarginTwips = 120;
 
 }  // namespace
 
@@ -53,7 +62,20 @@ void ShowPlayerInfo(Client& c, int p) {
                                  std::to_string(profile.drops),
                                  std::to_string(profile.wins),
                                  std::to_string(profile.losses)};
-  for (int i = 0; i < 9; ++i) s.SetText(s.At("Inf", i, kInformation), values[i]);
+  // Each value label sizes itself to its text, as wide as its characters (a Chinese character two columns),
+  // and the pop-up widens with the widest, so a long nickname or place shows whole.
+  double right = kInformationWidth;
+  for (int i = 0; i < 9; ++i) {
+    scene::Control& value = s.At("Inf", i, kInformation);
+    const double width =
+        static_cast<double>(text::GbkColumns(values[i])) * kValueColumnTwips + kValuePadTwips;
+    s.Move(value, value.x, value.y, width, value.h);
+    s.SetText(value, values[i]);
+    right = std::max(right, value.x + width + kValueMarginTwips);
+  }
+  // Widened, it still ends at the table's right edge rather than off it.
+  const double tableRight = form.x + table.x + table.w;
+  s.Move(popup, std::min(popup.x, std::max(form.x + table.x, tableRight - right)), popup.y, right, popup.h);
   s.SetVisible(popup, true);
   s.BringToFront(popup);
 }

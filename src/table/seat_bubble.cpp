@@ -164,6 +164,9 @@ void BubbleFadeTick(Client& c, int p) {
   c.tmrFadeIn[static_cast<std::size_t>(p)]->SetEnabled(false);
   s.SetText(s.At("labPhrase", -1, name), "");
   MoveOffScreen(c, p, 2);
+  // Hidden between bubbles: a top-most window only moved off the screen may still show a sliver of itself
+  // above the table and other programs where the desktop draws no shadows.
+  s.SetVisible(window, false);
 }
 
 void ShowPhraseBubble(Client& c, int p, std::string_view phrase) {

@@ -7,6 +7,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <functional>
 
 #include "chat/chat_display.h"
@@ -59,6 +60,12 @@ class ChatWindowTest : public ::testing::Test {
   void ClickPopup(PopupWindow& window, QPoint at, QEvent::Type type = QEvent::MouseButtonPress) {
     QMouseEvent event(type, QPointF(at), window.mapToGlobal(QPointF(at)), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &event);
+  }
+
+  void Wheel(PopupWindow& window, QPoint at, int delta) {
+    QWheelEvent event(QPointF(at), window.mapToGlobal(QPointF(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&window, &event);
   }
 
@@ -154,6 +161,80 @@ TEST_F(ChatWindowTest, DoubleClickOnAPhraseSendsIt) {
   EXPECT_EQ(sent[0].second, "简妮说道： 再来");
   w_->Sync();
   EXPECT_FALSE(window->isVisible());
+}
+
+// A longer chat.ini: the phrases below the list's last line are reached with the wheel and sent from where
+// they are drawn.
+TEST_F(ChatWindowTest, WheelBringsTheTwentiethPhraseIntoReachOfADoubleClick) {
+  scene::Control& list = C().scene.At("List1", -1, "huifu");
+  for (int i = 1; i <= 20; ++i) C().scene.AddLine(list, "phrase " + std::to_string(i));
+  C().chat.phrasesLoaded = true;
+  chat::OnPhraseTabClick(C(), 1);
+  w_->Sync();
+  PopupWindow* window = w_->form.Popup("huifu");
+  ASSERT_NE(window, nullptr);
+  const QRect r = PixelRect(list, 15.0);
+  ASSERT_GT(ScenePainter::LastFirstRow(list, r), 0) << "the fixture must hold more phrases than show";
+  EXPECT_FALSE(ScenePainter::ScrollBar(list, r).isEmpty());
+  const QPoint inside(r.left() + 10, r.top() + 10);
+  for (int notch = 0; notch < 10; ++notch) Wheel(*window, inside, -120);
+  w_->Sync();
+  const int first = ScenePainter::FirstListRow(list, r);
+  EXPECT_EQ(first, ScenePainter::LastFirstRow(list, r));
+  const int lineHeight = ScenePainter::ListLineHeight(list, r);
+  const QPoint last(r.left() + 10, r.top() + 1 + (19 - first) * lineHeight + lineHeight / 2);
+  ClickPopup(*window, last);
+  ClickPopup(*window, last, QEvent::MouseButtonDblClick);
+  const auto sent = Queued();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].second, "简妮说道： phrase 20");
+}
+
+// The log keeps its newest line in view as lines arrive, unless the player scrolled back to read; the keys
+// scroll it once its list has the keyboard, the bar pages it, and Alt then C closes it.
+TEST_F(ChatWindowTest, ChatLogScrollsBackAndFollowsNewLinesAgainAtItsEnd) {
+  for (int i = 1; i <= 30; ++i) chat::LogLine(C(), "line " + std::to_string(i));
+  chat::ShowChatLog(C());
+  w_->Sync();
+  PopupWindow* log = w_->form.Popup("Talk");
+  ASSERT_NE(log, nullptr);
+  const scene::Control& list = C().scene.At("Text1", -1, "Talk");
+  const QRect r = PixelRect(list, 15.0);
+  const auto first = [&] { return ScenePainter::FirstListRow(list, r); };
+  const int end = ScenePainter::LastFirstRow(list, r);
+  ASSERT_GT(end, 6);
+  EXPECT_EQ(first(), end);
+
+  Wheel(*log, r.center(), 120);  // one notch back
+  EXPECT_EQ(first(), end - 3);
+  chat::LogLine(C(), "line 31");
+  EXPECT_EQ(first(), end - 3) << "a new line must not pull the reader away";
+
+  ClickPopup(*log, r.center());  // the list takes the keyboard
+  const auto key = [&](int qtKey) {
+    QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);
+    QCoreApplication::sendEvent(log, &press);
+  };
+  key(Qt::Key_Up);
+  EXPECT_EQ(first(), end - 4);
+  key(Qt::Key_PageDown);
+  key(Qt::Key_PageDown);
+  EXPECT_EQ(first(), end + 1);
+  EXPECT_EQ(list.topRow, -1) << "back at the end: following again";
+  chat::LogLine(C(), "line 32");
+  EXPECT_EQ(first(), end + 2);
+
+  key(Qt::Key_Home);
+  EXPECT_EQ(first(), 0);
+  const QRect bar = ScenePainter::ScrollBar(list, r);
+  ASSERT_FALSE(bar.isEmpty());
+  ClickPopup(*log, QPoint(bar.center().x(), bar.bottom() - 2));
+  EXPECT_EQ(first(), ScenePainter::RowsShown(list, r)) << "a press below the thumb pages down";
+
+  key(Qt::Key_Alt);
+  key(Qt::Key_C);
+  w_->Sync();
+  EXPECT_FALSE(log->isVisible());
 }
 
 TEST_F(ChatWindowTest, ChatLogClosesFromItsStrip) {

@@ -1,6 +1,8 @@
 // The table window: where it sits on each screen, how it follows the core, what it paints and in which order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFontMetrics>
@@ -220,6 +222,41 @@ TEST_F(MainFormTest, ALongNameStaysOnItsOneLine) {
   }
   EXPECT_GT(firstLine, 0) << "the name is drawn";
   EXPECT_EQ(below, 0) << "nothing of a second line";
+}
+
+// The item label and the count-up are set across their box as the scene says: the painter honours a label's
+// alignment instead of drawing every label from its left edge.
+TEST_F(MainFormTest, LabelTextStandsWhereItsAlignmentPutsIt) {
+  struct Case {
+    scene::TextAlign align;
+    double at;  // where the drawn text's middle must lie across the box, 0 left edge, 1 right edge
+  };
+  scene::Control& label = S().At("LbProp");
+  S().Move(label, 200, 300, 330, 40);
+  S().SetText(label, "财神到");
+  S().SetVisible(label, true);
+  S().BringToFront(label);
+  const QRect box = PixelRect(label, 1.0);
+  for (const Case& k : {Case{scene::TextAlign::Left, 0.1}, Case{scene::TextAlign::Center, 0.5},
+                        Case{scene::TextAlign::Right, 0.9}}) {
+    SCOPED_TRACE(static_cast<int>(k.align));
+    S().SetVisible(label, false);
+    const QImage before = w_->RenderTable();
+    S().SetAlignment(label, k.align);
+    S().SetVisible(label, true);
+    const QImage after = w_->RenderTable();
+    int left = box.right(), right = box.left();
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+      for (int x = box.left(); x <= box.right(); ++x) {
+        if (after.pixelColor(x, y) == before.pixelColor(x, y)) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+    ASSERT_LT(left, right) << "the text is drawn";
+    const double middle = ((left + right) / 2.0 - box.left()) / box.width();
+    EXPECT_NEAR(middle, k.at, 0.1);
+  }
 }
 
 }  // namespace

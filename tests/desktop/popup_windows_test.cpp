@@ -2,8 +2,11 @@
 // shown here with the player information pop-up.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -59,12 +62,13 @@ TEST_F(PopupWindowTest, InformationWindowFollowsTheCore) {
   EXPECT_EQ(Popup(), nullptr) << "no window before the core first shows it";
 
   // On the 1024 x 768 table: the other seats' thirds of the table, 0.11 of its height down; the own seat at
-  // the left edge, 0.42 down. The window is 3600 x 3300 twips.
+  // the left edge, 0.42 down. The window is 3600 x 3300 twips, wider for the right seat's long nickname, and
+  // then moved in to end at the table's edge.
   const struct {
     int position;
     QRect place;
   } kCases[] = {
-      {1, {0, 84, 240, 220}}, {2, {341, 84, 240, 220}}, {3, {683, 84, 240, 220}}, {0, {0, 323, 240, 220}}};
+      {1, {0, 84, 240, 220}}, {2, {341, 84, 240, 220}}, {3, {0, 84, 0, 220}}, {0, {0, 323, 240, 220}}};
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.position);
     table::ShowPlayerInfo(w_->client, k.position);
@@ -72,7 +76,15 @@ TEST_F(PopupWindowTest, InformationWindowFollowsTheCore) {
     ASSERT_NE(Popup(), nullptr);
     EXPECT_TRUE(Popup()->isVisible());
     EXPECT_TRUE(Popup()->isWindow());
-    EXPECT_EQ(Popup()->geometry(), k.place);
+    if (k.position == 3) {
+      EXPECT_GT(Popup()->width(), 240);
+      const scene::Control& form = S().At(scene::kMainForm);
+      const scene::Control& table = S().At("Pic1");
+      EXPECT_EQ(Popup()->geometry().right() + 1, std::lround((form.x + table.x + table.w) / 15.0));
+      EXPECT_EQ(Popup()->geometry().top(), k.place.top());
+    } else {
+      EXPECT_EQ(Popup()->geometry(), k.place);
+    }
 
     table::HidePlayerInfo(w_->client);
     w_->events.Ran();
@@ -115,6 +127,25 @@ TEST_F(PopupWindowTest, PointerOverANameCoinsOrLevelOpensIt) {
       EXPECT_EQ(S().At("Inf", 0, kInformation).text, nicknames[p]);
       MoveOverTable(bare);
       EXPECT_FALSE(Popup()->isVisible());
+    }
+  }
+}
+
+// Each value label is as wide as its text in the pop-up's font, and the pop-up holds the widest: a long
+// nickname or place shows whole instead of being cut at a fixed width.
+TEST_F(PopupWindowTest, ValueLabelsAreAsWideAsTheirText) {
+  for (int p : {3, 0}) {
+    SCOPED_TRACE(p);
+    table::HidePlayerInfo(w_->client);
+    table::ShowPlayerInfo(w_->client, p);
+    w_->Sync();
+    const QRect window(QPoint(0, 0), PixelRect(Window(), 15.0).size());
+    for (int i = 0; i < 9; ++i) {
+      const scene::Control& value = S().At("Inf", i, kInformation);
+      const QRect box = PixelRect(value, 15.0);
+      const QFontMetrics metrics(ScenePainter::TableFont(value.fontSize));
+      EXPECT_GE(box.width(), metrics.horizontalAdvance(QString::fromStdString(value.text))) << value.text;
+      EXPECT_TRUE(window.contains(box)) << value.text;
     }
   }
 }

@@ -35,6 +35,12 @@ TEST_P(PromptTest, AnswersWithTheChoiceOrTheClock) {
       },
       "the prompt's choices and its clock");
   ASSERT_TRUE(d);
+  // The seconds are drawn on the clock picture, not hidden behind it.
+  ASSERT_NE(d->Find("Time_Img"), nullptr);
+  EXPECT_TRUE(d->Visible("Time_Img"));
+  EXPECT_GT(d->Find("Number")->z, d->Find("Time_Img")->z);
+  EXPECT_FALSE(d->Find("Number")->text.empty());
+  SaveScreenshots(QStringLiteral("prompt-%1").arg(QString::fromLatin1(k.name)), *d);
 
   if (k.click) {
     PointAt(*d->Find(k.control, k.index));

@@ -112,7 +112,9 @@ void E2eTable::StartTable(const QString& caseFile) {
   }
   const int port = StartServer(script);
   ASSERT_GT(port, 0) << "the scenario server did not start";
-  StartHall({LaunchString(port)});
+  QString launch = LaunchString(port);
+  if (items_) launch.replace(QStringLiteral("$0$0$"), QStringLiteral("$1$3$"));
+  StartHall({launch});
 
   // The client's window, once it is mapped: xdotool finds it by the client's process.
   qint64 pid = -1;

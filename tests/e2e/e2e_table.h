@@ -100,6 +100,7 @@ class E2eTable : public TableFixture {
 
   XDisplay display_;
   bool robot_ = false;  // start the client with QIMBO_ROBOT=1
+  bool items_ = false;  // the launch string switches the items on (item game 3)
   // Lines of the scenario replaced before it is played (the script line, its replacement).
   std::vector<std::pair<QString, QString>> scriptEdits_;
   QString window_;  // the client's X window (xdotool's id)

@@ -1,6 +1,7 @@
 // A hand played as a player plays it: the real client on an X server, the pointer moved and clicked with
 // xdotool, the scenario server checking every frame the clicks send, and the client's own dumps showing what
 // the table looks like after each step. The scripts are in scenarios/ (table.txt followed by one case).
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <cmath>
@@ -176,6 +177,94 @@ TEST_F(TablePlayTest, PointedTileRisesAndItsClickDiscardsIt) {
   EXPECT_EQ(d->TilesAt(358, 438, 36, 50).front()->picture, FacePicture(0, 0x23));
   ExpectScenarioPassed();
 }
+
+// The sample item component in the game folder: after a click on a tile (which throws it) the table still
+// hands the item keys to the component, here F2.
+class ItemKeysTest : public TablePlayTest {
+ protected:
+  ItemKeysTest() { items_ = true; }
+  QProcessEnvironment Environment() const override {
+    QProcessEnvironment env = TablePlayTest::Environment();
+    env.insert(QStringLiteral("QIMBO_HOME"), QStringLiteral(QIMBO_GAME_FOLDER));
+    env.insert(QStringLiteral("QIMBO_PROP_LOG"), PropLog());
+    return env;
+  }
+  QString PropLog() const { return QDir(DataDir()).filePath(QStringLiteral("prop.log")); }
+};
+
+TEST_F(ItemKeysTest, F2AfterAClickOnATileReachesTheComponent) {
+  // The component asks the bank through the table's link as the hand starts.
+  const QString handStart = QStringLiteral("send 4 seat=8 values=2,3,4,4");
+  scriptEdits_ = {{handStart, handStart + QStringLiteral("\nseek 19 @16=\"BANK\" timeout=30000")}};
+  StartTable(QStringLiteral("discard.txt"));
+  std::optional<SceneDump> d = WaitForOwnTurn(0x23);
+  ASSERT_TRUE(d);
+  const Shown three = *OwnTile(*d, 0x23, kHandY);
+  PointAt(three);
+  ASSERT_TRUE(WaitForScene([&](const SceneDump& s) { return Raised(s.Find("MJ_Image", three.index)); },
+                           "3 bamboo raised under the pointer"));
+  Click(1);
+  ASSERT_TRUE(WaitForScene([](const SceneDump& s) { return s.TilesAt(358, 438, 36, 50).size() == 1; },
+                           "3 bamboo in jane's discards"));
+  PressKey(QStringLiteral("F2"));
+  const bool heard = SpinUntil(
+      [&] {
+        QFile log(PropLog());
+        return log.open(QIODevice::ReadOnly) && log.readAll().contains("SetKeyDown 113");
+      },
+      20000);
+  EXPECT_TRUE(heard) << "the component never heard of F2";
+  ExpectScenarioPassed();
+}
+
+// A hand in progress on a large and a small screen: the dealer's badge by the dealer (ming, on the left), the
+// drawn-hand banner under the wild tile, the clock at each seat's turn in turn, and no settlement sheet. Each
+// turn is photographed; no clock, banner or badge covers another control of the table.
+class HandInProgressShots : public TablePlayTest, public ::testing::WithParamInterface<QSize> {
+ protected:
+  HandInProgressShots() : TablePlayTest(GetParam()) {}
+};
+
+TEST_P(HandInProgressShots, BadgeBannerAndAClockAtEachSeat) {
+  StartTable(QStringLiteral("layout.txt"));
+  const auto clockAt = [&](const SceneDump& d, int p) {
+    const Shown* clock = d.Find("Time_Img");
+    if (!clock || !clock->visible || !d.Visible("Number")) return false;
+    const double x = clock->x / Scale(), y = clock->y / Scale();
+    switch (p) {
+      case 1:
+        return x < 150 && y > 100 && y < 300;
+      case 2:
+        return x > 200 && x < 500 && y < 150;
+      case 3:
+        return x > 700 && y < 300;
+      default:
+        return y > 550;
+    }
+  };
+  for (int p : {1, 2, 3, 0}) {
+    SCOPED_TRACE(p);
+    const std::optional<SceneDump> d =
+        WaitForScene([&](const SceneDump& s) { return clockAt(s, p) && s.Visible("imgShowHuangGang"); },
+                     "the seat's clock");
+    ASSERT_TRUE(d);
+    const Shown* badge = d->Find("Host");
+    const Shown* avatar = d->Find("Tou", 1);
+    ASSERT_TRUE(badge && avatar);
+    EXPECT_TRUE(badge->visible);
+    EXPECT_NEAR(badge->y + badge->h / 2, avatar->y + avatar->h / 2, 1) << "the badge stands by ming";
+    const Shown* sheet = d->InWindow("Score", "Score");
+    EXPECT_TRUE(sheet == nullptr || !sheet->visible);
+    SaveScreenshots(QStringLiteral("hand-in-progress-seat%1").arg(p), *d);
+  }
+  ExpectScenarioPassed();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, HandInProgressShots, ::testing::Values(QSize(1280, 1024), QSize(800, 600)),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                           return std::to_string(info.param.width()) + "x" +
+                                  std::to_string(info.param.height());
+                         });
 
 TEST_F(TablePlayTest, PungButtonClaimsTheDiscardAndTheMeldIsLaid) {
   StartTable(QStringLiteral("pung.txt"));

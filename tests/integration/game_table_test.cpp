@@ -30,6 +30,7 @@ struct Player {
   QString name;
   QString runtimeDir, dataDir;
   ChildProcess* hall = nullptr;
+  int dumps = 0;  // diagnostics dumps asked for so far
 };
 
 class GameTableTest : public ::testing::Test {
@@ -102,14 +103,17 @@ qint64 ClientPid(const Player& p) {
   return 0;
 }
 
-// Asks the client for a diagnostics dump (its first, diag/scene-1.json).
-bool RequestDump(qint64 pid) {
-  return pid > 0 && ::kill(static_cast<pid_t>(pid), SIGUSR1) == 0;
+// Asks the client for its next diagnostics dump (diag/scene-<n>.json).
+bool RequestDump(Player& p) {
+  const qint64 pid = ClientPid(p);
+  if (pid <= 0 || ::kill(static_cast<pid_t>(pid), SIGUSR1) != 0) return false;
+  ++p.dumps;
+  return true;
 }
 
-// The controls of the dump once it is written.
+// The controls of the last dump asked for, once it is written.
 QJsonArray ReadDump(const Player& p) {
-  const QString file = QDir(p.dataDir).filePath(QStringLiteral("diag/scene-1.json"));
+  const QString file = QDir(p.dataDir).filePath(QStringLiteral("diag/scene-%1.json").arg(p.dumps));
   QJsonArray controls;
   SpinUntil(
       [&] {
@@ -154,6 +158,59 @@ TEST_F(GameTableTest, FourRobotClientsPlayAWholeGame) {
     StartPlayer(players[static_cast<std::size_t>(i)], port, i + 1);
   }
 
+  // Nobody presses 继续: once the first hand's settlement is up, the start countdown runs out, takes the
+  // score board away and the next hand is dealt in front of the player, not behind the board.
+  static const QRegularExpression firstHand(QStringLiteral("^table 0 hand 1: "));
+  ASSERT_GE(server.WaitForLine([](const QString& l) { return firstHand.match(l).hasMatch(); }, kGameMs), 0);
+  Player& watched = players[0];
+  const auto scoreShown = [&](const QJsonArray& controls) {
+    return Control(controls, QStringLiteral("Score"), QStringLiteral("Score"), -1)
+        .value(QStringLiteral("visible"))
+        .toBool();
+  };
+  const auto ownTilesShown = [&](const QJsonArray& controls) {
+    int shown = 0;
+    for (const QJsonValue& v : controls) {
+      const QJsonObject o = v.toObject();
+      if (o.value(QStringLiteral("name")).toString() == QStringLiteral("MJ_Image") &&
+          o.value(QStringLiteral("visible")).toBool() && o.value(QStringLiteral("y")).toDouble() > 550)
+        ++shown;
+    }
+    return shown;
+  };
+  bool sheetSeen = false, nextHandSeen = false;
+  for (int attempt = 0; attempt < 120 && !nextHandSeen; ++attempt) {
+    ASSERT_TRUE(RequestDump(watched));
+    const QJsonArray controls = ReadDump(watched);
+    ASSERT_FALSE(controls.isEmpty());
+    if (scoreShown(controls)) {
+      sheetSeen = true;
+    } else if (sheetSeen && ownTilesShown(controls) >= 13 &&
+               Control(controls, QStringLiteral("MainForm"), QStringLiteral("Host"), -1)
+                   .value(QStringLiteral("visible"))
+                   .toBool()) {
+      nextHandSeen = true;
+      // The client's own picture of the table with that dump, kept for a person to look at.
+      QDir().mkpath(QStringLiteral(QIMBO_SCREENSHOT_DIR));
+      const QString shot =
+          QDir(QStringLiteral(QIMBO_SCREENSHOT_DIR)).filePath(QStringLiteral("next-hand-dealt.png"));
+      QFile::remove(shot);
+      // Copied once the client has written the picture to its end.
+      const QString png =
+          QDir(watched.dataDir).filePath(QStringLiteral("diag/table-%1.png").arg(watched.dumps));
+      SpinUntil(
+          [&] {
+            QFile f(png);
+            return f.open(QIODevice::ReadOnly) && f.readAll().right(8).startsWith("IEND");
+          },
+          10000);
+      QFile::copy(png, shot);
+    }
+    SpinUntil([] { return false; }, 500);
+  }
+  EXPECT_TRUE(sheetSeen) << "the first hand's score board never showed";
+  EXPECT_TRUE(nextHandSeen) << "the second hand was not seen dealt with the score board hidden";
+
   // The game: every hand's settlement, then the end.
   static const QRegularExpression over(
       QStringLiteral("^table 0 game over after (\\d+) hands \\| coins (-?\\d+) (-?\\d+) (-?\\d+) (-?\\d+)$"));
@@ -186,7 +243,7 @@ TEST_F(GameTableTest, FourRobotClientsPlayAWholeGame) {
       << qPrintable(server.StdoutLines()[readyLine]);
 
   // The clients learn of the end and lose the link; photograph all four at once, before they go.
-  for (const Player& p : players) EXPECT_TRUE(RequestDump(ClientPid(p))) << qPrintable(p.name);
+  for (Player& p : players) EXPECT_TRUE(RequestDump(p)) << qPrintable(p.name);
   for (const Player& p : players) {
     const QJsonArray controls = ReadDump(p);
     ASSERT_FALSE(controls.isEmpty()) << qPrintable(p.name) << ": no diagnostics dump";

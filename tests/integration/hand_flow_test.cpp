@@ -560,12 +560,12 @@ TEST_F(ItemTableTest, ChestsAndItemResultsComeBeforeTheSheet) {
   EXPECT_TRUE(log.contains(QStringLiteral(" 简妮 300金币"))) << qPrintable(log.join(QLatin1Char('|')));
   EXPECT_TRUE(log.contains(QStringLiteral(" 金宝箱")));
 
-  // The component was started once for real (after its trial start in a child process, which logs too), with
-  // jane's name and the item game of the launch string; only the real start asks for the chest layout.
+  // The component was started once, in the client (its trial in a child process only loads it), with jane's
+  // name and the item game of the launch string.
   QFile calls(QDir(DataDir()).filePath(QStringLiteral("prop.log")));
   ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
   const QStringList lines = QString::fromUtf8(calls.readAll()).split(QLatin1Char('\n'));
-  EXPECT_EQ(lines.filter(QStringLiteral("Initdll")).size(), 2);
+  EXPECT_EQ(lines.filter(QStringLiteral("Initdll")).size(), 1);
   EXPECT_EQ(lines.filter(QStringLiteral("GetBaoInfo")).size(), 1);
   EXPECT_TRUE(lines.contains(QStringLiteral("Initdll jane 1 3 key")));
   EXPECT_TRUE(lines.contains(QStringLiteral("ShowGif 1 1")));

@@ -210,13 +210,17 @@ class FakeSound : public platform::SoundOutput {
   void PlayEffect(const std::string& file, bool loop) override { effects.push_back({file, loop}); }
   void StopEffect() override { ++stops; }
   void SetEffectVolume(int v) override { volumes.push_back(v); }
-  void PlayVoice(const std::string& file, int position, int) override { voices.push_back({file, position}); }
+  void PlayVoice(const std::string& file, int position, int volume) override {
+    voices.push_back({file, position});
+    voiceVolumes.push_back(volume);
+  }
   void StopAll() override { ++stopAlls; }
   int CountEffect(const std::string& suffix) const;
 
   bool opens = true;
   std::vector<std::pair<std::string, bool>> effects;
   std::vector<std::pair<std::string, int>> voices;
+  std::vector<int> voiceVolumes;  // hundredths of a decibel, one per voice
   std::vector<int> volumes;
   int stops = 0;
   int stopAlls = 0;

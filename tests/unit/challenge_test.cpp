@@ -105,6 +105,7 @@ TEST_P(Prompts, ShowTheirButtonsAndStartTheClock) {
   EXPECT_EQ(c().loop.ChallengeTicks, 160);
   EXPECT_TRUE(Control("Number").visible);
   EXPECT_TRUE(Control("Time_Img").visible);
+  EXPECT_GT(Control("Number").z, Control("Time_Img").z) << "the seconds are drawn on the clock, not under it";
   EXPECT_EQ(Control("Number").color, scene::kGreen);
   EXPECT_EQ(Control("Number").text, "8");  // the prompt's eight seconds, whatever the turn clock is set to
   EXPECT_TRUE(Out().empty());              // nothing is answered before the player or the clock does
@@ -384,6 +385,7 @@ TEST_P(Votes, OpenAndAnswerOnce) {
   EXPECT_EQ(Control("imgBuHuangGang").picture, 454);
   EXPECT_TRUE(Control("Number").visible);
   EXPECT_TRUE(Control("Time_Img").visible);
+  EXPECT_GT(Control("Number").z, Control("Time_Img").z) << "the seconds are drawn on the clock, not under it";
   EXPECT_EQ(Control("Number").text, "8");
   Ticks(10);
   EXPECT_EQ(Control("Number").text, "7");

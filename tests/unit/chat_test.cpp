@@ -602,8 +602,11 @@ TEST_F(Chat, BubbleFadesInStaysAndFadesOutTickByTick) {
   FadeTick();  // tick 329
   EXPECT_DOUBLE_EQ(bubble.y, -2 * bubble.h);
   EXPECT_EQ(BubbleText(2), "");
+  // Hidden as well: off-screen alone, a sliver of a top-most window would stay over the title band.
+  EXPECT_FALSE(bubble.visible);
   // The window waits off-screen and the next phrase uses it again.
   Receive(4, "nick-dave说道： 再来", {1, 0, 'a', 2});
+  EXPECT_TRUE(bubble.visible);
   EXPECT_DOUBLE_EQ(bubble.y, form.y + 1050);
   EXPECT_EQ(BubbleText(2), "再来");
 }

@@ -182,6 +182,17 @@ INSTANTIATE_TEST_SUITE_P(
                    720,
                    722,
                    false},
+        // Dragged out while held, the pointer crosses the window before the release: the release lights the
+        // button again, and the next move over the window must still put it back.
+        ButtonCase{"pressed, dragged out, released, then over the window goes normal",
+                   {{Step::kHover, "ImgClose"},
+                    {Step::kLeftDown, "ImgClose"},
+                    {Step::kHover, "MainForm"},
+                    {Step::kLeftUp, "ImgClose"},
+                    {Step::kHover, "MainForm"}},
+                   719,
+                   722,
+                   true},
         ButtonCase{"released then over the window goes normal",
                    {{Step::kHover, "ImgMin"},
                     {Step::kLeftDown, "ImgMin"},

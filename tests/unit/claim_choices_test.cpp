@@ -87,6 +87,7 @@ TEST_P(ChowChoicesTest, FindsTheHandsChowsInOrder) {
     for (int e = 0; e < 6; ++e) EXPECT_EQ(Control("Chi", e).visible, e < 2 * k.choices) << e;
     EXPECT_EQ(c().table.Countdown, Halved());
     EXPECT_TRUE(c().loop.turnCountdown.armed);
+    EXPECT_GT(Control("Number").z, Control("Time_Img").z) << "the halved seconds are drawn on the clock";
     EXPECT_FALSE(Control("Operation", 1).visible);
   }
 }

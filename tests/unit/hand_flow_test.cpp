@@ -330,7 +330,9 @@ TEST_F(HandFlow, AfterTheOwnStageOnlyADecisionGetsTime) {
 TEST_F(HandFlow, TurnClockStandsByTheSeat) {
   Turn(3, 0, 10);
   const scene::Control& frame = c().scene.At("HunFrame");
-  EXPECT_DOUBLE_EQ(c().scene.At("Time_Img").y, frame.y + frame.h);
+  const scene::Control& clock = c().scene.At("Time_Img");
+  EXPECT_DOUBLE_EQ(clock.y + clock.h, frame.y + frame.h);  // beside the wild-tile panel's foot
+  EXPECT_LT(clock.x + clock.w, frame.x);
   Turn(0, 0x01, 10);
   EXPECT_DOUBLE_EQ(c().scene.At("Time_Img").y, 617 + 200 / 15.0);  // 200 twips below the wealth picture
   EXPECT_DOUBLE_EQ(c().scene.At("Number").x, 4 + 48);

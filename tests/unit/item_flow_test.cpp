@@ -242,12 +242,20 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_DOUBLE_EQ(label.x, 100);
                       EXPECT_DOUBLE_EQ(label.w, 200);
                       EXPECT_EQ(label.color, 0x00FF00u);
+                      EXPECT_EQ(label.align, scene::TextAlign::Center) << "style [4] = 2";
                       // Three ticks of 100 ms after it came, then it goes.
                       r.B(3);
                       EXPECT_TRUE(r.L().visible);
                       r.B(4);
                       EXPECT_FALSE(r.L().visible);
                     }},
+        RequestCase{"LabelStyleFourOneAlignsRight",
+                    [] {
+                      platform::ItemRequest r = Request(1, "财神到", {200, 40, 100, 150});
+                      r.style[4] = 1;
+                      return r;
+                    }(),
+                    [](ItemRequests& r) { EXPECT_EQ(r.L().align, scene::TextAlign::Right); }},
         RequestCase{"LabelWithoutFourRectangleNumbersIsIgnored", Request(1, "财神到", {200, 40, 100}),
                     [](ItemRequests& r) { EXPECT_FALSE(r.L().visible); }},
         RequestCase{"WholeFrameGoesToTheServer", Request(2, "", {}, ItemFrame(272)),
@@ -312,6 +320,7 @@ TEST_F(ItemFlow, ThePlayerPicksAChestAndTheCoinsAreCountedUp) {
   }
   EXPECT_FALSE(Chest(5).visible);
   EXPECT_EQ(Label().text, "请选择一个宝箱打开\n5");
+  EXPECT_EQ(Label().align, scene::TextAlign::Center);
 
   shell::OnControlClick(c(), "ImgProp", 2);
   EXPECT_EQ(c().items.chosenChest[0], 2);
@@ -324,6 +333,7 @@ TEST_F(ItemFlow, ThePlayerPicksAChestAndTheCoinsAreCountedUp) {
 
   // Four steps of 40 ms count the 300 coins up; then the sheet.
   EXPECT_EQ(Label().text, "winner0   0金币");
+  EXPECT_EQ(Label().align, scene::TextAlign::Center) << "the count-up is centred on its anchor";
   fake.clock.Advance(40);
   EXPECT_EQ(Label().text, "winner0  75金币");
   fake.clock.Advance(200);

@@ -6,10 +6,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/item_plugin_loader.h"
 #include "support/fake_platform.h"
@@ -147,13 +149,30 @@ INSTANTIATE_TEST_SUITE_P(
                                 return t.game.string();
                               },
                               "table of operations"},
-                      Refusal{"CrashesWhileStarting",
+                      Refusal{"CrashesWhileLoading",
                               [](ItemPluginLoaderTest& t) {
                                 t.Install(Variant("crash"));
                                 return t.game.string();
                               },
-                              "crashed while starting"}),
+                              "crashed while loading"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+// The trial only loads the library and looks at its table: the component is started once, by the client,
+// and the player's login key reaches it once.
+TEST_F(ItemPluginLoaderTest, TheComponentStartsOnceInTheClientOnly) {
+  const fs::path log = root / "prop.log";
+  ::setenv("QIMBO_PROP_LOG", log.c_str(), 1);
+  Install(QIMBO_SAMPLE_PLUGIN);
+  platform::ItemPlugin* plugin = Create(game.string());
+  ASSERT_NE(plugin, nullptr);
+  EXPECT_FALSE(fs::exists(log)) << "an operation ran during the trial";
+  ASSERT_TRUE(plugin->Initdll("alice", "key", 1, 7));
+  ::unsetenv("QIMBO_PROP_LOG");
+  std::ifstream in(log);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  EXPECT_EQ(lines, std::vector<std::string>{"Initdll alice 1 7 key"});
+}
 
 // A component that declines to start is handed over all the same: the client releases it in its own way.
 TEST_F(ItemPluginLoaderTest, AComponentThatDeclinesIsHandedOverToBeReleased) {

@@ -304,6 +304,22 @@ TEST_F(LeaveTable, FunctionKeysOnTheWindowGoToTheItemsAndF1HidesTheTable) {
   EXPECT_EQ(c().table.CountdownReset, reset) << "the window's own boss key leaves the turn time alone";
 }
 
+// The window previews the keys of all its controls: after a click on a tile, on the ticker or on a button
+// the item keys still reach the component, and the table's F1 tells it of the key once.
+TEST_F(LeaveTable, ItemKeysReachTheComponentFromEveryControlOfTheWindow) {
+  UsePlugin();
+  for (const char* control : {"Pic1", "Pic2", "Sysmsg", "MJ_Image", "AnNiu", "List1"}) {
+    SCOPED_TRACE(control);
+    plugin.keys.clear();
+    for (int key = shell::kKeyF1 + 1; key <= shell::kKeyF1 + 5; ++key) Key(key, control);
+    EXPECT_EQ(plugin.keys, (std::vector<int>{113, 114, 115, 116, 117}));
+  }
+  plugin.keys.clear();
+  Key(shell::kKeyF1, "Pic1");
+  EXPECT_EQ(plugin.keys, std::vector<int>{112});
+  EXPECT_TRUE(c().shell.bossFlag);
+}
+
 TEST_F(LeaveTable, HideButtonIsTheWindowsBossKey) {
   UsePlugin();
   shell::OnControlClick(c(), "AnNiu", 4);

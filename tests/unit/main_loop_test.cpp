@@ -99,6 +99,20 @@ TEST_F(MainLoop, StartCountdownQueuesExactlyOneReadyCommandWithoutWarnings) {
   EXPECT_FALSE(client->loop.startCountdown.armed);
 }
 
+// A player who lets the start countdown run out gets the next hand dealt in front of them, not behind the
+// score board (647x471 twips would cover the claim buttons and the discards).
+TEST_F(MainLoop, StartCountdownRunningOutTakesTheBoardsAway) {
+  for (const char* board : {"Score", "Hero"})
+    client->scene.SetVisible(client->scene.At(board, -1, board), true);
+  client->table.Countdown = 1;
+  client->loop.startCountdown.Arm();
+  Tick(20);
+  EXPECT_TRUE(client->scene.At("Score", -1, "Score").visible) << "still counting down";
+  Tick(20);
+  for (const char* board : {"Score", "Hero"})
+    EXPECT_FALSE(client->scene.At(board, -1, board).visible) << board;
+}
+
 TEST_F(MainLoop, ChallengeTimeOutDeclinesAfterItsTicks) {
   client->loop.ChallengeOffer = 2;
   client->loop.ChallengeTicks = 30;

@@ -125,6 +125,7 @@ TEST_P(GameAboutToStart, RestartsTheStartCountdown) {
   EXPECT_EQ(c().scene.At("Number").text, std::to_string(GetParam().countdown));
   EXPECT_TRUE(c().scene.At("Number").visible);
   EXPECT_TRUE(c().scene.At("Time_Img").visible);
+  EXPECT_GT(c().scene.At("Number").z, c().scene.At("Time_Img").z) << "the seconds are drawn on the clock";
   EXPECT_EQ(c().view.ButtonLocked[2], 0);
   EXPECT_FALSE(c().shell.InGame);
   EXPECT_TRUE(c().game.GameStarting);

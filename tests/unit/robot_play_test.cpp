@@ -121,6 +121,20 @@ TEST_F(RobotPlay, PlaysAWholeHandWithLegalDiscardsOnly) {
   EXPECT_FALSE(c().shell.bossFlag);
 }
 
+// The robot does not sit out the server's turn time (byte 100): its own turn's clock starts at the robot's
+// reset value, so it answers at the next second, whatever the server allows.
+TEST_F(RobotPlay, AnswersItsOwnTurnAtTheNextSecond) {
+  DealOwn({Dots(1), Dots(2), Dots(4), Dots(9), Chars(1), Chars(3), Chars(5), Chars(7), Bamboo(2), Bamboo(4),
+           Bamboo(6), Bamboo(8), kEast, kNorth});
+  net::CommandFrame f = Frame(6, 1, {0, 0, 0, 0});
+  f[100] = 10;
+  Dispatch(f);
+  EXPECT_EQ(c().table.Countdown, 0);
+  const std::vector<Queued> out = Await(20);
+  EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](const Queued& q) { return q.command == 2; }))
+      << "no discard within one second";
+}
+
 TEST_F(RobotPlay, ClaimsAConcealedKongInsteadOfDiscarding) {
   DealOwn({Dots(1), Dots(3), Dots(7), Chars(2), Chars(5), Chars(9), Bamboo(6), Bamboo(6), Bamboo(6),
            Bamboo(6), Bamboo(8), kEast, kSouth, kWest});

@@ -463,25 +463,35 @@ TEST_F(SettlementSheet, SettledHandsGoOnTheHeroBoardAndIntoTheGameRecord) {
   }
 }
 
-// The item component's lines under a column: each piece ends in the column's colour as eight digits; a piece
-// without a colour number is shown whole. The items' coins count towards the hand.
+// The item component's lines under a column: each piece ends in the column's colour as eight digits, a
+// Windows colour 0x00BBGGRR (255 is red); a piece without a colour number is shown whole. The items' coins
+// count towards the hand only for a seat with item lines, and its score data is spent there.
 TEST_F(SettlementSheet, ItemResultsColourTheColumnAndCountTowardsTheHand) {
   struct Row {
     const char* text;
     double amount;
     Lines lines;  // after "最终分:"
     std::uint32_t colour;
+    bool counted;  // the amount counts towards the hand
   };
   const Row rows[] = {
-      {"道具加成:+100金币00255000|宝箱00000255", 100, {"", "道具加成:+100金币", "宝箱", ""}, 255},
-      {"没有颜色的一行", 0, {"", "没有颜色的一行", ""}, scene::kBlack},
-      {"颜色太大99999999", 0, {"", "颜色太大99999999", ""}, scene::kBlack},
-      {"", -30, {}, scene::kBlack},
+      {"道具加成:+100金币00065280|宝箱00000255",
+       100,
+       {"", "道具加成:+100金币", "宝箱", ""},
+       scene::kRed,
+       true},
+      {"蓝色16711680", 20, {"", "蓝色", ""}, 0x0000FF, true},
+      {"绿色00065280", 0, {"", "绿色", ""}, scene::kGreen, true},
+      {"没有颜色的一行", 0, {"", "没有颜色的一行", ""}, scene::kBlack, true},
+      {"颜色太大99999999", 0, {"", "颜色太大99999999", ""}, scene::kBlack, true},
+      {"", -30, {}, scene::kBlack, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
     c().items.ItemResultText[1] = row.text;
     c().items.ItemResultAmount[1] = row.amount;
+    c().items.ItemResultName[1] = "winner1";
+    c().items.ItemPrizeText[1] = "幸运星";
     const double coinsBefore = c().table.profiles[1].coins;
     const double totalBefore = c().game.gameTotals[1];
     EndHand(WonByPositionOne());
@@ -490,14 +500,17 @@ TEST_F(SettlementSheet, ItemResultsColourTheColumnAndCountTowardsTheHand) {
     ASSERT_NE(final, column.end());
     EXPECT_EQ(Lines(final + 1, column.end()), row.lines);
     EXPECT_EQ(c().scene.At("State", 1, "Score").color, row.colour);
-    const double change = 60 + row.amount;
+    const double change = 60 + (row.counted ? row.amount : 0);
     EXPECT_EQ(Column(5), Lines{"最终分：" + table::FormatNumber(change) + "金币"});
     EXPECT_DOUBLE_EQ(c().table.profiles[1].coins, coinsBefore + change);
     EXPECT_DOUBLE_EQ(c().game.gameTotals[1], totalBefore + change);
     EXPECT_EQ(c().scene.At("Grade", 1, "Hero").lines.back(),
               model::PadRight(table::FormatNumber(change), 9) + "金币");
     EXPECT_EQ(c().items.ItemResultText[1], "");
-    EXPECT_EQ(c().items.ItemResultAmount[1], 0);
+    EXPECT_EQ(c().items.ItemResultAmount[1], row.counted ? 0 : row.amount);
+    EXPECT_EQ(c().items.ItemResultName[1].empty(), row.counted);
+    EXPECT_EQ(c().items.ItemPrizeText[1].empty(), row.counted);
+    c().items.ItemResultAmount[1] = 0;
   }
 }
 

@@ -76,8 +76,9 @@ TEST_P(VoiceFiles, EachSeatSpeaksInItsOwnVoiceOnItsChannel) {
   }
   const std::string expected =
       "/game/../common/zorb/v27" + tone + (v.sex == Sex::kMale ? "13" : "02") + code + ".wav";
-  // The own voice and every win are heard on the effects channel; other seats' lines on their own channel.
-  if (v.winAnnouncement || v.position == 0) {
+  // The own win is heard on the effects channel, as every win is; a phrase is speech on its seat's voice
+  // channel at the voices' volume, the own seat's included (as an effect it would stop the music).
+  if (v.winAnnouncement) {
     ASSERT_EQ(fake.sound.effects.size(), 1u);
     EXPECT_EQ(fake.sound.effects[0].first, expected);
     EXPECT_FALSE(fake.sound.effects[0].second);
@@ -86,6 +87,7 @@ TEST_P(VoiceFiles, EachSeatSpeaksInItsOwnVoiceOnItsChannel) {
     ASSERT_EQ(fake.sound.voices.size(), 1u);
     EXPECT_EQ(fake.sound.voices[0].first, expected);
     EXPECT_EQ(fake.sound.voices[0].second, v.position);
+    EXPECT_EQ(fake.sound.voiceVolumes[0], -800);
     EXPECT_TRUE(fake.sound.effects.empty());
   }
 }

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
-
 #include <string>
 #include <vector>
 
+#include "shell/input.h"
 #include "support/param_names.h"
 #include "table/geometry.h"
 #include "table/layout.h"
@@ -294,6 +295,82 @@ TEST_P(TurnsOnTheTable, OwnClockStandsJustUnderTheWealthCaption) {
   EXPECT_DOUBLE_EQ(clock.x, wealth.x);
   EXPECT_DOUBLE_EQ(clock.y, wealth.y + 200.0 / 15 * c().shell.ScaleY);
   EXPECT_FALSE(Overlap(clock, wealth));
+}
+
+// Controls the table stacks on purpose: the tiles of the wall's stacks and of the melds on each other, the
+// claim buttons and the challenge and vote pictures in front of the bottom wall, the stage rows laid across
+// the tiles, the seconds on their clock, the turned-up and wild tiles on their panel, the drawn-hand banner
+// over the first tile of the right seat's hand, and a declaration's bubble, with its word on it, popping up
+// for two seconds over the tiles and the avatar at its place. Any other pair of visible controls must not
+// overlap: above all, no clock, banner or badge covers anything.
+bool StackedOnPurpose(const scene::Control& a, const scene::Control& b) {
+  const auto pair = [&](std::string_view x, std::string_view y) {
+    return (a.name == x && b.name == y) || (a.name == y && b.name == x);
+  };
+  return pair("MJ_Image", "MJ_Image") || pair("Operation", "MJ_Image") || pair("operZ", "MJ_Image") ||
+         pair("imgHuangGang", "MJ_Image") || pair("imgBuHuangGang", "MJ_Image") ||
+         pair("img_ShangTai", "MJ_Image") || pair("Time_Img", "Number") || pair("HunFrame", "Hun_Image") ||
+         pair("HunFrame", "HunPi_Image") || pair("imgShowHuangGang", "MJ_Image") || pair("Speak", "Words") ||
+         pair("Speak", "MJ_Image") || pair("Speak", "Tou");
+}
+
+// On whole pixels, as the table is drawn: a third of a pixel from a twip measure is no overlap.
+bool PixelsOverlap(const scene::Control& a, const scene::Control& b) {
+  const auto edge = [](double v) { return std::lround(v); };
+  return edge(a.x) < edge(b.x + b.w) && edge(b.x) < edge(a.x + a.w) && edge(a.y) < edge(b.y + b.h) &&
+         edge(b.y) < edge(a.y + a.h);
+}
+
+// A hand with the dealer at each seat in turn: the dealer's badge by the dealer, the drawn-hand banner up, a
+// clock at each seat's turn, their declarations with bubbles, and the dealer challenge and kong vote prompts
+// with their clocks: no two visible controls of the table cover each other unless stacked on purpose.
+TEST_P(TurnsOnTheTable, NoTwoVisibleControlsOverlap) {
+  const auto expectApart = [&](const std::string& when) {
+    std::vector<const scene::Control*> shown;
+    for (const scene::Control& control : c().scene.All()) {
+      // The small table's background picture is the table itself, not a control on it.
+      if (control.window != scene::kMainForm || control.parent != "Pic1" || !control.visible) continue;
+      if (control.name == "Pic2") continue;
+      shown.push_back(&control);
+    }
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      for (std::size_t j = i + 1; j < shown.size(); ++j) {
+        if (StackedOnPurpose(*shown[i], *shown[j]) || !PixelsOverlap(*shown[i], *shown[j])) continue;
+        ADD_FAILURE() << when << ": " << Describe(*shown[i]) << " and " << Describe(*shown[j]);
+      }
+    }
+  };
+  for (int dealer = 0; dealer < 4; ++dealer) {
+    const std::string hand = "dealer at position " + std::to_string(dealer);
+    table::StartReset(c());
+    StartHand(kSeatOfPosition[dealer]);
+    Dispatch(Frame(14, 0, {1, 1, 0x85, 0x84}));
+    Dispatch(Deal(12, std::vector<int>(12, 0x81)));
+    const scene::Control& badge = c().scene.At("Host");
+    const scene::Control& avatar = c().scene.At("Tou", dealer);
+    EXPECT_TRUE(badge.visible) << hand;
+    EXPECT_NEAR(badge.y + badge.h / 2, avatar.y + avatar.h / 2, 1)
+        << hand << ": the badge stands by the dealer";
+    EXPECT_GE(badge.x, avatar.x + avatar.w) << hand;
+    expectApart(hand + ", after the deal");
+
+    Dispatch(Frame(26, kSeatOfPosition[0], {0, 1, 0, 0}));  // the own seat may challenge the dealer
+    expectApart(hand + ", challenge prompt");
+    Dispatch(Frame(26, kSeatOfPosition[0], {0, 5, 0, 0}));
+    expectApart(hand + ", the dealer's answer prompt");
+    shell::OnControlClick(c(), "operZ", 2);  // 过
+    Dispatch(Frame(27, 0, {0, 0, 0, 0}));    // the drawn-hand kong vote
+    expectApart(hand + ", kong vote");
+    shell::OnControlClick(c(), "imgBuHuangGang", -1);
+    Dispatch(Frame(27, 0, {0, 0, 0, 2}));  // its result: the banner stays up for the hand
+    for (int p : {0, 3, 2, 1}) {
+      Turn(p);
+      expectApart(hand + ", turn of position " + std::to_string(p));
+      if (p != 0) Dispatch(Frame(5, kSeatOfPosition[p]));
+      Dispatch(Frame(2, kSeatOfPosition[p], {0, 1, 0, 0x85}));
+      expectApart(hand + ", declaration of position " + std::to_string(p));
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, TurnsOnTheTable, ::testing::ValuesIn(kTableSizes),

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Four table clients in robot mode at one table of qimbo-server (turn time 10 s), offscreen, each started by a
+# hall of its own: how long the game takes, and the seconds per hand.
+#
+#   tools/measure-robot-table.sh BUILD_DIR [HANDS]      (HANDS default 2; MEASURE_LIMIT_SECONDS default 900)
+set -euo pipefail
+
+build=${1:?usage: tools/measure-robot-table.sh BUILD_DIR [HANDS]}
+hands=${2:-2}
+limit=${MEASURE_LIMIT_SECONDS:-900}
+server=$build/server/qimbo-server
+hall=$build/hall/qimbo-hall
+client=$build/src/desktop/qimbo
+for program in "$server" "$hall" "$client"; do
+  [[ -x $program ]] || { echo "measure: $program is missing; build first" >&2; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qimbo-robots.XXXXXX")
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+"$server" --port 0 --seed 1 --hands "$hands" --tables 1 --games 1 --turn-seconds 10 --seat-wait 60000 \
+  >"$work/server.log" 2>&1 &
+server_pid=$!
+pids+=("$server_pid")
+port=
+for _ in $(seq 100); do
+  port=$(sed -n 's/^listening on port \([0-9]*\)$/\1/p' "$work/server.log")
+  [[ -n $port ]] && break
+  sleep 0.1
+done
+[[ -n $port ]] || { echo "measure: qimbo-server did not start" >&2; cat "$work/server.log" >&2; exit 1; }
+
+start=$(date +%s.%N)
+for name in ann ben cat dan; do
+  mkdir -p "$work/$name/run" "$work/$name/data"
+  chmod 700 "$work/$name/run"
+  title="Robot Hall $name"
+  launch="$name\$key-$name\$127.0.0.1\$$port\$Robot table\$0\$\$\$\$\$1\$$title\$Qimbo - $name\$"
+  QIMBO_RUNTIME_DIR=$work/$name/run QIMBO_DATA_DIR=$work/$name/data QIMBO_CLIENT=$client \
+    QT_QPA_PLATFORM=offscreen QIMBO_HEADLESS=1 QIMBO_ROBOT=1 \
+    "$hall" --title "$title" -- "$launch" >"$work/$name/hall.log" 2>&1 &
+  pids+=("$!")
+done
+
+# Each hand's settlement line, stamped with the seconds since the clients started.
+tail --pid="$server_pid" -n +1 -f "$work/server.log" | while IFS= read -r line; do
+  if [[ $line == *"hand "*":"* || $line == *"game over"* ]]; then
+    printf '%7.1f s  %s\n' "$(echo "$(date +%s.%N) - $start" | bc)" "$line"
+  fi
+done &
+pids+=("$!")
+
+deadline=$((SECONDS + limit))
+while kill -0 "$server_pid" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.5; done
+sleep 0.5
+total=$(echo "$(date +%s.%N) - $start" | bc)
+if kill -0 "$server_pid" 2>/dev/null; then
+  played=$(grep -c "hand [0-9]*:" "$work/server.log" || true)
+  echo "measure: not over after $limit s; $played of $hands hands played"
+  exit 1
+fi
+printf 'measure: %d hands in %.1f s, %.1f s per hand\n' "$hands" "$total" "$(echo "$total / $hands" | bc -l)"
