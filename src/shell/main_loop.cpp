@@ -2,6 +2,7 @@
 
 #include "actions/auto_play.h"
 #include "actions/claim_buttons.h"
+#include "actions/key_play.h"
 #include "items/item_flow.h"
 #include "net/reconnect.h"
 #include "net/transport.h"
@@ -389,6 +390,9 @@ void MainLoopTick(Client& c) {
     // A sheet held back for the item component's own end of the hand (it may have gone away meanwhile).
     if (c.results.SettlementPending) items::SettlementPoll(c);
   });
+
+  // The claim buttons' key letters follow the offers this tick brought or ended.
+  run([&] { actions::ShowKeyHints(c); });
 
   loop.inTick = false;
   if (!c.ended && !loop.bongStoppedInTick) c.TimerBong->SetEnabled(true);
