@@ -6,7 +6,6 @@
 #include "actions/tile_select.h"
 #include "model/table_state.h"
 #include "shell/client.h"
-#include "table/geometry.h"
 
 namespace qimbo::actions {
 
@@ -17,9 +16,6 @@ constexpr int kStartButton = 2;
 constexpr int kMainButtons = 9;
 constexpr int kChowPictures = 6;
 constexpr int kKongPictures = 5;
-// A key letter in design pixels: small enough to sit in the strip above a button without reaching the tiles
-// behind it.
-constexpr double kHintW = 12, kHintH = 14;
 constexpr std::uint32_t kHintColour = 0xFFFF00;
 
 bool Shown(const scene::Control* c) {
@@ -150,14 +146,6 @@ void ShowKeyHints(Client& c) {
       const std::string letter(1, kClaimKeys[i]);
       if (hint->text != letter) s.SetText(*hint, letter);
       if (hint->color != kHintColour) s.SetColor(*hint, kHintColour);
-      // A pointer on the letter is a pointer on the bare table.
-      if (hint->enabled) s.SetEnabled(*hint, false);
-      const scene::Control& button = s.At("Operation", i);
-      // 上台 and 独暴 share the chow button's place; 独暴's letter takes the other corner.
-      const double w = table::SX(c, kHintW), h = table::SY(c, kHintH);
-      const double x = i == kBlastButton ? button.x : button.x + button.w - w;
-      const double y = button.y - h;
-      if (hint->x != x || hint->y != y || hint->w != w || hint->h != h) s.Move(*hint, x, y, w, h);
       if (!hint->visible) s.BringToFront(*hint);
     }
     s.SetVisible(*hint, show);

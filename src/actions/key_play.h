@@ -40,8 +40,9 @@ bool StartButtonWaits(const Client& c);
 // and its index), or false when no such choice is shown.
 bool ChoiceOfNumber(const Client& c, int n, std::string_view& name, int& index);
 
-// The small letters KeyHint(0..6) stand just above the corner of every claim button that would take its key,
-// off the button so that they never take its clicks. Called after every input and every main-loop tick.
+// Shows the small letter KeyHint(i) (placed by the table's layout just above the button's corner) on every
+// claim button that would take its key, and hides the others. Called after every input and every main-loop
+// tick.
 void ShowKeyHints(Client& c);
 
 }  // namespace qimbo::actions

@@ -44,6 +44,7 @@ bool IsHeroList(std::string_view name) {
   return name == "Num" || name == "Grade";
 }
 
+constexpr int kKeyC = 'C';
 constexpr int kKeyDigitOne = '1';
 constexpr int kKeyDigitNine = '9';
 
@@ -268,9 +269,9 @@ void OnKey(Client& c, int key, std::string_view controlName, int) {
     }
   }
   // The game's keys on the table and the window around it; never while the chat input has the keyboard,
-  // where they are text, nor after Alt, where C opens the chat log.
+  // where they are text, nor as the C of Alt and C, which opens the chat log.
   const bool playable = (IsTableSurface(controlName) || controlName == scene::kMainForm) &&
-                        !c.chat.chatHasFocus && !c.chat.altPending;
+                        !c.chat.chatHasFocus && !(c.chat.altPending && key == kKeyC);
   if (controlName == "Chat") chat::OnChatKey(c, key);
   chat::OnChatShortcutKey(c, key, controlName);
   if (playable && PlayKey(c, key)) {

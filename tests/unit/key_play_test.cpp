@@ -29,9 +29,12 @@ class KeyPlay : public ActionTable {
   using ActionTable::c;
   using ActionTable::Click;
   using ActionTable::Control;
+  using ActionTable::DealOwn;
   using ActionTable::FirstSlotOf;
   using ActionTable::Hover;
+  using ActionTable::OtherDiscard;
   using ActionTable::Own;
+  using ActionTable::OwnTurn;
   using ActionTable::SpriteAt;
 
   void Key(int key, std::string_view surface = "Pic1") { shell::OnKey(c(), key, surface, -1); }
@@ -200,6 +203,15 @@ TEST_F(KeyPlay, KeysThatSendNothing) {
        [](KeyPlay& t) { t.OfferTheNine(0x09); },
        {'G', kRight, kEnter, kSpace},
        1},
+      // Alt and C opens the chat log; its C is no chow, even with a single chow on offer.
+      {"C of Alt and C",
+       [](KeyPlay& t) {
+         t.DealOwn(kPairHand, false);
+         t.OtherDiscard(8, Dots(2));
+         t.OwnTurn(0x05);
+       },
+       {shell::kKeyAlt, 'C'},
+       0},
       {"number without choices", [](KeyPlay& t) { t.OfferTheNine(0x09); }, {'1', '2', '9'}, 0},
       {"watching",
        [](KeyPlay& t) {
