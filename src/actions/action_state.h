@@ -5,7 +5,8 @@
 namespace qimbo::actions {
 
 // What the player's actions keep between clicks: the hover highlights of the challenge and vote pictures, the
-// start button's first-use flag, the robot's patience with a win, and the pointer shape the window shows.
+// start button's first-use flag, the robot's patience with a win, the pointer shape the window shows, and
+// what the keyboard has picked on the table.
 struct ActionState {
   std::int16_t ChallengeStage = 0;  // dealer-challenge prompts this hand: 1 first, 2 second
   std::int16_t OptionHover = 0;     // operZ button shown highlighted, index + 1; 0 none
@@ -14,6 +15,8 @@ struct ActionState {
   bool FreshStart = true;           // the start button has not been used since start-up or a session reset
   std::int16_t RobotWinDelay = 0;   // robot calls that saw a win offer this hand
   bool PointerHand = false;         // the pointer is over a tile that may be discarded
+  std::int16_t KeyTile = -1;        // the own tile sprite the arrow keys picked, -1 none
+  std::int16_t KeyButton = -1;      // the main button AnNiu(i) the Tab key highlighted, -1 none
 };
 
 }  // namespace qimbo::actions

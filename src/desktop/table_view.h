@@ -31,6 +31,8 @@ class TableView : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // Tab is the game's key on the table (it steps over the main buttons), not a move of the keyboard focus.
+  bool focusNextPrevChild(bool) override { return false; }
 
  private:
   Client& client_;

@@ -1,6 +1,7 @@
 #include "shell/input.h"
 
 #include "actions/claim_buttons.h"
+#include "actions/key_play.h"
 #include "actions/tile_select.h"
 #include "aids/aids.h"
 #include "chat/chat_display.h"
@@ -52,6 +53,50 @@ struct RefreshAidsAfter {
   }
 };
 
+constexpr int kKeyC = 'C';
+constexpr int kKeyDigitOne = '1';
+constexpr int kKeyDigitNine = '9';
+
+// Keyboard play on the table, for a player without a mouse: every key that acts is the click it stands for,
+// sent through the click entry point, so the table cannot tell a key from the click. Answers whether the key
+// was one of the game's.
+bool PlayKey(Client& c, int key) {
+  if (key == kKeyLeft || key == kKeyRight) {
+    actions::MoveTileSelection(c, key == kKeyLeft ? -1 : 1);
+    return true;
+  }
+  if (key == kKeyTab) {
+    actions::MoveButtonSelection(c);
+    return true;
+  }
+  if (key == kKeyReturn) {
+    // A button Tab highlighted first, then the start button between hands (no tile may go then), then the
+    // raised tile.
+    if (const int b = actions::SelectedMainButton(c); b >= 0) {
+      OnControlClick(c, "AnNiu", b);
+    } else if (actions::StartButtonWaits(c)) {
+      OnControlClick(c, "AnNiu", kStartButton);
+    } else if (const int tile = actions::SelectedTile(c); tile >= 0) {
+      OnControlClick(c, "MJ_Image", tile);
+    }
+    return true;
+  }
+  if (key == kKeySpace) {
+    if (const int tile = actions::SelectedTile(c); tile >= 0) OnControlClick(c, "MJ_Image", tile);
+    return true;
+  }
+  if (key >= kKeyDigitOne && key <= kKeyDigitNine) {
+    std::string_view name;
+    int index = -1;
+    if (actions::ChoiceOfNumber(c, key - kKeyDigitOne + 1, name, index)) OnControlClick(c, name, index);
+    return true;
+  }
+  const int button = actions::ClaimButtonOfKey(key);
+  if (button < 0) return false;
+  if (actions::ClaimButtonTakesKey(c, button)) OnControlClick(c, "Operation", button);
+  return true;
+}
+
 }  // namespace
 
 // The right button reacts to its press: on the bare table it is the quick pass.
@@ -60,6 +105,7 @@ void OnControlPress(Client& c, std::string_view name, int index, MouseButton but
   if (button == MouseButton::kRight && name == "Pic1") actions::OnTableRightPress(c);
   if (index == 0 && (name == kMinimiseButton || name == kCloseButton)) OnTitleButtonDown(c, name);
   if (name == kDragStrip) OnDragStripPress(c, button);
+  actions::ShowKeyHints(c);
 }
 
 void OnControlRelease(Client& c, std::string_view name, int index, MouseButton) {
@@ -118,6 +164,7 @@ void OnControlClick(Client& c, std::string_view name, int index) {
   } else if (name == "ImgProp") {
     items::OnChestClick(c, index);
   }
+  actions::ShowKeyHints(c);
 }
 
 void OnWindowClick(Client& c, std::string_view window, std::string_view name, int line) {
@@ -162,6 +209,7 @@ void OnWindowClick(Client& c, std::string_view window, std::string_view name, in
       sound::CancelSoundSettings(c);
     }
   }
+  actions::ShowKeyHints(c);
 }
 
 void OnWindowDoubleClick(Client& c, std::string_view window, std::string_view name, int line) {
@@ -250,8 +298,16 @@ void OnKey(Client& c, int key, std::string_view controlName, int) {
     ApplyBossKey(c, onTable, false);
     return;
   }
+  // The game's keys on the table and the window around it; never while the chat input has the keyboard,
+  // where they are text, nor as the C of Alt and C, which opens the chat log.
+  const bool playable = (IsTableSurface(controlName) || controlName == scene::kMainForm) &&
+                        !c.chat.chatHasFocus && !(c.chat.altPending && key == kKeyC);
   if (controlName == "Chat") chat::OnChatKey(c, key);
   chat::OnChatShortcutKey(c, key, controlName);
+  if (playable && PlayKey(c, key)) {
+    actions::ShowKeyHints(c);
+    return;
+  }
 }
 
 bool PointerIsHand(const Client& c) {

@@ -2,6 +2,7 @@
 
 #include "actions/auto_play.h"
 #include "actions/claim_buttons.h"
+#include "actions/key_play.h"
 #include "aids/aids.h"
 #include "items/item_flow.h"
 #include "net/reconnect.h"
@@ -402,6 +403,9 @@ void MainLoopTick(Client& c) {
     if (c.results.SettlementPending) items::SettlementPoll(c);
   });
   run([&] { aids::RefreshAids(c); });
+
+  // The claim buttons' key letters follow the offers this tick brought or ended.
+  run([&] { actions::ShowKeyHints(c); });
 
   loop.inTick = false;
   if (!c.ended && !loop.bongStoppedInTick) c.TimerBong->SetEnabled(true);

@@ -133,6 +133,8 @@ void CreateControls(scene::Scene& s) {
   AddArray(s, "Sai_Image", 2, ControlKind::Image);
   AddArray(s, "Chi", 6, ControlKind::Image);
   AddArray(s, "Gang", 5, ControlKind::Image);
+  // The claim buttons' key letters, shown by the player's actions while a button takes its key.
+  AddArray(s, "KeyHint", 7, ControlKind::Label);
   items::CreateItemControls(s);
   s.Add("WebBrowser1", -1, ControlKind::Picture);
   s.Add("WebBrowser2", -1, ControlKind::Picture);

@@ -247,6 +247,16 @@ void ClaimButtons(Client& c) {
     s.SetEnabled(b, false);
     s.SetVisible(b, false);
   }
+  // The buttons' key letters stand just above each button's corner, off the button so that they never take
+  // its click; 上台 and 独暴 share the chow button's place, so 独暴's letter takes the other corner.
+  for (int i = 0; i < 7; ++i) {
+    const scene::Control& b = s.At("Operation", i);
+    scene::Control& hint = s.At("KeyHint", i);
+    const double w = SX(c, 12), h = SY(c, 14);
+    s.Move(hint, i == 6 ? b.x : b.x + b.w - w, b.y - h, w, h);
+    s.SetEnabled(hint, false);  // a pointer on the letter is a pointer on the bare table
+    s.SetVisible(hint, false);
+  }
   // The chow and kong choices show own-hand tiles at four fifths of their size over the claim buttons.
   for (const auto& [name, count] : {std::pair{"Chi", 6}, std::pair{"Gang", 5}}) {
     for (int i = 0; i < count; ++i) {
