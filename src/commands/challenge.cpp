@@ -14,6 +14,7 @@ namespace qimbo::commands {
 // answer (or the vote's result). The answers themselves are the option buttons' and the main loop's.
 //
 // Frame layouts (received):
+// clang-format off
 //   26 DealerChallenge  Seat = the seat the message is about; value[1] the kind:
 //                         1 the seat may challenge the dealer (拉庄, at the second prompt 再拉一下)
 //                         0 the seat challenged; value[3] 1 when the challenge counts
@@ -21,6 +22,7 @@ namespace qimbo::commands {
 //                         7 the dealer answered; value[3] 1 when the answer counts
 //   27 DrawKongVote     value[3] 0 the vote opens; 1 the table voted kongs void in a drawn hand (黄庄黄杠),
 //                       2 kongs kept (黄庄不黄杠)
+// clang-format on
 
 namespace {
 

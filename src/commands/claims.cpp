@@ -84,11 +84,13 @@ void SpeakWin(Client& c, std::uint8_t seat) {
 // A seat's accepted claim, the answer to a pass, or the spoken announcement of a win.
 //
 // Frame layout (received):
+// clang-format off
 //   7 ClaimApplied  Seat = the claiming seat (exactly one seat bit, else the frame is ignored);
 //                   value[0] the kind: 1 pass, 2 win announcement, 4 chow, 8 pung, 16 kong with the discard,
 //                   32 concealed kong or opening set, 64 added kong, 128 win;
 //                   value[1..3] three tiles (a chow or pung: the two from the hand, then the discard; a kong:
 //                   its tile, value[3] the tile of an added kong); bytes 16-19 the win description (kind 2)
+// clang-format on
 void HandleClaimApplied(Client& c, net::CommandRecord& info) {
   const std::uint8_t seat = info.Seat & 0x0F;
   if (!model::ValidSeatBit(seat)) return;

@@ -19,17 +19,18 @@ namespace qimbo::commands {
 // A watcher joining a hand in progress: the table snapshot.
 //
 // Frame layouts (received):
+// clang-format off
 //   41 WatchStart    Seat = the dealer; value[0], value[1] the totals of the hand's first and second throws;
 //                    value[2] the tile kind of set-aside row B; value[3] the tile turned up in the wall
 //   40 SeatSnapshot  Seat = the seat described; detail = the tiles in its pen; value[1] the tiles the hand
-//   has
-//                    drawn from the front of the wall; value[3] 135 less the wall slots the back end has
+//                    has drawn from the front of the wall; value[3] 135 less the wall slots the back end has
 //                    given (kong replacements); bytes 16-63 24 pairs (kind, tile): kind 0x1x a concealed
 //                    tile, 0x2x a meld tile whose low nibble is the meld's slot state (2 chow, 3 pung, 4 kong
 //                    with the discard, 5 concealed kong or opening set, 6 added kong; 0 says nothing, and a
 //                    red dragon or a tile of the row-B kind is then set aside); other kinds are skipped;
 //                    bytes 64-87 the tiles of the pen in the order they were thrown (0 where not named: those
 //                    lie face down)
+// clang-format on
 
 namespace {
 
