@@ -4,8 +4,8 @@
 
 #include "actions/claim_buttons.h"
 #include "model/hand_order.h"
-#include "model/table_state.h"
-#include "shell/client.h"
+#include "state/client.h"
+#include "state/table_state.h"
 #include "table/geometry.h"
 #include "table/player_panels.h"
 #include "table/sprites.h"

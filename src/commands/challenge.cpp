@@ -2,9 +2,9 @@
 
 #include "actions/claim_buttons.h"
 #include "commands/handlers.h"
-#include "model/table_state.h"
-#include "shell/client.h"
 #include "sound/voice.h"
+#include "state/client.h"
+#include "state/table_state.h"
 #include "table/sprites.h"
 
 namespace qimbo::commands {

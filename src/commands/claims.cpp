@@ -2,9 +2,9 @@
 
 #include "commands/handlers.h"
 #include "model/apply_claim.h"
-#include "shell/client.h"
 #include "sound/sound.h"
 #include "sound/voice.h"
+#include "state/client.h"
 #include "table/watch_claims.h"
 
 namespace qimbo::commands {

@@ -1,6 +1,6 @@
 #include "commands/handlers.h"
 #include "net/reconnect.h"
-#include "shell/client.h"
+#include "state/client.h"
 #include "table/player_panels.h"
 
 namespace qimbo::commands {

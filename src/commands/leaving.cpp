@@ -8,10 +8,10 @@
 #include "items/item_flow.h"
 #include "net/reconnect.h"
 #include "net/transport.h"
-#include "shell/client.h"
 #include "shell/exit_dialogs.h"
 #include "shell/main_loop.h"
 #include "shell/session.h"
+#include "state/client.h"
 #include "table/layout.h"
 #include "text/gbk.h"
 

@@ -6,7 +6,7 @@
 #include "commands/profile.h"
 #include "commands/seating.h"
 #include "model/apply_claim.h"
-#include "shell/client.h"
+#include "state/client.h"
 #include "table/claim_drawing.h"
 #include "table/geometry.h"
 #include "table/sprites.h"

@@ -10,7 +10,7 @@
 #include <QWindow>
 
 #include "results/boards.h"
-#include "shell/client.h"
+#include "state/client.h"
 #include "table/seat_bubble.h"
 
 namespace qimbo::desktop {

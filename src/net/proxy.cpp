@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "net/transport.h"
-#include "shell/client.h"
 #include "shell/hall.h"
 #include "shell/main_loop.h"
+#include "state/client.h"
 
 namespace qimbo::net {
 

@@ -6,9 +6,9 @@
 #include "chat/chat_display.h"
 #include "commands/dispatcher.h"
 #include "net/proxy.h"
-#include "shell/client.h"
 #include "shell/hall.h"
 #include "shell/main_loop.h"
+#include "state/client.h"
 #include "text/gbk.h"
 
 namespace qimbo::net {

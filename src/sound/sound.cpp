@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "shell/client.h"
 #include "sound/sound_settings.h"
+#include "state/client.h"
 
 namespace qimbo::sound {
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/files.h"
-#include "shell/client.h"
 #include "sound/ini_file.h"
 #include "sound/sound.h"
+#include "state/client.h"
 #include "text/gbk.h"
 
 namespace qimbo::sound {

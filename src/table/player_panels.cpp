@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "shell/client.h"
+#include "state/client.h"
 
 namespace qimbo::table {
 

@@ -9,8 +9,8 @@
 
 #include "commands/dispatcher.h"
 #include "net/transport.h"
-#include "shell/client.h"
 #include "shell/startup.h"
+#include "state/client.h"
 #include "support/fake_platform.h"
 
 using namespace qimbo;

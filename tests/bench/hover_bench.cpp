@@ -9,9 +9,9 @@
 #include "commands/dispatcher.h"
 #include "net/command_frame.h"
 #include "net/transport.h"
-#include "shell/client.h"
 #include "shell/input.h"
 #include "shell/startup.h"
+#include "state/client.h"
 #include "support/fake_platform.h"
 #include "support/frame_builder.h"
 

@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "model/table_state.h"
+#include "state/table_state.h"
 #include "unit/table_fixture.h"
 
 namespace qimbo::testing {

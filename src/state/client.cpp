@@ -1,4 +1,4 @@
-#include "shell/client.h"
+#include "state/client.h"
 
 #include "chat/chat_input.h"
 #include "net/reconnect.h"
