@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "chat/chat_display.h"
-#include "commands/dispatcher.h"
 #include "net/proxy.h"
 #include "shell/hall.h"
-#include "shell/main_loop.h"
 #include "state/client.h"
 #include "text/gbk.h"
 
@@ -50,22 +47,10 @@ void DecodeFrame(Client& c) {
   LinkState& link = c.link;
   link.ReceiveRing.TakeFrame(link.Msg);
   link.info = DecodeHeader(link.Msg);
-  switch (link.info.command) {
-    case 3: {
-      // A seat's account name: 16 bytes, no terminator when all 16 are used.
-      std::string& name = link.DecodedNames[model::SeatIndex(link.info.Seat) & 3];
-      name = DecodeByteText(std::span<const std::uint8_t>(link.Msg).subspan(kPayloadOffset, 16));
-      break;
-    }
-    case 19:
-      if (IsItemMessage(link.Msg)) {
-        if (c.items.Loaded()) c.items.plugin->Rec_MSG(link.Msg);
-      } else {
-        chat::ShowChatLine(c, link.info, DecodeChatText(link.Msg));
-      }
-      break;
-    default:
-      break;
+  if (link.info.command == 3) {
+    // A seat's account name: 16 bytes, no terminator when all 16 are used.
+    std::string& name = link.DecodedNames[model::SeatIndex(link.info.Seat) & 3];
+    name = DecodeByteText(std::span<const std::uint8_t>(link.Msg).subspan(kPayloadOffset, 16));
   }
 }
 
@@ -152,28 +137,24 @@ bool DeferredLeaveDue(const LinkState& link) {
 
 }  // namespace
 
-void ReceiveStage(Client& c) {
-  shell::HallSilenceCheck(c);
-  if (c.ended) return;
+bool NextFrameToDispatch(Client& c) {
   LinkState& link = c.link;
-  bool dispatch = false;
   if (DeferredLeaveDue(link)) {
     // The result has been seen: the departures that waited come first, in the order they arrived.
     TakeDeferredPlayerLeft(c);
-    dispatch = true;
-  } else if (link.ReceiveRing.Unread() >= kFrameSize) {
-    DecodeFrame(c);
-    if (link.deferPlayerLeft && link.info.command == 21) {
-      DeferPlayerLeft(c);
-    } else {
-      dispatch = true;
-    }
+    return true;
   }
-  if (dispatch) {
-    if (c.shell.InGame) c.loop.hallSilence = 0;
-    commands::DispatchCommand(c, link.info);
+  if (link.ReceiveRing.Unread() < kFrameSize) return false;
+  DecodeFrame(c);
+  if (link.deferPlayerLeft && link.info.command == 21) {
+    DeferPlayerLeft(c);
+    return false;
   }
-  if (c.ended) return;
+  return true;
+}
+
+void FrameDispatched(Client& c) {
+  LinkState& link = c.link;
   if (link.readingPaused && link.ReceiveRing.Room() >= kFrameSize) {
     link.readingPaused = false;
     c.platform.socket.ResumeReading();

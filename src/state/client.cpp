@@ -1,34 +1,8 @@
 #include "state/client.h"
 
-#include "chat/chat_input.h"
-#include "net/reconnect.h"
-#include "net/transport.h"
-#include "shell/main_loop.h"
-#include "table/seat_bubble.h"
-#include "table/seat_change.h"
+#include "state/heartbeat.h"
 
 namespace qimbo {
-
-Client::Client(platform::Services& services, std::string folder)
-    : platform(services), gameFolder(std::move(folder)) {
-  TimerBong = std::make_unique<shell::Heartbeat>(
-      platform.clock, loop.beat, 50,
-      shell::Heartbeat::Stages{[this] { shell::MainLoopTick(*this); },
-                               [this] { return shell::IdleTicksAhead(*this); },
-                               [this](long long ticks) { shell::CountIdleTicks(*this, ticks); }});
-  TimerKeepAlive = platform.clock.CreateTimer(5000, [this] { net::KeepAliveTick(*this); });
-  reconnectStart = platform.clock.CreateTimer(1, [this] { net::ReconnectStartTick(*this); });
-  reconnectAttempt = platform.clock.CreateTimer(3000, [this] { net::ReconnectAttemptTick(*this); });
-  TimerShuffle = platform.clock.CreateTimer(300, [this] { table::SeatChangeTick(*this); });
-  TimerChat = platform.clock.CreateTimer(800, [this] { chat::TimerChatTick(*this); });
-  for (int p = 0; p < 4; ++p) {
-    tmrFadeIn[static_cast<std::size_t>(p)] =
-        platform.clock.CreateTimer(table::kFadeTickMs, [this, p] { table::BubbleFadeTick(*this, p); });
-  }
-  platform.socket.SetHandlers(
-      [this](std::span<const std::uint8_t> bytes) { return net::OnDataArrival(*this, bytes); },
-      [this] { net::OnSocketClose(*this); });
-}
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/dispatcher.h"
 #include "net/command_frame.h"
 #include "net/transport.h"
+#include "shell/main_loop.h"
 #include "shell/startup.h"
 #include "state/client.h"
 #include "support/fake_platform.h"
@@ -48,7 +48,7 @@ class TableFixture : public ::testing::Test {
   void Dispatch(const net::CommandFrame& f) {
     client->link.ReceiveRing.PushFrame(f);
     net::DecodeFrame(*client);
-    commands::DispatchCommand(*client, client->link.info);
+    shell::DispatchFrame(*client);
   }
 
   static net::CommandFrame Profile(int seat, const std::string& account, const std::string& nickname,
