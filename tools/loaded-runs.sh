@@ -13,7 +13,8 @@ n=$(taskset -c "$CORES" nproc)
 mkdir -p "$OUT"
 taskset -c "$CORES" stress-ng --cpu "$n" --quiet &
 stress=$!
-trap 'kill $stress 2>/dev/null' EXIT INT TERM
+trap 'kill $stress 2>/dev/null' EXIT
+trap 'exit 130' INT TERM
 failed_runs=0
 : > "$OUT/summary.txt"
 for run in $(seq 1 "$RUNS"); do
