@@ -6,9 +6,9 @@
 #include "actions/claim_choices.h"
 #include "actions/robot_eval.h"
 #include "actions/tile_select.h"
-#include "model/table_state.h"
-#include "shell/client.h"
 #include "sound/voice.h"
+#include "state/client.h"
+#include "state/table_state.h"
 #include "table/geometry.h"
 #include "table/sprites.h"
 

@@ -5,13 +5,13 @@
 #include "actions/claim_choices.h"
 #include "actions/tile_select.h"
 #include "model/hand_order.h"
-#include "model/table_state.h"
 #include "net/transport.h"
-#include "shell/client.h"
 #include "shell/exit_dialogs.h"
 #include "shell/hall.h"
 #include "shell/session.h"
 #include "sound/voice.h"
+#include "state/client.h"
+#include "state/table_state.h"
 #include "table/geometry.h"
 #include "table/seat_change.h"
 #include "table/sprites.h"
@@ -20,11 +20,13 @@
 namespace qimbo::actions {
 
 // Frame layouts (sent; Seat = the own seat bit, extra and detail 0, values not named 0):
+// clang-format off
 //   7  claim        value[0] the claim code; value[1..3] the meld's tiles | 0x2000 (an added kong: value[3])
 //   2  discard      value[1] 0 plain, 1 上台, 2 独暴; value[3] the tile | 0x4000
 //   26 challenge    value[1] 2 challenge the dealer, 6 the dealer's answer; value[3] 1 accept, 0 decline
 //   27 kong vote    value[3] 1 kongs void in a drawn hand, 2 kongs kept
 //   16 ready        value[3] 1
+// clang-format on
 
 namespace {
 

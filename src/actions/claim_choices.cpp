@@ -6,9 +6,9 @@
 
 #include "actions/claim_buttons.h"
 #include "model/hand_order.h"
-#include "model/table_state.h"
-#include "shell/client.h"
 #include "sound/voice.h"
+#include "state/client.h"
+#include "state/table_state.h"
 #include "table/geometry.h"
 #include "table/layout.h"
 #include "table/sprites.h"

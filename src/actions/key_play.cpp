@@ -4,8 +4,8 @@
 
 #include "actions/claim_buttons.h"
 #include "actions/tile_select.h"
-#include "model/table_state.h"
-#include "shell/client.h"
+#include "state/client.h"
+#include "state/table_state.h"
 
 namespace qimbo::actions {
 

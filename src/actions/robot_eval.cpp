@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "model/table_state.h"
-#include "shell/client.h"
+#include "state/client.h"
+#include "state/table_state.h"
 
 namespace qimbo::actions {
 

@@ -1,6 +1,6 @@
 #include "actions/robot_mode.h"
 
-#include "shell/client.h"
+#include "state/client.h"
 
 namespace qimbo::actions {
 

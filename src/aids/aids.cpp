@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "model/hand_solver.h"
-#include "model/table_state.h"
 #include "platform/files.h"
 #include "results/boards.h"
 #include "scene/scene.h"
-#include "shell/client.h"
 #include "sound/ini_file.h"
+#include "state/client.h"
+#include "state/table_state.h"
 #include "table/geometry.h"
 #include "text/gbk.h"
 

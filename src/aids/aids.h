@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "aids/aids_state.h"
+#include "state/aids_state.h"
 
 namespace qimbo {
 struct Client;

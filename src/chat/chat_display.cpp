@@ -4,7 +4,7 @@
 
 #include "chat/phrases.h"
 #include "model/tiles.h"
-#include "shell/client.h"
+#include "state/client.h"
 #include "table/seat_bubble.h"
 #include "text/gbk.h"
 

@@ -5,8 +5,8 @@
 #include "chat/phrases.h"
 #include "model/tiles.h"
 #include "net/transport.h"
-#include "shell/client.h"
 #include "shell/input.h"
+#include "state/client.h"
 #include "table/seat_bubble.h"
 #include "text/gbk.h"
 

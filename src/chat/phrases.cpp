@@ -2,11 +2,11 @@
 
 #include "chat/chat_display.h"
 #include "chat/chat_input.h"
-#include "shell/client.h"
-#include "shell/launch_params.h"
 #include "sound/ini_file.h"
 #include "sound/voice.h"
-#include "table/pictures.h"
+#include "state/client.h"
+#include "state/launch_params.h"
+#include "state/pictures.h"
 #include "table/seat_bubble.h"
 #include "table/sprites.h"
 

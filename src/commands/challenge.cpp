@@ -2,9 +2,9 @@
 
 #include "actions/claim_buttons.h"
 #include "commands/handlers.h"
-#include "model/table_state.h"
-#include "shell/client.h"
 #include "sound/voice.h"
+#include "state/client.h"
+#include "state/table_state.h"
 #include "table/layout.h"
 #include "table/sprites.h"
 
@@ -15,6 +15,7 @@ namespace qimbo::commands {
 // answer (or the vote's result). The answers themselves are the option buttons' and the main loop's.
 //
 // Frame layouts (received):
+// clang-format off
 //   26 DealerChallenge  Seat = the seat the message is about; value[1] the kind:
 //                         1 the seat may challenge the dealer (拉庄, at the second prompt 再拉一下)
 //                         0 the seat challenged; value[3] 1 when the challenge counts
@@ -22,6 +23,7 @@ namespace qimbo::commands {
 //                         7 the dealer answered; value[3] 1 when the answer counts
 //   27 DrawKongVote     value[3] 0 the vote opens; 1 the table voted kongs void in a drawn hand (黄庄黄杠),
 //                       2 (or any other) kongs kept (黄庄不黄杠)
+// clang-format on
 
 namespace {
 

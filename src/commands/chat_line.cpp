@@ -1,6 +1,6 @@
 #include "commands/handlers.h"
 #include "model/tiles.h"
-#include "shell/client.h"
+#include "state/client.h"
 
 namespace qimbo::commands {
 

@@ -2,9 +2,9 @@
 
 #include "commands/handlers.h"
 #include "model/apply_claim.h"
-#include "shell/client.h"
 #include "sound/sound.h"
 #include "sound/voice.h"
+#include "state/client.h"
 #include "table/watch_claims.h"
 
 namespace qimbo::commands {
@@ -79,22 +79,36 @@ void SpeakWin(Client& c, std::uint8_t seat) {
   sound::SetEffectVolume(c, 3000);
 }
 
+// A tile just laid in its pen blinks for a few periods on the last-discard sprite. A claim that lays tiles
+// names another sprite there (a meld's tile, or the claimed discard itself), so the blink ends first: the
+// blinking tile is left in sight and the meld's tile is never hidden by a blink meant for the pen.
+void EndDiscardBlink(Client& c) {
+  if (c.loop.blinkPeriodsLeft <= 0) return;
+  c.loop.blinkPeriodsLeft = 0;
+  const int sprite = c.table.LastDiscardSprite;
+  if (sprite >= 0 && sprite < model::kSpriteCount) c.scene.SetVisible(c.scene.At("MJ_Image", sprite), true);
+}
+
 }  // namespace
 
 // A seat's accepted claim, the answer to a pass, or the spoken announcement of a win.
 //
 // Frame layout (received):
+// clang-format off
 //   7 ClaimApplied  Seat = the claiming seat (exactly one seat bit, else the frame is ignored);
 //                   value[0] the kind: 1 pass, 2 win announcement, 4 chow, 8 pung, 16 kong with the discard,
 //                   32 concealed kong or opening set, 64 added kong, 128 win;
 //                   value[1..3] three tiles (a chow or pung: the two from the hand, then the discard; a kong:
 //                   its tile, value[3] the tile of an added kong); bytes 16-19 the win description (kind 2)
+// clang-format on
+
 void HandleClaimApplied(Client& c, net::CommandRecord& info) {
   const std::uint8_t seat = info.Seat & 0x0F;
   if (!model::ValidSeatBit(seat)) return;
   const int kind = info.value[0];
   const model::ClaimTiles tiles{info.value[1], info.value[2], info.value[3]};
   if (c.shell.WatchMode) {
+    if (model::DrawnClaim(kind)) EndDiscardBlink(c);
     table::WatchClaim(c, kind, seat, tiles);
     return;
   }
@@ -105,6 +119,7 @@ void HandleClaimApplied(Client& c, net::CommandRecord& info) {
   model::TableState& t = c.table;
   if (!model::ClaimFits(t, kind, model::PositionOfSeat(t, seat), tiles)) return;
   CountSeenTiles(t, kind, tiles);
+  if (model::DrawnClaim(kind)) EndDiscardBlink(c);
   model::ApplyClaim(c, kind, seat, tiles);
 }
 

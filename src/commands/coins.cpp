@@ -1,6 +1,6 @@
 #include "commands/handlers.h"
 #include "net/reconnect.h"
-#include "shell/client.h"
+#include "state/client.h"
 #include "table/player_panels.h"
 
 namespace qimbo::commands {
@@ -8,9 +8,11 @@ namespace qimbo::commands {
 // The reconnect answer and coin changes.
 //
 // Frame layouts (received):
+// clang-format off
 //   29 ReconnectStatus   byte 15 1 = the game is resumed, anything else refused
 //   91 OwnCoinsDelta     byte 16 0 add / other subtract; bytes 17-24 the amount, least significant first
 //   92 PlayerCoinsDelta  as 91, and bytes 25-41 the account name of the player whose coins change
+// clang-format on
 
 namespace {
 

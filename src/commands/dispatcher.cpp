@@ -3,7 +3,7 @@
 #include <array>
 
 #include "commands/handlers.h"
-#include "shell/client.h"
+#include "state/client.h"
 
 namespace qimbo::commands {
 

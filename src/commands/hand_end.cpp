@@ -4,7 +4,7 @@
 #include "net/transport.h"
 #include "results/result_frames.h"
 #include "results/settlement_sheet.h"
-#include "shell/client.h"
+#include "state/client.h"
 
 namespace qimbo::commands {
 

@@ -8,10 +8,10 @@
 #include "items/item_flow.h"
 #include "net/reconnect.h"
 #include "net/transport.h"
-#include "shell/client.h"
 #include "shell/exit_dialogs.h"
 #include "shell/main_loop.h"
 #include "shell/session.h"
+#include "state/client.h"
 #include "table/layout.h"
 #include "text/gbk.h"
 
@@ -20,11 +20,13 @@ namespace qimbo::commands {
 // Players leaving and the end of the game.
 //
 // Frame layouts (received):
+// clang-format off
 //   21 PlayerLeft  bytes 16-31 the account name; byte 8 = 1: byte 16 is sent one higher than the character;
 //                  value[1] 1 = the next game starts in 10 seconds (else 15)
 //   22 GameOver    bytes 16-215 the message (code page 936), empty for the usual one
 //   16 TableStatus value[3] 1 players quit, other than 0-2 coins too low: the low nibble of Seat lists the
 //                  seats that remain; for coins too low value[1] holds the seats told to change rooms
+// clang-format on
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "items/item_flow.h"
 #include "net/transport.h"
 #include "results/hero_board.h"
-#include "shell/client.h"
 #include "shell/hall.h"
 #include "shell/web_panels.h"
 #include "sound/sound.h"
+#include "state/client.h"
 #include "table/geometry.h"
 #include "table/layout.h"
 #include "table/player_panels.h"
@@ -23,6 +23,7 @@ namespace qimbo::commands {
 // Login and seating: the login reply, seat names, player profiles, ready marks and the table's status.
 //
 // Frame layouts (received):
+// clang-format off
 //   18 LoginResult  value[3] 1 accepted / 2 not seated in the hall / other refused; value[0] time-outs before
 //                   auto-play; value[1] low nibble = turn seconds / 2; bytes 16-115 advertisement address
 //   3  SeatNames    Seat = the seat; bytes 16-31 its account name (decoded by the link into DecodedNames)
@@ -31,6 +32,7 @@ namespace qimbo::commands {
 //   23 PlayerReady  value[3] 1 = ready; bytes 16-31 the account name
 //   16 TableStatus  value[3] 0 table opening (value[1] 0 round over / 1 random seats, value[2] 1 change seats
 //                   now, bytes 16-19 wealth) or 2 game start (Seat = dealer, bytes 268-271 reconnect ticket)
+// clang-format on
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "model/discard_draw.h"
 #include "model/hand_order.h"
 #include "net/transport.h"
-#include "shell/client.h"
 #include "shell/exit_dialogs.h"
 #include "shell/hall.h"
 #include "sound/sound.h"
+#include "state/client.h"
 #include "table/geometry.h"
 #include "table/layout.h"
 #include "table/sprites.h"
@@ -22,12 +22,13 @@ namespace qimbo::commands {
 // A new hand: dice, dealer, the wall, the wild tile and the deal.
 //
 // Frame layouts (received):
+// clang-format off
 //   4  HandStart       Seat = the dealer; value[0..1] first throw, value[2..3] second throw; byte 18 dice
 //                      doubling (the second throw is the base score)
 //   14 WildTileReveal  value[0..1] the third throw; value[2] the wild tile; value[3] the tile turned up
 //   1  DealTiles       value[1] tiles per seat in this frame (4, 8 or 12); bytes 16-39 twelve 16-bit codes,
-//   high
-//                      byte first, dealt in groups of four to the own seat and round the table
+//                      high byte first, dealt in groups of four to the own seat and round the table
+// clang-format on
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "model/player_profile.h"
 #include "net/command_frame.h"
+#include "state/player_profile.h"
 
 namespace qimbo::commands {
 

@@ -3,9 +3,9 @@
 #include "commands/handlers.h"
 #include "model/discard_draw.h"
 #include "model/hand_order.h"
-#include "shell/client.h"
 #include "sound/sound.h"
 #include "sound/voice.h"
+#include "state/client.h"
 #include "table/geometry.h"
 #include "table/layout.h"
 #include "table/seat_bubble.h"
@@ -17,14 +17,14 @@ namespace qimbo::commands {
 // Turns: whose turn it is, draws and discards.
 //
 // Frame layouts (received):
+// clang-format off
 //   6 TurnPrompt     Seat = whose turn; value[0] the offered actions (0x01 pass, 0x04 chow, 0x08 pung,
-//   0x10/0x20/
-//                    0x40 kongs, 0x80 win); value[2] 1 = 上台 offered; value[3] 1 = 独暴 offered; byte 100
-//                    the seconds to act; bytes 16-30 the ready-hand discards (count first)
+//                    0x10/0x20/0x40 kongs, 0x80 win); value[2] 1 = 上台 offered; value[3] 1 = 独暴 offered;
+//                    byte 100 the seconds to act; bytes 16-30 the ready-hand discards (count first)
 //   5 TileDrawn      Seat = the drawing seat; value[3] the tile (the own seat's only)
 //   2 TileDiscarded  Seat = the discarding seat; value[3] the tile; value[1] 0 plain, 1 上台, 2 独暴;
-//   value[0] 3
-//                    a 铲 discard
+//                    value[0] 3 a 铲 discard
+// clang-format on
 
 namespace {
 

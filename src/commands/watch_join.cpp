@@ -5,7 +5,8 @@
 #include "commands/new_hand.h"
 #include "commands/profile.h"
 #include "commands/seating.h"
-#include "shell/client.h"
+#include "model/apply_claim.h"
+#include "state/client.h"
 #include "table/claim_drawing.h"
 #include "table/geometry.h"
 #include "table/layout.h"
@@ -18,12 +19,14 @@ namespace qimbo::commands {
 // A watcher joining a hand in progress: the table snapshot.
 //
 // Frame layouts (received):
+// clang-format off
 //   41 WatchStart    Seat = the dealer; value[0], value[1] the totals of the hand's first and second throws;
 //                    value[2] the tile kind of set-aside row B; value[3] the tile turned up in the wall
 //   40 SeatSnapshot  Seat = the seat described; detail = its discards so far; value[1] the tiles taken from
 //                    the front of the wall (the largest of the four frames counts); value[3] the tail count
 //                    for the wall's back end (the smallest counts); bytes 16-63 24 pairs (kind, tile):
 //                    kind AND 0xF0 = 0x20 a meld tile, 0x10 a concealed tile, any other kind is skipped
+// clang-format on
 
 namespace {
 

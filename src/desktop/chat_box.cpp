@@ -7,7 +7,7 @@
 #include "chat/chat_input.h"
 #include "desktop/key_codes.h"
 #include "desktop/scene_painter.h"
-#include "shell/client.h"
+#include "state/client.h"
 
 namespace qimbo::desktop {
 

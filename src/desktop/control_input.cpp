@@ -4,7 +4,7 @@
 
 #include "desktop/hit_test.h"
 #include "desktop/key_codes.h"
-#include "shell/client.h"
+#include "state/client.h"
 
 namespace qimbo::desktop {
 

@@ -16,7 +16,7 @@
 
 #include "desktop/main_form.h"
 #include "desktop/popup_windows.h"
-#include "shell/client.h"
+#include "state/client.h"
 
 namespace qimbo::desktop {
 

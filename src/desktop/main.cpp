@@ -12,8 +12,8 @@
 #include "desktop/picture_store.h"
 #include "items/item_flow.h"
 #include "platform/item_plugin_loader.h"
-#include "shell/client.h"
 #include "shell/startup.h"
+#include "state/client.h"
 
 namespace {
 

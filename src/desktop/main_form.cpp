@@ -10,9 +10,9 @@
 #include <QPaintEvent>
 
 #include "shell/chrome.h"
-#include "shell/client.h"
 #include "shell/session.h"
-#include "table/pictures.h"
+#include "state/client.h"
+#include "state/pictures.h"
 
 namespace qimbo::desktop {
 

@@ -15,7 +15,7 @@
 
 #include "desktop/key_codes.h"
 #include "results/boards.h"
-#include "shell/client.h"
+#include "state/client.h"
 #include "table/seat_bubble.h"
 
 namespace qimbo::desktop {

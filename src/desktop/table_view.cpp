@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 
-#include "shell/client.h"
+#include "state/client.h"
 
 namespace qimbo::desktop {
 

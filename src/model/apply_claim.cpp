@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "model/hand_order.h"
-#include "shell/client.h"
 #include "sound/voice.h"
+#include "state/client.h"
 #include "table/claim_drawing.h"
 #include "table/geometry.h"
 #include "table/seat_bubble.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "model/table_state.h"
+#include "state/table_state.h"
 
 namespace qimbo {
 struct Client;

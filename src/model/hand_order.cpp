@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/client.h"
+#include "state/client.h"
 #include "table/geometry.h"
 #include "table/sprites.h"
 

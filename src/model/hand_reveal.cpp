@@ -1,7 +1,7 @@
 #include "model/hand_reveal.h"
 
 #include "model/hand_order.h"
-#include "shell/client.h"
+#include "state/client.h"
 #include "table/geometry.h"
 #include "table/sprites.h"
 

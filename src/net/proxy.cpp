@@ -6,9 +6,9 @@
 
 #include "net/reconnect.h"
 #include "net/transport.h"
-#include "shell/client.h"
 #include "shell/hall.h"
 #include "shell/main_loop.h"
+#include "state/client.h"
 
 namespace qimbo::net {
 

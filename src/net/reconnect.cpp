@@ -2,8 +2,8 @@
 
 #include "items/item_flow.h"
 #include "net/transport.h"
-#include "shell/client.h"
 #include "shell/hall.h"
+#include "state/client.h"
 
 namespace qimbo::net {
 

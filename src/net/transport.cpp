@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "chat/chat_display.h"
-#include "commands/dispatcher.h"
 #include "net/proxy.h"
-#include "shell/client.h"
 #include "shell/hall.h"
-#include "shell/main_loop.h"
+#include "state/client.h"
 #include "text/gbk.h"
 
 namespace qimbo::net {
@@ -50,22 +47,10 @@ void DecodeFrame(Client& c) {
   LinkState& link = c.link;
   link.ReceiveRing.TakeFrame(link.Msg);
   link.info = DecodeHeader(link.Msg);
-  switch (link.info.command) {
-    case 3: {
-      // A seat's account name: 16 bytes, no terminator when all 16 are used.
-      std::string& name = link.DecodedNames[model::SeatIndex(link.info.Seat) & 3];
-      name = DecodeByteText(std::span<const std::uint8_t>(link.Msg).subspan(kPayloadOffset, 16));
-      break;
-    }
-    case 19:
-      if (IsItemMessage(link.Msg)) {
-        if (c.items.Loaded()) c.items.plugin->Rec_MSG(link.Msg);
-      } else {
-        chat::ShowChatLine(c, link.info, DecodeChatText(link.Msg));
-      }
-      break;
-    default:
-      break;
+  if (link.info.command == 3) {
+    // A seat's account name: 16 bytes, no terminator when all 16 are used.
+    std::string& name = link.DecodedNames[model::SeatIndex(link.info.Seat) & 3];
+    name = DecodeByteText(std::span<const std::uint8_t>(link.Msg).subspan(kPayloadOffset, 16));
   }
 }
 
@@ -153,31 +138,28 @@ bool DeferredLeaveDue(const LinkState& link) {
 
 }  // namespace
 
-void ReceiveStage(Client& c) {
-  shell::HallSilenceCheck(c);
-  if (c.ended) return;
+bool NextFrameToDispatch(Client& c) {
   LinkState& link = c.link;
-  bool dispatch = false;
-  const bool deferred = DeferredLeaveDue(link);
-  if (deferred) {
-    // The result has been seen: the departures that waited come first, in the order they arrived.
+  if (DeferredLeaveDue(link)) {
+    // The result has been seen: the departures that waited come first, in the order they arrived. Their
+    // handler knows it from the flag (their echo pair was taken when they arrived).
     TakeDeferredPlayerLeft(c);
-    dispatch = true;
-  } else if (link.ReceiveRing.Unread() >= kFrameSize) {
-    DecodeFrame(c);
-    if (link.deferPlayerLeft && link.info.command == 21) {
-      DeferPlayerLeft(c);
-    } else {
-      dispatch = true;
-    }
+    link.dispatchingDeferredLeave = true;
+    return true;
   }
-  if (dispatch) {
-    if (c.shell.InGame) c.loop.hallSilence = 0;
-    link.dispatchingDeferredLeave = deferred;
-    commands::DispatchCommand(c, link.info);
-    link.dispatchingDeferredLeave = false;
+  link.dispatchingDeferredLeave = false;
+  if (link.ReceiveRing.Unread() < kFrameSize) return false;
+  DecodeFrame(c);
+  if (link.deferPlayerLeft && link.info.command == 21) {
+    DeferPlayerLeft(c);
+    return false;
   }
-  if (c.ended) return;
+  return true;
+}
+
+void FrameDispatched(Client& c) {
+  LinkState& link = c.link;
+  link.dispatchingDeferredLeave = false;
   if (link.readingPaused && link.ReceiveRing.Room() >= kFrameSize) {
     link.readingPaused = false;
     c.platform.socket.ResumeReading();

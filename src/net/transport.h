@@ -18,8 +18,8 @@ void QueueCommand(Client& c, const CommandRecord& record);
 // Appends a ready-made frame (from the item component, or held back earlier) with the current echo pair.
 void QueueRawFrame(Client& c, CommandFrame frame);
 
-// Takes the next whole frame off the receive ring into Msg and info, and handles the payload that belongs to
-// the link itself: seat names (command 3) and chat text or item messages (command 19).
+// Takes the next whole frame off the receive ring into Msg and info, and keeps the payload that belongs to
+// the link itself: seat names (command 3, into DecodedNames).
 void DecodeFrame(Client& c);
 
 // Socket events: arrival only appends bytes to a ring and returns how many it took; while the receive ring is
@@ -30,7 +30,11 @@ void OnSocketClose(Client& c);
 
 // Stages of the heartbeat.
 void SendPump(Client& c);
-void ReceiveStage(Client& c);
+// The receive stage's two halves around the main loop's dispatch: the next frame to dispatch into Msg and
+// info (a departure that must wait for a hand's result is kept aside instead: false), and, after the
+// dispatch, the socket's reading resumed once the ring has room and the stage's next tick.
+bool NextFrameToDispatch(Client& c);
+void FrameDispatched(Client& c);
 
 // Leaving the table forgets the players' departures still waiting for a hand's result to be seen.
 void DropDeferredPlayerLeft(Client& c);

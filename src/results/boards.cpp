@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/client.h"
-#include "table/pictures.h"
+#include "state/client.h"
+#include "state/pictures.h"
 
 namespace qimbo::results {
 

@@ -6,7 +6,7 @@
 #include "platform/files.h"
 #include "results/boards.h"
 #include "results/record_file.h"
-#include "shell/client.h"
+#include "state/client.h"
 #include "table/sprites.h"
 
 namespace qimbo::results {

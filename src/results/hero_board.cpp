@@ -3,7 +3,7 @@
 #include "model/tiles.h"
 #include "results/boards.h"
 #include "results/hand_record.h"
-#include "shell/client.h"
+#include "state/client.h"
 #include "table/player_panels.h"
 #include "table/sprites.h"
 

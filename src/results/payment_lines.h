@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "results/result_state.h"
+#include "state/result_state.h"
 
 namespace qimbo::results {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "net/command_frame.h"
-#include "results/result_state.h"
+#include "state/result_state.h"
 
 namespace qimbo::results {
 

@@ -9,7 +9,7 @@
 #include "results/hand_record.h"
 #include "results/hero_board.h"
 #include "results/settlement_totals.h"
-#include "shell/client.h"
+#include "state/client.h"
 #include "table/player_panels.h"
 #include "table/sprites.h"
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "model/player_profile.h"
-#include "results/result_state.h"
+#include "state/player_profile.h"
+#include "state/result_state.h"
 
 namespace qimbo::results {
 

@@ -4,10 +4,10 @@
 
 #include "chat/chat_display.h"
 #include "chat/phrases.h"
-#include "shell/client.h"
 #include "shell/exit_dialogs.h"
 #include "shell/session.h"
-#include "table/pictures.h"
+#include "state/client.h"
+#include "state/pictures.h"
 
 namespace qimbo::shell {
 

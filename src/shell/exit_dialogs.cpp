@@ -1,9 +1,9 @@
 #include "shell/exit_dialogs.h"
 
 #include "items/item_flow.h"
-#include "shell/client.h"
 #include "shell/hall.h"
 #include "shell/session.h"
+#include "state/client.h"
 #include "table/table_reset.h"
 
 namespace qimbo::shell {

@@ -1,7 +1,7 @@
 #include "shell/hall.h"
 
-#include "shell/client.h"
 #include "shell/session.h"
+#include "state/client.h"
 #include "text/gbk.h"
 
 namespace qimbo::shell {

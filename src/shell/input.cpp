@@ -11,10 +11,10 @@
 #include "results/boards.h"
 #include "results/hero_board.h"
 #include "shell/chrome.h"
-#include "shell/client.h"
 #include "shell/exit_dialogs.h"
 #include "shell/session.h"
 #include "sound/sound_settings.h"
+#include "state/client.h"
 #include "table/player_panels.h"
 
 namespace qimbo::shell {

@@ -4,16 +4,18 @@
 #include "actions/claim_buttons.h"
 #include "actions/key_play.h"
 #include "aids/aids.h"
+#include "chat/chat_display.h"
+#include "commands/dispatcher.h"
 #include "items/item_flow.h"
 #include "net/reconnect.h"
 #include "net/transport.h"
 #include "scene/scene.h"
-#include "shell/client.h"
 #include "shell/hall.h"
-#include "shell/heartbeat.h"
 #include "shell/session.h"
 #include "sound/sound.h"
-#include "table/pictures.h"
+#include "state/client.h"
+#include "state/heartbeat.h"
+#include "state/pictures.h"
 #include "table/seat_change.h"
 #include "table/table_reset.h"
 
@@ -217,6 +219,31 @@ void Add(std::int32_t& counter, long long ticks) {
 
 }  // namespace
 
+void DispatchFrame(Client& c) {
+  net::LinkState& link = c.link;
+  if (link.info.command == 19) {
+    // A chat line or a message of the item component: the text is shown (or handed over) before the
+    // handler places the speaker.
+    if (net::IsItemMessage(link.Msg)) {
+      if (c.items.Loaded()) c.items.plugin->Rec_MSG(link.Msg);
+    } else {
+      chat::ShowChatLine(c, link.info, net::DecodeChatText(link.Msg));
+    }
+  }
+  commands::DispatchCommand(c, link.info);
+}
+
+void ReceiveStage(Client& c) {
+  HallSilenceCheck(c);
+  if (c.ended) return;
+  if (net::NextFrameToDispatch(c)) {
+    if (c.shell.InGame) c.loop.hallSilence = 0;
+    DispatchFrame(c);
+  }
+  if (c.ended) return;
+  net::FrameDispatched(c);
+}
+
 long long IdleTicksAhead(const Client& c) {
   if (c.ended) return 0;
   const LoopState& loop = c.loop;
@@ -360,7 +387,7 @@ void MainLoopTick(Client& c) {
     if (loop.send.ticks >= 1 && loop.send.armed) net::SendPump(c);
   });
   run([&] {
-    if (loop.receive.ticks >= kReceiveTicks && loop.receive.armed) net::ReceiveStage(c);
+    if (loop.receive.ticks >= kReceiveTicks && loop.receive.armed) ReceiveStage(c);
     if (loop.receive.ticks >= kReceiveTicks) loop.receive.ticks = 0;
   });
   run([&] {

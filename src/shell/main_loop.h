@@ -9,6 +9,11 @@ namespace qimbo::shell {
 // One 50 ms heartbeat: every timed stage in its fixed order, with the heartbeat off while the tick runs so a
 // pause inside a handler never lets another frame through.
 void MainLoopTick(Client& c);
+// The receive stage: the link's next frame decoded (or a waiting departure taken up), then dispatched to its
+// command handler. DispatchFrame dispatches the frame the link has just decoded into Msg and info: the text
+// of a chat line or an item message first, then the handler.
+void ReceiveStage(Client& c);
+void DispatchFrame(Client& c);
 
 // How many of the coming ticks would only count, each stage's counter going up (0: the next tick does
 // something); Heartbeat::kForever when nothing at all is pending.

@@ -3,16 +3,16 @@
 #include "aids/aids.h"
 #include "net/transport.h"
 #include "shell/chrome.h"
-#include "shell/client.h"
 #include "shell/exit_dialogs.h"
 #include "shell/hall.h"
 #include "shell/main_loop.h"
 #include "shell/session.h"
 #include "shell/web_panels.h"
 #include "sound/sound.h"
+#include "state/client.h"
+#include "state/pictures.h"
 #include "table/controls.h"
 #include "table/layout.h"
-#include "table/pictures.h"
 #include "text/gbk.h"
 
 namespace qimbo::shell {

@@ -1,7 +1,7 @@
 #include "shell/web_panels.h"
 
-#include "shell/client.h"
 #include "shell/web_address.h"
+#include "state/client.h"
 
 namespace qimbo::shell {
 

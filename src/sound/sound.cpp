@@ -1,7 +1,10 @@
 #include "sound/sound.h"
 
+#include <filesystem>
+#include <system_error>
 #include "platform/files.h"
-#include "shell/client.h"
+#include "state/client.h"
+
 #include "sound/sound_settings.h"
 
 namespace qimbo::sound {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "sound/sound_state.h"
+#include "state/sound_state.h"
 
 namespace qimbo {
 struct Client;

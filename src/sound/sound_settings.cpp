@@ -3,8 +3,11 @@
 #include <array>
 #include <optional>
 
-#include "shell/client.h"
+#include "platform/files.h"
+#include "sound/ini_file.h"
 #include "sound/sound.h"
+#include "state/client.h"
+#include "text/gbk.h"
 
 namespace qimbo::sound {
 

@@ -1,7 +1,7 @@
 #include "sound/voice.h"
 
-#include "shell/client.h"
 #include "sound/sound.h"
+#include "state/client.h"
 
 namespace qimbo::sound {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "results/boards.h"
-#include "shell/client.h"
+#include "state/client.h"
 #include "table/sprites.h"
 
 namespace qimbo::table {

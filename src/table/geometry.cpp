@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "shell/client.h"
 #include "shell/startup.h"
+#include "state/client.h"
 
 namespace qimbo::table {
 

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "items/item_flow.h"
-#include "shell/client.h"
 #include "shell/startup.h"
+#include "state/client.h"
+#include "state/pictures.h"
 #include "table/geometry.h"
-#include "table/pictures.h"
 #include "table/sprites.h"
 #include "table/wall_layout.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "shell/client.h"
+#include "state/client.h"
 #include "text/gbk.h"
 
 namespace qimbo::table {

@@ -1,9 +1,9 @@
 #include "table/seat_bubble.h"
 
-#include "shell/client.h"
+#include "state/client.h"
+#include "state/pictures.h"
 #include "table/geometry.h"
 #include "table/layout.h"
-#include "table/pictures.h"
 #include "table/sprites.h"
 
 namespace qimbo::table {

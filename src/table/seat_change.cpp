@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
-#include "shell/client.h"
 #include "shell/web_panels.h"
+#include "state/client.h"
 
 namespace qimbo::table {
 

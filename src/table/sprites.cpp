@@ -1,7 +1,7 @@
 #include "table/sprites.h"
 
-#include "model/table_state.h"
-#include "shell/client.h"
+#include "state/client.h"
+#include "state/table_state.h"
 
 namespace qimbo::table {
 

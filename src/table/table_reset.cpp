@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "shell/client.h"
+#include "state/client.h"
 #include "table/geometry.h"
 #include "table/layout.h"
 #include "table/seat_bubble.h"

@@ -1,6 +1,6 @@
 #include "table/wall_layout.h"
 
-#include "shell/client.h"
+#include "state/client.h"
 #include "table/geometry.h"
 #include "table/sprites.h"
 

@@ -1,7 +1,7 @@
 #include "table/watch_claims.h"
 
-#include "shell/client.h"
 #include "sound/voice.h"
+#include "state/client.h"
 #include "table/claim_drawing.h"
 #include "table/geometry.h"
 #include "table/seat_bubble.h"

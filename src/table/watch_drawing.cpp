@@ -1,8 +1,8 @@
 #include "table/watch_drawing.h"
 
 #include "model/hand_order.h"
-#include "shell/client.h"
 #include "sound/voice.h"
+#include "state/client.h"
 #include "table/discard_pen.h"
 #include "table/geometry.h"
 #include "table/sprites.h"

@@ -7,10 +7,10 @@
 #include <new>
 #include <vector>
 
-#include "commands/dispatcher.h"
 #include "net/transport.h"
-#include "shell/client.h"
+#include "shell/main_loop.h"
 #include "shell/startup.h"
+#include "state/client.h"
 #include "support/fake_platform.h"
 
 using namespace qimbo;
@@ -104,7 +104,7 @@ void BM_ArrivalDecodeDispatch(benchmark::State& state) {
   AllocationCounter count(state);
   for (auto _ : state) {
     net::OnDataArrival(t.client, bytes);
-    net::ReceiveStage(t.client);
+    shell::ReceiveStage(t.client);
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "commands/dispatcher.h"
 #include "net/command_frame.h"
 #include "net/transport.h"
-#include "shell/client.h"
+#include "shell/main_loop.h"
 #include "shell/startup.h"
+#include "state/client.h"
 #include "support/fake_platform.h"
 #include "support/frame_builder.h"
 #include "table/table_reset.h"
@@ -95,7 +95,7 @@ void BM_HandReplay(benchmark::State& state) {
       }
       client.link.ReceiveRing.PushFrame(step.frame);
       net::DecodeFrame(client);
-      commands::DispatchCommand(client, client.link.info);
+      shell::DispatchFrame(client);
       client.TimerKeepAlive->SetEnabled(false);
     }
     benchmark::DoNotOptimize(client.table.custom[0].handCount);

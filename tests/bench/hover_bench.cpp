@@ -10,9 +10,10 @@
 #include "commands/dispatcher.h"
 #include "net/command_frame.h"
 #include "net/transport.h"
-#include "shell/client.h"
 #include "shell/input.h"
+#include "shell/main_loop.h"
 #include "shell/startup.h"
+#include "state/client.h"
 #include "support/fake_platform.h"
 #include "support/frame_builder.h"
 
@@ -34,7 +35,7 @@ struct OwnTurnTable {
     const auto dispatch = [&](const CommandFrame& f) {
       c.link.ReceiveRing.PushFrame(f);
       net::DecodeFrame(c);
-      commands::DispatchCommand(c, c.link.info);
+      shell::DispatchFrame(c);
     };
     dispatch(testing::MakeFrame(18, 0, {0, 0x17, 0, 1}));
     const char* names[4] = {"alice", "bob", "carol", "dave"};

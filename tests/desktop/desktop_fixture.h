@@ -15,7 +15,7 @@
 #include "desktop/main_form.h"
 #include "desktop/picture_store.h"
 #include "desktop/qt_screen.h"
-#include "shell/client.h"
+#include "state/client.h"
 #include "support/fake_platform.h"
 
 namespace qimbo::desktop::testing {

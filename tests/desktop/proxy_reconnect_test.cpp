@@ -10,9 +10,9 @@
 #include "desktop/qt_socket.h"
 #include "desktop_fixture.h"
 #include "net/proxy.h"
-#include "shell/client.h"
 #include "shell/main_loop.h"
 #include "shell/startup.h"
+#include "state/client.h"
 #include "support/fake_platform.h"
 
 namespace qimbo::desktop {

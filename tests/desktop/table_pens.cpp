@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "shell/client.h"
 #include "shell/startup.h"
+#include "state/client.h"
 #include "support/fake_platform.h"
 #include "table/discard_pen.h"
 #include "table/sprites.h"

@@ -130,7 +130,7 @@ void E2eTable::StartTable(const QString& caseFile) {
         window_ = found->trimmed().split(QLatin1Char('\n')).last();
         return true;
       },
-      kStartMs);
+      kStartMs, 200);  // each look runs xdotool: a few a second are plenty
   ASSERT_TRUE(shown) << "the table window never showed on " << qPrintable(display_.Name());
 }
 
@@ -255,9 +255,9 @@ void E2eTable::PressKey(const QString& key) {
 
 void E2eTable::ExpectScenarioPassed() {
   const QString lastCheck = QStringLiteral("] ok line %1:").arg(lastCheckLine_);
-  EXPECT_GE(server_->WaitForLine(
-                [&](const QString& l) { return l.contains(lastCheck) || !server_->Running(); }, kStepMs),
-            0)
+  // A scenario that has ended already has said why on standard error, which the exit code below reports.
+  const int at = server_->WaitForLine([&](const QString& l) { return l.contains(lastCheck); }, kStepMs);
+  EXPECT_TRUE(at >= 0 || !server_->Running())
       << "the client never sent the frame of script line " << lastCheckLine_;
   if (clientPid_ > 0) ::kill(static_cast<pid_t>(clientPid_), SIGTERM);
   ASSERT_TRUE(server_->WaitForExit(kStepMs + 30000)) << "the scenario never ended";

@@ -74,7 +74,7 @@ class E2eTable : public TableFixture {
   std::optional<SceneDump> Dump();
   // Dumps until `holds` accepts one; fails the test (naming `what`) after `timeoutMs`.
   std::optional<SceneDump> WaitForScene(const std::function<bool(const SceneDump&)>& holds, const char* what,
-                                        int timeoutMs = 30000);
+                                        int timeoutMs = 90000);
 
   // Moves the pointer to (x, y) on the table picture, in the table's pixels.
   void PointAt(double x, double y);

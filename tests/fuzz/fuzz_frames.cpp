@@ -38,9 +38,9 @@
 #include <vector>
 
 #include "net/command_frame.h"
-#include "shell/client.h"
 #include "shell/hall.h"
 #include "shell/startup.h"
+#include "state/client.h"
 #include "support/fake_platform.h"
 #include "table/table_reset.h"
 

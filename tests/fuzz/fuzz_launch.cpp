@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/client.h"
-#include "shell/launch_params.h"
 #include "shell/startup.h"
+#include "state/client.h"
+#include "state/launch_params.h"
 #include "support/fake_platform.h"
 
 using namespace qimbo;

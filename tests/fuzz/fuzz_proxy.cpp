@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/client.h"
 #include "shell/startup.h"
+#include "state/client.h"
 #include "support/fake_platform.h"
 
 using namespace qimbo;

@@ -12,8 +12,8 @@
 
 #include "results/hand_record.h"
 #include "results/record_file.h"
-#include "shell/client.h"
 #include "shell/startup.h"
+#include "state/client.h"
 #include "support/fake_platform.h"
 
 using namespace qimbo;

@@ -3,23 +3,49 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
 
 namespace qimbo::testing {
 
-bool SpinUntil(const std::function<bool()>& done, int timeoutMs) {
+namespace {
+
+QEventLoop* innermostWait = nullptr;
+
+}  // namespace
+
+void WakeWaiters() {
+  if (innermostWait != nullptr) innermostWait->quit();
+}
+
+bool SpinUntil(const std::function<bool()>& done, int timeoutMs, int pollMs) {
+  if (done()) return true;
   QDeadlineTimer deadline(timeoutMs);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+  QEventLoop loop;
+  QTimer tick;
+  tick.setSingleShot(true);
+  QObject::connect(&tick, &QTimer::timeout, &loop, &QEventLoop::quit);
+  QEventLoop* outer = std::exchange(innermostWait, &loop);
+  bool held = false;
+  while (!(held = done()) && !deadline.hasExpired()) {
+    tick.start(static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 1, pollMs)));
+    // Blocks in the event loop until a child writes, the tick ends or the deadline is reached.
+    loop.exec();
   }
-  return true;
+  innermostWait = outer;
+  return held;
 }
 
 ChildProcess::ChildProcess(QString name) : name_(std::move(name)) {
-  QObject::connect(&process_, &QProcess::readyReadStandardOutput,
-                   [this] { out_ += process_.readAllStandardOutput(); });
-  QObject::connect(&process_, &QProcess::readyReadStandardError,
-                   [this] { err_ += process_.readAllStandardError(); });
+  QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] {
+    ReadStdout();
+    WakeWaiters();
+  });
+  QObject::connect(&process_, &QProcess::readyReadStandardError, [this] {
+    ReadStderr();
+    WakeWaiters();
+  });
+  QObject::connect(&process_, &QProcess::finished, [] { WakeWaiters(); });
 }
 
 ChildProcess::~ChildProcess() {
@@ -32,42 +58,66 @@ bool ChildProcess::Start(const QString& program, const QStringList& args, const 
   return process_.waitForStarted(10000);
 }
 
-QStringList ChildProcess::StdoutLines() const {
-  QStringList lines = Stdout().split(QLatin1Char('\n'));
-  lines.removeLast();  // the unfinished tail, or the empty text after the last newline
-  return lines;
+void ChildProcess::ReadStdout() {
+  out_ += process_.readAllStandardOutput();
+  for (qsizetype end = out_.indexOf('\n', lineStart_); end >= 0; end = out_.indexOf('\n', lineStart_)) {
+    lines_.append(QString::fromUtf8(out_.constData() + lineStart_, end - lineStart_));
+    lineStart_ = end + 1;
+  }
+}
+
+void ChildProcess::ReadStderr() {
+  err_ += process_.readAllStandardError();
 }
 
 int ChildProcess::WaitForLine(const std::function<bool(const QString&)>& match, int timeoutMs, int from) {
   int found = -1;
+  int next = std::max(from, 0);
   SpinUntil(
       [&] {
-        const QStringList lines = StdoutLines();
-        for (int i = from; i < lines.size(); ++i) {
-          if (match(lines[i])) {
-            found = i;
+        for (; next < lines_.size(); ++next) {
+          if (match(lines_[next])) {
+            found = next;
             return true;
           }
         }
-        return false;
+        // Nothing more will come from a program that has ended and whose output has all been read.
+        return !Running() && process_.bytesAvailable() == 0;
       },
       timeoutMs);
   return found;
 }
 
 bool ChildProcess::WaitForLineCount(const QString& line, int count, int timeoutMs) {
-  return SpinUntil([&] { return StdoutLines().count(line) >= count; }, timeoutMs);
+  int seen = 0;
+  int next = 0;
+  return SpinUntil(
+      [&] {
+        for (; next < lines_.size(); ++next) seen += lines_[next] == line ? 1 : 0;
+        return seen >= count;
+      },
+      timeoutMs);
 }
 
 bool ChildProcess::WaitForStderr(const QString& text, int timeoutMs) {
-  return SpinUntil([&] { return Stderr().contains(text); }, timeoutMs);
+  // Only the text that arrived since the last look, with enough of the text before it for a match that
+  // spans two reads.
+  const QByteArray wanted = text.toUtf8();
+  qsizetype from = 0;
+  return SpinUntil(
+      [&] {
+        if (err_.indexOf(wanted, from) >= 0) return true;
+        from = std::max<qsizetype>(0, err_.size() - wanted.size() + 1);
+        return false;
+      },
+      timeoutMs);
 }
 
 bool ChildProcess::WaitForExit(int timeoutMs) {
   const bool exited = SpinUntil([&] { return process_.state() == QProcess::NotRunning; }, timeoutMs);
   // Whatever was still in the pipes belongs to the report.
-  out_ += process_.readAllStandardOutput();
-  err_ += process_.readAllStandardError();
+  ReadStdout();
+  ReadStderr();
   return exited;
 }
 

@@ -9,7 +9,7 @@
 #include "child_process.h"
 #include "hall/hall_fields.h"
 #include "hall/local_server.h"
-#include "shell/launch_params.h"
+#include "state/launch_params.h"
 
 namespace qimbo::hall {
 namespace {

@@ -12,9 +12,11 @@
 
 namespace qimbo::testing {
 
-// Generous limits: a slow CI machine starts Qt programs in seconds, not milliseconds.
-inline constexpr int kStartMs = 20000;
-inline constexpr int kStepMs = 20000;
+// Generous limits: a small CI machine that is busy with other work starts Qt programs and plays a step in
+// seconds, not milliseconds. A wait ends as soon as its condition holds, so these cost nothing when all is
+// well.
+inline constexpr int kStartMs = 60000;
+inline constexpr int kStepMs = 60000;
 
 // One table on loopback: a scenario server, the hall, and the real client, each in its own private folders
 // and on the offscreen screen of 1024 x 768. Every process is killed when the test ends.

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "net/command_frame.h"
-#include "shell/client.h"
 #include "shell/startup.h"
+#include "state/client.h"
 #include "support/fake_platform.h"
 #include "support/frame_builder.h"
 

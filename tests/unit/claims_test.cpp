@@ -228,6 +228,30 @@ TEST_F(OwnClaims, ConcealedKongAtTheEndOfTheRunLiesFaceDownWithItsTileOnTop) {
   EXPECT_EQ(c().table.KongCount, 1);
 }
 
+// A discard just laid in its pen blinks for three periods; a kong declared before they are over takes over
+// the last-discard sprite, and the blink must not go on with the kong's fourth tile.
+TEST_F(OwnClaims, ConcealedKongDeclaredWhileThePenTileBlinksStaysInSight) {
+  Begin({0x81, 0x82, 0x83, 0x86, 0x87, 0x88, 0x41, 0x42, 0x43, 0x17, 0x17, 0x17}, 0x44);
+  Discard(0, 0x44);
+  Draw(3);
+  Discard(3, 0x21);
+  const int penTile = c().table.LastDiscardSprite;
+  Draw(0, 0x17);  // lays the right-hand seat's tile in its pen, blinking
+  ASSERT_GT(c().loop.blinkPeriodsLeft, 0);
+  const int at = FindOwn(0x17);
+  ASSERT_GE(at, 0);
+  const int fourth = Slot(0, at + 3).sprite;
+  StageKong(at, model::kSlotConcealedKong);
+  Claim(0, 32, {0x17, 0x17, 0x17});
+  ASSERT_EQ(c().table.LastDiscardSprite, fourth);
+  for (int ms = 0; ms < 2000; ms += 50) {
+    fake.clock.Advance(50);
+    EXPECT_TRUE(Sprite(fourth).visible) << "after " << ms + 50 << " ms";
+  }
+  EXPECT_TRUE(Sprite(penTile).visible);
+  EXPECT_DOUBLE_EQ(Sprite(fourth).y, 564 - 18);
+}
+
 TEST_F(OwnClaims, KongWithTheDiscardTakesThreeFromTheMiddleOfTheRun) {
   Begin({0x81, 0x82, 0x83, 0x86, 0x43, 0x43, 0x43, 0x41, 0x42, 0x44, 0x45, 0x46}, 0x47);
   const int a = FindOwn(0x43);

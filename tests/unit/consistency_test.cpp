@@ -24,8 +24,8 @@
 #include "net/command_frame.h"
 #include "server/game/table.h"
 #include "server/rules/wall.h"
-#include "shell/client.h"
 #include "shell/startup.h"
+#include "state/client.h"
 #include "support/fake_platform.h"
 
 namespace qimbo::testing {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/launch_params.h"
+#include "state/launch_params.h"
 
 namespace qimbo::shell {
 namespace {

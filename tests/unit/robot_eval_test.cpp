@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/client.h"
+#include "state/client.h"
 #include "support/fake_platform.h"
 
 namespace qimbo::testing {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "commands/dispatcher.h"
 #include "net/command_frame.h"
 #include "net/transport.h"
-#include "shell/client.h"
+#include "shell/main_loop.h"
 #include "shell/startup.h"
+#include "state/client.h"
 #include "support/fake_platform.h"
 #include "support/frame_builder.h"
 #include "table/table_reset.h"
@@ -48,7 +48,7 @@ class TableFixture : public ::testing::Test {
   void Dispatch(const net::CommandFrame& f) {
     client->link.ReceiveRing.PushFrame(f);
     net::DecodeFrame(*client);
-    commands::DispatchCommand(*client, client->link.info);
+    shell::DispatchFrame(*client);
   }
 
   static net::CommandFrame Profile(int seat, const std::string& account, const std::string& nickname,

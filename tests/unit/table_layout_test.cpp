@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "shell/input.h"
+#include "state/pictures.h"
 #include "support/param_names.h"
 #include "table/geometry.h"
 #include "table/layout.h"
-#include "table/pictures.h"
 #include "table/sprites.h"
 #include "table/table_reset.h"
 #include "unit/table_fixture.h"

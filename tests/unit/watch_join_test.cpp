@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "commands/seating.h"
-#include "model/table_state.h"
+#include "state/table_state.h"
 #include "unit/table_fixture.h"
 
 namespace qimbo::testing {

@@ -12,8 +12,8 @@
 #include "desktop/core_events.h"
 #include "desktop/main_form.h"
 #include "desktop/picture_store.h"
-#include "shell/client.h"
 #include "shell/startup.h"
+#include "state/client.h"
 #include "support/fake_platform.h"
 #include "table/table_reset.h"
 

@@ -1,4 +1,4 @@
-#include "shell/launch_params.h"
+#include "state/launch_params.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/launch_params.h"
+#include "state/launch_params.h"
 
 namespace qimbo::shell {
 

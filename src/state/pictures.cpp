@@ -1,4 +1,4 @@
-#include "table/pictures.h"
+#include "state/pictures.h"
 
 namespace qimbo::table {
 

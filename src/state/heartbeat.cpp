@@ -1,4 +1,4 @@
-#include "shell/heartbeat.h"
+#include "state/heartbeat.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/timer.h"
-#include "shell/loop_state.h"
+#include "state/loop_state.h"
 
 namespace qimbo::shell {
 

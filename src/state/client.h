@@ -4,22 +4,22 @@
 #include <memory>
 #include <string>
 
-#include "actions/action_state.h"
-#include "aids/aids_state.h"
-#include "chat/chat_state.h"
-#include "commands/game_state.h"
-#include "items/item_state.h"
-#include "model/table_state.h"
-#include "net/link_state.h"
+#include "state/aids_state.h"
 #include "platform/services.h"
-#include "results/result_state.h"
 #include "scene/scene.h"
-#include "shell/heartbeat.h"
-#include "shell/loop_state.h"
-#include "shell/shell_state.h"
-#include "sound/sound_state.h"
-#include "table/pictures.h"
-#include "table/view_state.h"
+#include "state/action_state.h"
+#include "state/chat_state.h"
+#include "state/game_state.h"
+#include "state/heartbeat.h"
+#include "state/item_state.h"
+#include "state/link_state.h"
+#include "state/loop_state.h"
+#include "state/pictures.h"
+#include "state/result_state.h"
+#include "state/shell_state.h"
+#include "state/sound_state.h"
+#include "state/table_state.h"
+#include "state/view_state.h"
 
 namespace qimbo {
 
