@@ -13,18 +13,20 @@ all: build
 deps:
 	@tools/install-deps.sh
 
+# The benchmarks are built with everything else (not run), so they keep building.
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQIMBO_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Every test: the full build's tests, then the core alone (no Qt) with its unit tests under ASan and UBSan.
+# Every test: the full build's tests, then the core alone (no Qt) with its unit tests under ASan and UBSan;
+# that build also builds the fuzz targets (not run), so they keep building.
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) unit-san
 
 unit-san: deps
 	cmake -S . -B $(BUILD_SAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQIMBO_DESKTOP=OFF -DQIMBO_SANITIZE=ON \
-	  -DCMAKE_CXX_COMPILER=clang++
+	  -DQIMBO_FUZZ_TARGETS=ON -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 	ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(JOBS)
 
