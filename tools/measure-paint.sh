@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # What a hand costs the table client, and whether it keeps growing: the real qimbo, started by qimbo-hall,
-# logged in to qimbo-server in scenario mode, which plays the recorded hand tools/scenarios/robot-hand.txt
-# HANDS times in a row (GAP_MS between frames) while the client sits in robot mode. Per run, from /proc:
+# logged in to qimbo-server in scenario mode, which plays a recorded hand HANDS times in a row (GAP_MS between
+# frames): with SCENARIO=robot (the default) tools/scenarios/robot-hand.txt to a player in robot mode, with
+# SCENARIO=watch tools/scenarios/watch-hand.txt to a watcher (tools/hand-scenario.py makes them from a game).
+# Per run, from /proc:
 #
 #   - CPU of the client over the hands (every thread's run time from /proc/PID/task/*/schedstat), per frame,
 #     counted from the start of hand WARM_HANDS + 1 (default 1: the first hand, which paints every tile's
 #     picture for the first time, is played but not counted);
+#   - the X server's CPU per frame the same way (Xvfb only: the pixels the client sends are drawn there);
 #   - the painted area per frame, from the client's paint counter (QIMBO_PAINT_LOG=1): pixels of the table
 #     picture (Pic1) and of the window around it (MainForm), and the number of paints of each;
 #   - resident memory (VmRSS) as each hand starts: at hand 1, at hand 10 and after the last, and the growth
@@ -33,13 +36,19 @@ warm=${WARM_HANDS:-1}
 hands=$((${HANDS:-1} + warm))
 gap_ms=${GAP_MS:-300}
 display_kind=${DISPLAY_KIND:-$(command -v Xvfb >/dev/null && echo xvfb || echo offscreen)}
-hand_file=$here/scenarios/robot-hand.txt
+scenario=${SCENARIO:-robot}
+case $scenario in
+  robot | watch) hand_file=$here/scenarios/$scenario-hand.txt ;;
+  *) echo "measure-paint: SCENARIO is robot or watch, not '$scenario'" >&2; exit 2 ;;
+esac
 for build in "${builds[@]}"; do
   for program in "$build/src/desktop/qimbo" "$build/server/qimbo-server" "$build/hall/qimbo-hall"; do
     [[ -x $program ]] || { echo "measure-paint: $program is missing; build first (make build)" >&2; exit 2; }
   done
 done
 title="Qimbo Paint Hall"
+# A watcher's launch string ends in the watched user's number; its hall has the watchers' window title.
+[[ $scenario == watch ]] && title="Selvane"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qimbo-paint.XXXXXX")
 pids=()
@@ -81,9 +90,10 @@ frames_per_hand=$(sed -n '/^# --- hand ---/,$ { /^send /p }' "$hand_file" | wc -
 frames=$((frames_per_hand * (hands - warm)))
 total_sends=$(grep -c '^send ' "$work/scenario.txt")
 
-display=''
+display='' xvfb_pid=''
 if [[ $display_kind == xvfb ]]; then
   Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
   pids+=($!)
   display=$(wait_line "$work/xvfb.display" '^[0-9]+$' 20) ||
     { echo "measure-paint: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
@@ -106,11 +116,12 @@ run() {
   local port
   port=$(wait_line "$dir/server.log" '^listening on port [0-9]+$' 20 | awk '{print $4}') ||
     { echo "measure-paint: the server did not start" >&2; exit 1; }
-  local launch="jane\$key\$127.0.0.1\$$port\$Paint table\$0\$\$0\$\$\$1\$$title\$Qimbo\$0\$0\$"
+  local launch="jane\$key\$127.0.0.1\$$port\$Paint table\$0\$\$0\$\$\$1\$$title\$Qimbo\$0\$0\$" robot=1
+  [[ $scenario == watch ]] && launch="watcher\$key\$127.0.0.1\$$port\$Paint table\$1001" robot=0
   local platform=xcb
   [[ $display_kind == offscreen ]] && platform="offscreen:configfile=$dir/screen.json"
   DISPLAY=$display QT_QPA_PLATFORM=$platform QIMBO_RUNTIME_DIR=$dir/run QIMBO_DATA_DIR=$dir/data \
-    QIMBO_CLIENT=$dir/qimbo QIMBO_ROBOT=1 QIMBO_PAINT_LOG=1 \
+    QIMBO_CLIENT=$dir/qimbo QIMBO_ROBOT=$robot QIMBO_PAINT_LOG=1 \
     "$build/hall/qimbo-hall" --title "$title" -- "$launch" >"$dir/hall.log" 2>&1 </dev/null &
   local hall_pid=$!
   pids+=("$hall_pid")
@@ -121,7 +132,7 @@ run() {
   [[ -n $qimbo ]] || { echo "measure-paint: no qimbo process under the hall" >&2; exit 1; }
 
   # The first counted hand's first frame starts the count; every hand start notes the memory.
-  local ns0='' paints0=0
+  local ns0='' paints0=0 xns0=0 xns1=0
   local seen=0 rss_first='' rss_ten='' sent=0
   local deadline=$(($(date +%s) + 60 + hands * (frames_per_hand * (gap_ms + 20) / 1000 + 30)))
   while ((sent < total_sends)); do
@@ -133,6 +144,7 @@ run() {
       seen=$started
       if [[ -z $ns0 ]] && ((seen > warm)); then
         ns0=$(run_ns "$qimbo")
+        [[ -n $xvfb_pid ]] && xns0=$(run_ns "$xvfb_pid")
         paints0=$(wc -l <"$dir/client.err")
       fi
       ((seen == 1)) && rss_first=$(rss_kb "$qimbo")
@@ -145,26 +157,27 @@ run() {
   sleep 2
   local ns1 rss_end
   ns1=$(run_ns "$qimbo")
+  [[ -n $xvfb_pid ]] && xns1=$(run_ns "$xvfb_pid")
   rss_end=$(rss_kb "$qimbo")
   local figures
-  figures=$(tail -n +"$((paints0 + 1))" "$dir/client.err" | awk -v f="$frames" -v ns="$((ns1 - ns0))" '
+  figures=$(tail -n +"$((paints0 + 1))" "$dir/client.err" | awk -v f="$frames" -v ns="$((ns1 - ns0))" -v xns="$((xns1 - xns0))" '
     $1 == "paint" && $2 == "Pic1" { tp += $3; tn++ }
     $1 == "paint" && $2 == "MainForm" { wp += $3; wn++ }
-    END { printf "%.3f %.0f %.0f %d %d", ns / 1e6 / f, tp / f, wp / f, tn, wn }')
-  local per_frame table_px window_px table_paints window_paints
-  read -r per_frame table_px window_px table_paints window_paints <<<"$figures"
+    END { printf "%.3f %.0f %.0f %d %d %.3f", ns / 1e6 / f, tp / f, wp / f, tn, wn, xns / 1e6 / f }')
+  local per_frame table_px window_px table_paints window_paints x_per_frame
+  read -r per_frame table_px window_px table_paints window_paints x_per_frame <<<"$figures"
   local growth=-
   [[ -n $rss_ten ]] && growth=$((rss_end - rss_ten))
   [[ -n $ns0 ]] || { echo "measure-paint: the counted hands never started" >&2; exit 1; }
-  printf '%-26s run %d: %d frames, CPU %6.3f ms/frame, painted/frame: table %7d px, window %7d px (%d + %d paints), RSS hand 1 %6s kB, hand 10 %6s kB, end %6d kB, growth from hand 10 %s kB\n' \
-    "$build" "$n" "$frames" "$per_frame" "$table_px" "$window_px" "$table_paints" "$window_paints" \
+  printf '%-26s run %d: %d frames, CPU %6.3f ms/frame (X server %6.3f), painted/frame: table %7d px, window %7d px (%d + %d paints), RSS hand 1 %6s kB, hand 10 %6s kB, end %6d kB, growth from hand 10 %s kB\n' \
+    "$build" "$n" "$frames" "$per_frame" "$x_per_frame" "$table_px" "$window_px" "$table_paints" "$window_paints" \
     "${rss_first:--}" "${rss_ten:--}" "$rss_end" "$growth"
-  echo "$build $per_frame $table_px $window_px $rss_end $growth" >>"$work/figures"
+  echo "$build $per_frame $table_px $window_px $rss_end $growth $x_per_frame" >>"$work/figures"
   kill "$hall_pid" "$server_pid" 2>/dev/null || true
   wait "$hall_pid" "$server_pid" 2>/dev/null || true
 }
 
-echo "qimbo over $((hands - warm)) scripted hand(s) of $frames_per_hand frames (after $warm not counted), $gap_ms ms apart, display: $display_kind${display:+ ($display)}"
+echo "qimbo ($scenario) over $((hands - warm)) scripted hand(s) of $frames_per_hand frames (after $warm not counted), $gap_ms ms apart, display: $display_kind${display:+ ($display)}"
 for ((n = 1; n <= runs; n++)); do
   for build in "${builds[@]}"; do run "$build" "$n"; done
 done
@@ -172,6 +185,6 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (
 echo "medians over $runs runs:"
 for build in "${builds[@]}"; do
   col() { awk -v b="$build" -v c="$1" '$1 == b && $c != "-" { print $c }' "$work/figures" | median; }
-  printf '  %-26s CPU %s ms/frame, painted/frame: table %s px, window %s px, RSS at the end %s kB, growth from hand 10 %s kB\n' \
-    "$build" "$(col 2)" "$(col 3)" "$(col 4)" "$(col 5)" "$( ((hands >= 10)) && col 6 || echo -)"
+  printf '  %-26s CPU %s ms/frame (X server %s), painted/frame: table %s px, window %s px, RSS at the end %s kB, growth from hand 10 %s kB\n' \
+    "$build" "$(col 2)" "$(col 7)" "$(col 3)" "$(col 4)" "$(col 5)" "$( ((hands >= 10)) && col 6 || echo -)"
 done
