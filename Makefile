@@ -13,20 +13,23 @@ all: build
 deps:
 	@tools/install-deps.sh
 
+# The benchmarks are built with everything else (not run), so they keep building.
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQIMBO_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Every test: the full build's tests, then a clang build under ASan and UBSan: the server and the client
 # (and the hall the server's tests start) are built with clang, and the core's unit tests, the rules engine's
 # and the server's own tests (hostile peers, damaged state files) run under the sanitizers.
+# That build also builds the fuzz targets (not run), so they keep building.
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) unit-san
 
 unit-san: deps
-	cmake -S . -B $(BUILD_SAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQIMBO_SANITIZE=ON -DCMAKE_CXX_COMPILER=clang++
-	cmake --build $(BUILD_SAN) -j $(JOBS) --target qimbo_unit_tests qimbo_rules_tests qimbo_server_tests
+	cmake -S . -B $(BUILD_SAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQIMBO_SANITIZE=ON \
+	  -DQIMBO_FUZZ_TARGETS=ON -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(BUILD_SAN) -j $(JOBS) --target qimbo_unit_tests qimbo_rules_tests qimbo_server_tests fuzz_targets
 	ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(JOBS) -L 'unit|server'
 
 bench: deps

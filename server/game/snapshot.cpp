@@ -124,7 +124,7 @@ std::string DescribeHand(const rules::HandEngine& engine) {
     line += " pen ";
     const std::vector<rules::Tile>& pen = engine.Discards(seat);
     if (pen.empty()) line += "-";
-    for (std::size_t i = 0; i < pen.size(); ++i) line += (i > 0 ? "," : "") + Hex(pen[i]);
+    for (std::size_t i = 0; i < pen.size(); ++i) line.append(i > 0 ? "," : "").append(Hex(pen[i]));
   }
   return line;
 }

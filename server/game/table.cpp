@@ -179,7 +179,7 @@ net::CommandFrame Table::ProfileFrame(int about, int seatField) const {
   const SeatState& s = seats_[static_cast<std::size_t>(about)];
   net::CommandFrame f = Make(20, seatField);
   PutBytes(f, 16, 32, s.nickname);
-  PutBytes(f, 48, 16, s.human ? "m2" : "m" + std::to_string(about + 3));
+  PutBytes(f, 48, 16, s.human ? "m2" : std::string("m").append(std::to_string(about + 3)));
   f[64] = static_cast<std::uint8_t>(about % 2 == 0 ? 1 : 0);
   PutBytes(f, 72, 8, Gbk("本地"));
   PutLe64(f, 80, 1000);

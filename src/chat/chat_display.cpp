@@ -69,7 +69,11 @@ void AddWrapped(Client& c, scene::Control& list, std::string_view text, std::siz
     count += text::GbkColumns(text.substr(i, n)) > 1 ? 2 : 1;
     i += n;
     if (count >= width || i >= text.size()) {
-      c.scene.AddLine(list, " " + std::string(text.substr(lineStart, i - lineStart)));
+      // Every line of the log starts with a blank. Built in place: GCC 12 at -O3 takes `" " + std::string`
+      // for overlapping copies.
+      std::string line(1, ' ');
+      line.append(text.substr(lineStart, i - lineStart));
+      c.scene.AddLine(list, line);
       lineStart = i;
       count = 0;
     }

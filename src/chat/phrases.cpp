@@ -118,7 +118,10 @@ void ShowReceivedPhrase(Client& c, int p, const net::CommandRecord& info, const 
   // name some other file.
   const int letter = info.value[2];
   if (info.value[0] == kListTwoKind && c.sound.SoundOn && letter >= 'a' && letter <= 'z') {
-    sound::PlayPhraseVoice(c, p, std::string(1, static_cast<char>(letter)) + std::to_string(info.value[3]));
+    // Built in place: GCC 12 at -O3 takes a temporary's `operator+` here for overlapping copies.
+    std::string recording(1, static_cast<char>(letter));
+    recording += std::to_string(info.value[3]);
+    sound::PlayPhraseVoice(c, p, recording);
   }
 }
 

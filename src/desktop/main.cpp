@@ -10,6 +10,7 @@
 #include "desktop/folders.h"
 #include "desktop/main_form.h"
 #include "desktop/picture_store.h"
+#include "desktop/web_panel.h"
 #include "items/item_flow.h"
 #include "platform/item_plugin_loader.h"
 #include "shell/startup.h"
@@ -38,9 +39,11 @@ int main(int argc, char** argv) {
   }
   // Qt sees only the program's name: a launch field must never be taken for one of Qt's own options.
   static int qtArgc = 1;
-  // The advertisement panels' web engine (loaded only once a panel has a page) draws with the table's
-  // graphics contexts; this costs nothing until then.
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // The advertisement panels' web engine (loaded only once a panel has a page) draws its pages in software,
+  // so the table never makes a graphics context: start-up and memory stay those of a plain window. Only an
+  // operator who asks for the panels on the graphics card pays for the contexts, from the start, because the
+  // web engine must share them with the window before the application exists.
+  if (qimbo::desktop::WebPanelsOnGraphicsCard()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(qtArgc, argv);
   QApplication::setApplicationName(QStringLiteral("qimbo"));
 
@@ -77,6 +80,7 @@ int main(int argc, char** argv) {
         pictures.Supply(id, QByteArray(reinterpret_cast<const char*>(bytes.data()),
                                        static_cast<qsizetype>(bytes.size())));
       }
+      form.RepaintAll();
     }
     form.SyncFromScene();
   });

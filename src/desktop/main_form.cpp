@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPaintEvent>
+#include <algorithm>
 
 #include "shell/chrome.h"
 #include "shell/session.h"
@@ -52,6 +53,10 @@ void MainForm::SyncFromScene() {
   if (synced_ && revision == shownRevision_) return;
   const scene::Control* form = client_.scene.Find(scene::kMainForm);
   if (!form) return;  // the table's controls are not made yet
+  // Everything the first time, and whenever the scene says so; after that only what changed.
+  scene::Damage damage = client_.scene.TakeDamage();
+  const bool all = damage.all || !synced_;
+  if (all) painter_.Forget();
   synced_ = true;
   shownRevision_ = revision;
 
@@ -66,12 +71,46 @@ void MainForm::SyncFromScene() {
       webPanels_[i]->Follow(*panel);
     }
   }
-  // The table is a child window of its own: repainting the window around it does not repaint it.
-  update();
-  table_->update();
+  // The table is a child window of its own: repainting the window around it does not repaint it, and a
+  // change on the table never repaints the window around it.
+  Repaint(damage, all);
+  table_->Repaint(damage, all);
   ApplyShowState(form->visible, form->minimized);
   // After the main window, so a pop-up the core opens together with the window stays in front of it.
-  popups_.Sync();
+  popups_.Sync(damage, all);
+}
+
+void MainForm::RepaintAll() {
+  painter_.Forget();
+  const scene::Damage none;
+  Repaint(none, true);
+  table_->Repaint(none, true);
+  popups_.Sync(none, true);
+}
+
+void MainForm::Repaint(const scene::Damage& damage, bool all) {
+  const std::vector<shell::FramePiece>& frame = client_.shell.paintedFrame;
+  const auto samePiece = [](const shell::FramePiece& a, const shell::FramePiece& b) {
+    return a.sourceX == b.sourceX && a.sourceY == b.sourceY && a.sourceW == b.sourceW &&
+           a.sourceH == b.sourceH && a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+  };
+  if (!std::equal(frame.begin(), frame.end(), shownFrame_.begin(), shownFrame_.end(), samePiece)) {
+    shownFrame_ = frame;
+    all = true;
+  }
+  const int right = width() - 1;
+  if (!all && size() == notedSize_) {
+    QRegion region;
+    for (const scene::Control* c : damage.controls) {
+      if (c->window == scene::kMainForm && c->parent == scene::kMainForm && c->name != "Pic1")
+        painter_.AddDamage(region, *c, kTwips, right);
+    }
+    if (!region.isEmpty()) update(region & rect());
+    return;
+  }
+  notedSize_ = size();
+  painter_.NoteExtents(client_.scene, scene::kMainForm, scene::kMainForm, kTwips, right);
+  update();
 }
 
 void MainForm::ApplyShowState(bool visible, bool minimized) {
@@ -94,6 +133,7 @@ void MainForm::ApplyShowState(bool visible, bool minimized) {
 }
 
 void MainForm::paintEvent(QPaintEvent* event) {
+  LogPaint(objectName(), event->region());
   QPainter p(this);
   p.setClipRegion(event->region());
   p.fillRect(rect(), Qt::black);

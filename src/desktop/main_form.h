@@ -7,6 +7,7 @@
 #include "desktop/scene_painter.h"
 #include "desktop/table_view.h"
 #include "desktop/web_panel.h"
+#include "state/shell_state.h"
 
 namespace qimbo {
 struct Client;
@@ -25,6 +26,8 @@ class MainForm : public QWidget {
   // Brings the window up to date with the scene after a core event. Nothing happens when the scene has not
   // changed since the last call, so an idle table never repaints.
   void SyncFromScene();
+  // Repaints everything: a picture changed under the scene's feet (the item component's chests came).
+  void RepaintAll();
 
   TableView& Table() { return *table_; }
   // The two advertisement panels, placed on the table picture and kept at their controls' places.
@@ -50,6 +53,9 @@ class MainForm : public QWidget {
 
  private:
   void ApplyShowState(bool visible, bool minimized);
+  // Repaints the window itself where its damaged controls were and are, and all of it when the frame's
+  // artwork or the window's size changed.
+  void Repaint(const scene::Damage& damage, bool all);
   void PaintFrame(QPainter& p);
 
   Client& client_;
@@ -67,6 +73,8 @@ class MainForm : public QWidget {
   unsigned long long shownRevision_ = 0;
   bool shownVisible_ = false;
   bool shownMinimized_ = false;
+  std::vector<shell::FramePiece> shownFrame_;
+  QSize notedSize_;
 };
 
 }  // namespace qimbo::desktop

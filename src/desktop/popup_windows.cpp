@@ -12,6 +12,9 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <QWindow>
+#include <set>
+#include <string_view>
+#include <vector>
 
 #include "desktop/key_codes.h"
 #include "results/boards.h"
@@ -122,7 +125,7 @@ void PopupWindow::keyPressEvent(QKeyEvent* event) {
   if (events_) events_->Ran();
 }
 
-void PopupWindow::Sync(const scene::Control& window) {
+void PopupWindow::Sync(const scene::Control& window, const QRegion& region, bool all) {
   const QRect place = PixelRect(window, kTwips);
   // Compared with where the core last put it, not with the widget's place: a board the player dragged stays
   // there until the core places it anew.
@@ -137,10 +140,18 @@ void PopupWindow::Sync(const scene::Control& window) {
     setVisible(window.visible);
     if (window.visible) raise();
   }
-  if (window.visible) update();
+  if (!window.visible) return;
+  if (all || size() != notedSize_) {
+    notedSize_ = size();
+    painter_.NoteExtents(client_.scene, window_, window_, kTwips, width() - 1);
+    update();
+  } else if (!region.isEmpty()) {
+    update(region & rect());
+  }
 }
 
 void PopupWindow::paintEvent(QPaintEvent* event) {
+  LogPaint(objectName(), event->region());
   QPainter p(this);
   p.setClipRegion(event->region());
   const scene::Control* window = client_.scene.Find(window_, -1, window_);
@@ -254,17 +265,36 @@ PopupWindows::PopupWindows(Client& client, ScenePainter& painter, QWidget* owner
                            const CoreInput* input)
     : client_(client), painter_(painter), owner_(owner), events_(events), input_(input) {}
 
-void PopupWindows::Sync() {
+void PopupWindows::Sync(const scene::Damage& damage, bool all) {
+  // What changed, per pop-up: the window control itself (its picture, place or looks) repaints all of it.
+  std::map<std::string_view, std::vector<const scene::Control*>> changed;
+  std::set<std::string_view> whole;
+  for (const scene::Control* c : damage.controls) {
+    if (c->window == scene::kMainForm) continue;
+    if (c->kind == scene::ControlKind::Window) {
+      whole.insert(c->window);
+    } else if (c->parent == c->window) {
+      changed[c->window].push_back(c);
+    }
+  }
   for (const scene::Control& c : client_.scene.All()) {
     // A pop-up window is the Window control named like its own window.
     if (c.kind != scene::ControlKind::Window || c.window == scene::kMainForm || c.name != c.window) continue;
     auto it = windows_.find(c.window);
+    bool made = false;
     if (it == windows_.end()) {
       if (!c.visible) continue;
       it = windows_.emplace(c.window, new PopupWindow(client_, painter_, c.window, owner_, events_, input_))
                .first;
+      made = true;
     }
-    it->second->Sync(c);
+    PopupWindow& popup = *it->second;
+    QRegion region;
+    if (const auto found = changed.find(c.window); found != changed.end()) {
+      for (const scene::Control* control : found->second)
+        painter_.AddDamage(region, *control, kTwips, popup.width() - 1);
+    }
+    popup.Sync(c, region, all || made || whole.count(c.window) != 0);
   }
 }
 

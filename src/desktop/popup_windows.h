@@ -23,8 +23,9 @@ class PopupWindow : public QWidget {
               const CoreEvents* events = nullptr, const CoreInput* input = nullptr);
 
   const std::string& SceneWindow() const { return window_; }
-  // Follows the Window control: place, size and visibility.
-  void Sync(const scene::Control& window);
+  // Follows the Window control: place, size and visibility; repaints `region` of it, or all of it with `all`
+  // or when its size changed.
+  void Sync(const scene::Control& window, const QRegion& region, bool all);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -58,6 +59,7 @@ class PopupWindow : public QWidget {
   QSize shapedSize_;
   QRect placed_;              // where the core last placed the window
   std::string keyboardList_;  // the list of this window that has the keyboard, if any
+  QSize notedSize_;           // the size the painter noted its controls' places at
 };
 
 // Every pop-up window of the scene. A window's widget is made the first time the core shows it and kept.
@@ -66,8 +68,9 @@ class PopupWindows {
   PopupWindows(Client& client, ScenePainter& painter, QWidget* owner, const CoreEvents* events = nullptr,
                const CoreInput* input = nullptr);
 
-  // Brings every pop-up up to date with the scene; the caller calls it only after the scene changed.
-  void Sync();
+  // Brings every pop-up up to date with the scene and repaints what `damage` names of it (all of every
+  // pop-up with `all`); the caller calls it only after the scene changed.
+  void Sync(const scene::Damage& damage, bool all);
   // The widget of a scene window, or none while the core has never shown it.
   PopupWindow* Find(const std::string& window) const;
 

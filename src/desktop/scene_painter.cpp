@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,14 @@ QRect PixelRect(const scene::Control& c, double unit) {
   return {left, top, Px(c.x + c.w, unit) - left, Px(c.y + c.h, unit) - top};
 }
 
+void LogPaint(const QString& widget, const QRegion& region) {
+  static const bool on = qEnvironmentVariable("QIMBO_PAINT_LOG") == QLatin1String("1");
+  if (!on) return;
+  long long pixels = 0;
+  for (const QRect& r : region) pixels += static_cast<long long>(r.width()) * r.height();
+  std::fprintf(stderr, "paint %s %lld px %d rects\n", qPrintable(widget), pixels, region.rectCount());
+}
+
 ScenePainter::ScenePainter(PictureStore& pictures) : pictures_(pictures) {}
 
 QFont ScenePainter::TableFont(double points) {
@@ -57,15 +66,52 @@ QFont ScenePainter::TableFont(double points) {
 
 void ScenePainter::PaintChildren(QPainter& p, const scene::Scene& s, std::string_view parent, double unit,
                                  std::string_view skip) {
-  for (const scene::Control* c : s.InPaintOrder(scene::kMainForm)) {
-    if (c->visible && c->parent == parent && c->name != skip) PaintControl(p, *c, unit);
-  }
+  PaintVisible(p, s.InPaintOrder(scene::kMainForm), parent, unit, skip);
 }
 
 void ScenePainter::PaintWindow(QPainter& p, const scene::Scene& s, std::string_view window, double unit) {
-  for (const scene::Control* c : s.InPaintOrder(window)) {
-    if (c->visible && c->parent == window) PaintControl(p, *c, unit);
+  PaintVisible(p, s.InPaintOrder(window), window, unit, {});
+}
+
+void ScenePainter::PaintVisible(QPainter& p, const std::vector<const scene::Control*>& order,
+                                std::string_view parent, double unit, std::string_view skip) {
+  // A repaint of a few changed controls paints only the controls that overlap them.
+  const QRegion clip = p.hasClipping() ? p.clipRegion() : QRegion();
+  const int right = p.window().right();
+  for (const scene::Control* c : order) {
+    if (!c->visible || c->parent != parent || c->name == skip) continue;
+    if (!clip.isEmpty() && !clip.intersects(Extent(*c, unit, right))) continue;
+    PaintControl(p, *c, unit);
   }
+}
+
+QRect ScenePainter::Extent(const scene::Control& c, double unit, int right) {
+  if (!c.visible || c.kind == ControlKind::Window) return {};
+  const QRect r = PixelRect(c, unit);
+  if (c.kind == ControlKind::List || c.kind == ControlKind::TextBox) return r;
+  QRect extent = r;
+  if (c.picture >= 0 && r.isEmpty()) extent = QRect(r.topLeft(), PictureStore::NaturalSize(c.picture));
+  if (!c.text.empty()) extent |= LayOut(c, r, right).box;
+  return extent;
+}
+
+void ScenePainter::AddDamage(QRegion& region, const scene::Control& c, double unit, int right) {
+  QRect& painted = extents_[&c];
+  region += painted;
+  painted = Extent(c, unit, right);
+  region += painted;
+}
+
+void ScenePainter::NoteExtents(const scene::Scene& s, std::string_view window, std::string_view parent,
+                               double unit, int right) {
+  for (const scene::Control& c : s.All()) {
+    if (c.window == window && c.parent == parent) extents_[&c] = Extent(c, unit, right);
+  }
+}
+
+void ScenePainter::Forget() {
+  texts_.clear();
+  extents_.clear();
 }
 
 void ScenePainter::PaintControl(QPainter& p, const scene::Control& c, double unit) {
@@ -99,7 +145,12 @@ void ScenePainter::PaintPicture(QPainter& p, int picture, const QRect& r) {
   if (!pixmap.isNull()) p.drawPixmap(r.topLeft(), pixmap);
 }
 
-void ScenePainter::PaintText(QPainter& p, const scene::Control& c, const QRect& r) {
+ScenePainter::LaidOutText& ScenePainter::LayOut(const scene::Control& c, const QRect& r, int right) {
+  LaidOutText& t = texts_[&c];
+  if (t.text == c.text && t.fontSize == c.fontSize && t.color == c.color && t.kind == c.kind &&
+      t.align == c.align && t.r == r && t.right == right && !t.shown.isNull())
+    return t;
+  t = {c.text, c.fontSize, c.color, c.kind, c.align, r, right, {}, {}, {}};
   const QFont font = TableFont(c.fontSize);
   QString text = QString::fromStdString(c.text);
   QRect box = r;
@@ -109,21 +160,42 @@ void ScenePainter::PaintText(QPainter& p, const scene::Control& c, const QRect& 
   if (box.isEmpty()) {
     const QFontMetrics metrics(font);
     box.setSize(metrics.size(Qt::TextSingleLine, text));
-    const int room = p.window().right() + 1 - box.left();
+    const int room = right + 1 - box.left();
     if (room > 0 && box.width() > room) {
       text = metrics.elidedText(text, Qt::ElideRight, room);
       box.setWidth(room);
     }
   }
-  if (box.isEmpty()) return;
   // A label with room for one line only (a seat's name, coins, level) ends a text too long for it in "…"
   // rather than breaking it onto a second line that the label would cut in half.
-  if (c.kind == ControlKind::Label) {
+  if (!box.isEmpty() && c.kind == ControlKind::Label) {
     const QFontMetrics metrics(font);
     if (box.height() < 2 * metrics.height() && metrics.horizontalAdvance(text) > box.width()) {
       text = metrics.elidedText(text, Qt::ElideRight, box.width());
     }
   }
+  t.shown = text.isNull() ? QStringLiteral("") : text;
+  if (!box.isEmpty()) t.box = box;
+  return t;
+}
+
+void ScenePainter::PaintText(QPainter& p, const scene::Control& c, const QRect& r) {
+  LaidOutText& t = LayOut(c, r, p.window().right());
+  if (t.box.isEmpty()) return;
+  const qreal ratio = p.device()->devicePixelRatioF();
+  if (t.picture.isNull() || t.picture.devicePixelRatio() != ratio) {
+    t.picture = QPixmap((QSizeF(t.box.size()) * ratio).toSize());
+    t.picture.setDevicePixelRatio(ratio);
+    t.picture.fill(Qt::transparent);
+    QPainter q(&t.picture);
+    q.translate(-t.box.topLeft());
+    DrawText(q, c, t.box, t.shown);
+  }
+  p.drawPixmap(t.box.topLeft(), t.picture);
+}
+
+void ScenePainter::DrawText(QPainter& p, const scene::Control& c, const QRect& box, const QString& text) {
+  const QFont font = TableFont(c.fontSize);
   p.save();
   p.setFont(font);
   p.setPen(ColorOf(c.color));

@@ -41,7 +41,34 @@ void TableView::Sync() {
   input_.FollowPointerShape(*this);
 }
 
+void TableView::Repaint(const scene::Damage& damage, bool all) {
+  const scene::Control* pic1 = client_.scene.Find("Pic1");
+  if (!pic1) return;
+  const int right = width() - 1;
+  if (!all && size() == notedSize_) {
+    QRegion region;
+    for (const scene::Control* c : damage.controls) {
+      if (c->window != scene::kMainForm) continue;
+      // The table's own picture, or where it stands: all of it.
+      if (c == pic1) {
+        all = true;
+        break;
+      }
+      // The chat input is a widget of its own.
+      if (c->parent == "Pic1" && c->name != "Chat") painter_.AddDamage(region, *c, 1.0, right);
+    }
+    if (!all) {
+      if (!region.isEmpty()) update(region & rect());
+      return;
+    }
+  }
+  notedSize_ = size();
+  painter_.NoteExtents(client_.scene, scene::kMainForm, "Pic1", 1.0, right);
+  update();
+}
+
 void TableView::paintEvent(QPaintEvent* event) {
+  LogPaint(objectName(), event->region());
   QPainter p(this);
   p.setClipRegion(event->region());
   const scene::Control* pic1 = client_.scene.Find("Pic1");

@@ -21,6 +21,9 @@ class TableView : public QWidget {
 
   // Follows the scene's Pic1 control: place, size and visibility.
   void Sync();
+  // Repaints the table where the damaged controls placed on it were and are (all of it with `all`, or when
+  // its size changed since it last looked).
+  void Repaint(const scene::Damage& damage, bool all);
 
   ChatBox& Chat() { return *chat_; }
 
@@ -38,7 +41,8 @@ class TableView : public QWidget {
   Client& client_;
   ScenePainter& painter_;
   ControlInput input_;
-  ChatBox* chat_;  // owned as a child widget
+  ChatBox* chat_;    // owned as a child widget
+  QSize notedSize_;  // the size the painter noted its controls' places at
 };
 
 }  // namespace qimbo::desktop

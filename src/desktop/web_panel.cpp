@@ -33,6 +33,10 @@ QString WebViewModulePath() {
   return QDir(ModuleFolder()).filePath(QStringLiteral("libqimbo_webview.so"));
 }
 
+bool WebPanelsOnGraphicsCard() {
+  return qEnvironmentVariable("QIMBO_WEB_GPU") == QLatin1String("1");
+}
+
 QtWebPanel::QtWebPanel(const CoreEvents& events, QString modulePath)
     : events_(events), modulePath_(std::move(modulePath)) {}
 
@@ -71,7 +75,7 @@ void QtWebPanel::Navigate(const std::string& address) {
       Report(false);
       return;
     }
-    view_.reset(make(host_, [this](bool loaded) { Report(loaded); }));
+    view_.reset(make(host_, WebPanelsOnGraphicsCard(), [this](bool loaded) { Report(loaded); }));
     view_->Widget()->hide();
   }
   view_->Load(QString::fromStdString(address));

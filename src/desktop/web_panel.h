@@ -49,4 +49,9 @@ class QtWebPanel : public platform::WebPanel {
 // QIMBO_WEBVIEW_MODULE names it.
 QString WebViewModulePath();
 
+// Whether the operator asked for the panels' pages to be drawn on the graphics card (QIMBO_WEB_GPU=1). By
+// default they are drawn in software: an advertisement is a still page, and the graphics card's contexts
+// would cost every run their memory and start-up time, panels or not.
+bool WebPanelsOnGraphicsCard();
+
 }  // namespace qimbo::desktop

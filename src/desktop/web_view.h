@@ -20,8 +20,10 @@ class WebView {
   virtual void Load(const QString& address) = 0;
 };
 
-// The module's one entry point, looked up by the name kMakeWebView.
-using MakeWebViewFunction = WebView* (*)(QWidget* parent, std::function<void(bool loaded)> finished);
+// The module's one entry point, looked up by the name kMakeWebView. Without `onGraphicsCard` the pages are
+// drawn in software (the first view made decides for the run).
+using MakeWebViewFunction = WebView* (*)(QWidget* parent, bool onGraphicsCard,
+                                         std::function<void(bool loaded)> finished);
 inline constexpr const char* kMakeWebView = "qimbo_make_web_view";
 
 }  // namespace qimbo::desktop

@@ -19,8 +19,37 @@ Scene::Scene(const Scene& other)
   RebuildIndex();
 }
 
+void Scene::Touch(const Control& c) {
+  ++revision_;
+  if (allDamaged_) return;
+  damaged_.push_back(&c);
+  // A scene whose desktop never takes the damage (a test, a replay run to its end before it is shown) must
+  // not grow with every change: past a few changes per control, everything is damaged and the list goes.
+  if (damaged_.size() > 4 * controls_.size() + 64) {
+    allDamaged_ = true;
+    damaged_.clear();
+    damaged_.shrink_to_fit();
+  }
+}
+
+Damage Scene::TakeDamage() {
+  Damage d;
+  d.all = allDamaged_;
+  if (!d.all) {
+    std::sort(damaged_.begin(), damaged_.end());
+    damaged_.erase(std::unique(damaged_.begin(), damaged_.end()), damaged_.end());
+    d.controls.swap(damaged_);
+  }
+  damaged_.clear();
+  allDamaged_ = false;
+  return d;
+}
+
 Scene& Scene::operator=(const Scene& other) {
   if (this == &other) return *this;
+  // Anything may differ: the desktop draws the copy afresh.
+  allDamaged_ = true;
+  damaged_.clear();
   front_ = other.front_;
   back_ = other.back_;
   revision_ = other.revision_;
@@ -75,7 +104,7 @@ Control& Scene::Add(std::string_view name, int index, ControlKind kind, std::str
   const std::size_t slot = static_cast<std::size_t>(index + 1);
   if (entries.size() <= slot) entries.resize(slot + 1, nullptr);
   entries[slot] = &c;
-  Touch();
+  Touch(c);
   return c;
 }
 
@@ -97,67 +126,68 @@ Control& Scene::At(std::string_view name, int index, std::string_view window) {
 }
 
 void Scene::Move(Control& c, double x, double y) {
+  if (c.x != x || c.y != y) Touch(c);
   c.x = x;
   c.y = y;
-  Touch();
 }
 
 void Scene::Move(Control& c, double x, double y, double w, double h) {
+  if (c.x != x || c.y != y || c.w != w || c.h != h) Touch(c);
   c.x = x;
   c.y = y;
   c.w = w;
   c.h = h;
-  Touch();
 }
 
 void Scene::SetVisible(Control& c, bool visible) {
-  if (c.visible != visible) Touch();
+  if (c.visible != visible) Touch(c);
   c.visible = visible;
 }
 
 void Scene::SetEnabled(Control& c, bool enabled) {
-  if (c.enabled != enabled) Touch();
+  if (c.enabled != enabled) Touch(c);
   c.enabled = enabled;
 }
 
 void Scene::SetPicture(Control& c, int picture) {
-  if (c.picture != picture) Touch();
+  if (c.picture != picture) Touch(c);
   c.picture = picture;
 }
 
 void Scene::SetText(Control& c, std::string_view text) {
-  if (c.text != text) Touch();
+  if (c.text != text) Touch(c);
   c.text = text;
 }
 
 void Scene::SetColor(Control& c, std::uint32_t color) {
-  if (c.color != color) Touch();
+  if (c.color != color) Touch(c);
   c.color = color;
 }
 
 void Scene::SetFontSize(Control& c, double size) {
+  if (c.fontSize != size) Touch(c);
   c.fontSize = size;
-  Touch();
 }
 
 void Scene::SetAlignment(Control& c, TextAlign align) {
   if (c.align == align) return;
   c.align = align;
-  Touch();
+  Touch(c);
 }
 
 void Scene::SetStretch(Control& c, bool stretch) {
+  if (c.stretch != stretch) Touch(c);
   c.stretch = stretch;
-  Touch();
 }
 
 void Scene::SetMinimized(Control& c, bool minimized) {
+  // Always a change: the desktop carries out the core's wish again even where the window already looks so.
   c.minimized = minimized;
-  Touch();
+  Touch(c);
 }
 
 void Scene::SetOpacity(Control& c, int opacity) {
-  if (c.opacity != opacity) Touch();
+  if (c.opacity != opacity) Touch(c);
   c.opacity = opacity;
 }
 
@@ -166,7 +196,7 @@ void Scene::ClearLines(Control& c) {
   c.listIndex = -1;
   c.scrollRow = -1;
   c.topRow = -1;
-  Touch();
+  Touch(c);
 }
 
 void Scene::ResizeLines(Control& c, std::size_t count) {
@@ -174,55 +204,55 @@ void Scene::ResizeLines(Control& c, std::size_t count) {
   if (c.listIndex >= static_cast<int>(count)) c.listIndex = -1;
   if (c.scrollRow >= static_cast<int>(count)) c.scrollRow = -1;
   if (c.topRow >= static_cast<int>(count)) c.topRow = -1;
-  Touch();
+  Touch(c);
 }
 
 void Scene::SetLine(Control& c, std::size_t row, std::string_view line) {
   if (row >= c.lines.size()) return;
   c.lines[row] = line;
-  Touch();
+  Touch(c);
 }
 
 void Scene::ScrollToLine(Control& c, int row) {
   c.scrollRow = row >= 0 && row < static_cast<int>(c.lines.size()) ? row : -1;
-  Touch();
+  Touch(c);
 }
 
 void Scene::ScrollTop(Control& c, int row) {
   const int top = row >= 0 && row < static_cast<int>(c.lines.size()) ? row : -1;
   if (c.topRow == top) return;
   c.topRow = top;
-  Touch();
+  Touch(c);
 }
 
 void Scene::ScrollToEnd(Control& c, bool toEnd) {
-  if (c.showsEnd != toEnd) Touch();
+  if (c.showsEnd != toEnd) Touch(c);
   c.showsEnd = toEnd;
 }
 
 void Scene::SelectLine(Control& c, int line) {
   const int selected = line >= 0 && line < static_cast<int>(c.lines.size()) ? line : -1;
-  if (c.listIndex != selected) Touch();
+  if (c.listIndex != selected) Touch(c);
   c.listIndex = selected;
   if (selected >= 0 && c.scrollRow != selected) {
     c.scrollRow = selected;
-    Touch();
+    Touch(c);
   }
 }
 
 void Scene::AddLine(Control& c, std::string_view line) {
   c.lines.emplace_back(line);
-  Touch();
+  Touch(c);
 }
 
 void Scene::BringToFront(Control& c) {
   c.z = ++front_;
-  Touch();
+  Touch(c);
 }
 
 void Scene::SendToBack(Control& c) {
   c.z = --back_;
-  Touch();
+  Touch(c);
 }
 
 std::vector<const Control*> Scene::InPaintOrder(std::string_view window) const {

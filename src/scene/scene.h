@@ -12,6 +12,14 @@ namespace qimbo::scene {
 
 inline constexpr std::string_view kMainForm = "MainForm";
 
+// What changed on screen since the desktop last drew: every control whose place, looks, contents or stacking
+// changed, each once, or everything at once (a scene copied whole, or more changes than are worth listing).
+// The desktop repaints where those controls were and where they are now, and nothing else.
+struct Damage {
+  bool all = false;
+  std::vector<const Control*> controls;
+};
+
 // Every control and window the client shows, with position, looks and stacking order. The desktop draws it;
 // the core changes it only through these operations, so the desktop knows when to draw again (revision).
 class Scene {
@@ -66,8 +74,10 @@ class Scene {
   std::vector<const Control*> InPaintOrder(std::string_view window = kMainForm) const;
   const std::deque<Control>& All() const { return controls_; }
 
-  // Changes with every operation above.
+  // Changes with every operation above that changes something.
   unsigned long long Revision() const { return revision_; }
+  // The damage since the last call, and a fresh start. A scene nobody has drawn yet is damaged all over.
+  Damage TakeDamage();
 
   // The whole scene as diagnostics JSON: {"controls": [ ... ]}.
   std::string ToJson() const;
@@ -85,13 +95,15 @@ class Scene {
   void RebuildIndex();
   std::vector<Control*>* Entries(std::string_view window, std::string_view name);
   const std::vector<Control*>* Entries(std::string_view window, std::string_view name) const;
-  void Touch() { ++revision_; }
+  void Touch(const Control& c);
 
   std::deque<Control> controls_;  // stable addresses
   NameMap byName_;
   long long front_ = 0;
   long long back_ = 0;
   unsigned long long revision_ = 0;
+  std::vector<const Control*> damaged_;  // may repeat a control; bounded, see Touch
+  bool allDamaged_ = true;
 };
 
 }  // namespace qimbo::scene

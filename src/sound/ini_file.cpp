@@ -246,7 +246,11 @@ std::string IniWithKey(std::string_view bytes, std::string_view section, std::st
   }
   std::string out(bytes);
   if (!out.empty() && out.back() != '\n') out += eol;
-  out += Encode("[" + std::string(section) + "]") + eol + entry + eol;
+  // Built in place: GCC 12 at -O3 takes `"[" + std::string` for overlapping copies.
+  std::string header(1, '[');
+  header.append(section);
+  header.push_back(']');
+  out += Encode(header) + eol + entry + eol;
   return out;
 }
 

@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "state/aids_state.h"
 #include "platform/services.h"
 #include "scene/scene.h"
 #include "state/action_state.h"
+#include "state/aids_state.h"
 #include "state/chat_state.h"
 #include "state/game_state.h"
 #include "state/heartbeat.h"

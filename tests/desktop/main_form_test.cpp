@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QScreen>
+#include <vector>
 
 #include "desktop/scene_painter.h"
 #include "desktop_fixture.h"
@@ -166,7 +169,9 @@ TEST_F(MainFormTest, RepaintsOnlyAfterTheSceneChanged) {
   w_->RunIdleEvents();
   EXPECT_EQ(counter.paints, settled);
 
+  // A change of what shows (a hidden control's text changes nothing on the screen).
   S().SetText(S().At("Number"), "7");
+  S().SetVisible(S().At("Number"), true);
   w_->events.Ran();
   EXPECT_TRUE(WaitUntil([&] { return counter.paints > settled; }, 2000));
 }
@@ -200,6 +205,102 @@ TEST_F(MainFormTest, PaintsVisibleTableControlsBackToFront) {
     S().SetVisible(other, true);
   }
   EXPECT_EQ(w_->RenderTable().pixelColor(overlap), before.pixelColor(overlap));
+}
+
+// Paints as they reach a widget: how many, and the region of each.
+class PaintRecorder : public QObject {
+ public:
+  std::vector<QRegion> regions;
+  QRegion All() const {
+    QRegion all;
+    for (const QRegion& r : regions) all += r;
+    return all;
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) regions.push_back(static_cast<QPaintEvent*>(event)->region());
+    return false;
+  }
+};
+
+// A change on the table repaints only where the changed control was and is, never the window around the
+// table, and leaves nothing of what was there before on the screen.
+class TableRepaintTest : public MainFormTest {
+ protected:
+  void SetUp() override {
+    MainFormTest::SetUp();
+    w_->form.Table().installEventFilter(&table_);
+    w_->form.installEventFilter(&window_);
+    Settle();
+  }
+  // Lets every paint the last change asked for arrive, then starts counting afresh.
+  void Settle() {
+    w_->Sync();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    table_.regions.clear();
+    window_.regions.clear();
+  }
+  // The table as it is on the screen now (the window's backing store, not a fresh rendering).
+  QImage OnScreen() {
+    const QImage shot = w_->form.screen()->grabWindow(w_->form.winId()).toImage();
+    return shot.copy(w_->form.Table().geometry()).convertToFormat(QImage::Format_RGB32);
+  }
+  void SyncAndPaint() {
+    w_->Sync();
+    EXPECT_TRUE(WaitUntil([&] { return !table_.regions.empty(); }, 2000)) << "the table was not repainted";
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+
+  PaintRecorder table_, window_;
+};
+
+TEST_F(TableRepaintTest, AMovedTileRepaintsItsOldAndNewPlaceOnly) {
+  scene::Control& tile = Tile("TestA", 100, 200, 201);
+  Settle();
+  const QImage before = OnScreen();
+  const QRect from = PixelRect(tile, 1.0);
+  S().Move(tile, 300, 400);
+  const QRect to = PixelRect(tile, 1.0);
+  SyncAndPaint();
+
+  const QRegion painted = table_.All();
+  EXPECT_TRUE(painted.contains(from) && painted.contains(to));
+  EXPECT_TRUE(painted.subtracted(QRegion(from).united(to)).isEmpty())
+      << "painted " << painted.boundingRect().width() << " x " << painted.boundingRect().height();
+  EXPECT_TRUE(window_.regions.empty()) << "the window around the table was repainted";
+  const QImage after = OnScreen();
+  EXPECT_EQ(after.pixelColor(to.center()), QColor(Qt::red));
+  EXPECT_NE(after.pixelColor(from.center()), QColor(Qt::red)) << "the tile is still where it was";
+}
+
+// A label that sizes itself to its text: a shorter text repaints where the longer one ran, so no letters of
+// it stay behind.
+TEST_F(TableRepaintTest, AShorterSelfSizedTextLeavesNothingOfTheLongerOne) {
+  scene::Control& label = S().Add("TestLabel", -1, scene::ControlKind::Label);
+  S().Move(label, 200, 300, 0, 0);
+  Settle();
+  const QImage empty = OnScreen();
+  S().SetText(label, "一二三四五六七八九十 long text");
+  S().SetVisible(label, true);
+  SyncAndPaint();
+  const QImage longText = OnScreen();
+  Settle();
+  S().SetText(label, "一");
+  SyncAndPaint();
+  const QImage shortText = OnScreen();
+
+  int left = 0, stayed = 0;
+  const QRect ran(250, 300, 150, 20);  // beyond the one character, where the long text ran
+  for (int y = ran.top(); y <= ran.bottom(); ++y) {
+    for (int x = ran.left(); x <= ran.right(); ++x) {
+      left += longText.pixel(x, y) != empty.pixel(x, y);
+      stayed += shortText.pixel(x, y) != empty.pixel(x, y);
+    }
+  }
+  EXPECT_GT(left, 0) << "the long text was drawn there";
+  EXPECT_EQ(stayed, 0) << "pixels of the long text stayed";
+  EXPECT_TRUE(window_.regions.empty());
 }
 
 // A seat's name has one line: a name too long for it ends in "…" on that line instead of wrapping onto a

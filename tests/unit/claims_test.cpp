@@ -185,8 +185,11 @@ TEST_F(OwnClaims, PungWithThePairInTheMiddleKeepsTheRunInOrderWithoutIt) {
   ASSERT_EQ(FindOwn(0x86), 7);
   Draw(1);
   Discard(1, 0x86);
-  std::vector<model::TileSlot> expected = Run(0);
-  expected.erase(expected.begin() + 3, expected.begin() + 5);
+  // The run without the pair of 6 dots (its fourth and fifth tiles).
+  const std::vector<model::TileSlot> run = Run(0);
+  ASSERT_GE(run.size(), 5u);
+  std::vector<model::TileSlot> expected(run.begin(), run.begin() + 3);
+  expected.insert(expected.end(), run.begin() + 5, run.end());
   StagePung(0x86);
   Claim(0, 8, {0x86, 0x86, 0x86});
   ASSERT_EQ(Own().handCount, 11);

@@ -2,7 +2,11 @@
 // https pages load; a page cannot open windows, reach local files, download anything, talk to the program
 // or show a context menu. Pages keep nothing on disk: the profile lives in memory only.
 #include <QCoreApplication>
+#include <QOpenGLContext>
 #include <QPointer>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QSurfaceFormat>
 #include <QUrl>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -13,11 +17,39 @@
 #include "desktop/web_view.h"
 #include "shell/web_address.h"
 
+// Qt's own shared graphics context, the one Qt makes at start-up when the application asks for shared
+// contexts; exported by Qt Gui for the modules that need it, the web engine among them.
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+
 namespace qimbo::desktop {
 namespace {
 
 bool IsWebUrl(const QUrl& url) {
   return shell::IsWebAddress(url.toString(QUrl::FullyEncoded).toStdString());
+}
+
+// Before the engine starts. The program makes no graphics context at its start (a table without
+// advertisements never needs one), but the engine reads the format of the shared context Qt would have made
+// there: it is made now, as Qt makes it, when the first panel has a page. Pages drawn in software then need
+// no context in the view that shows them on the table, and the table window stays a plain window.
+void ChooseRendering(bool onGraphicsCard) {
+  static bool chosen = false;
+  if (chosen) return;
+  chosen = true;
+  if (!qt_gl_global_share_context()) {
+    auto* shared = new QOpenGLContext(QCoreApplication::instance());
+    shared->setFormat(QSurfaceFormat::defaultFormat());
+    shared->create();
+    qt_gl_set_global_share_context(shared);
+  }
+  if (onGraphicsCard) return;
+  QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  if (!flags.contains("--disable-gpu")) {
+    flags.append(flags.isEmpty() ? "" : " ").append("--disable-gpu");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+  }
 }
 
 // One profile for both panels, without a storage name: nothing of the pages goes to disk.
@@ -102,7 +134,8 @@ class EngineView : public WebView {
 }  // namespace
 }  // namespace qimbo::desktop
 
-extern "C" Q_DECL_EXPORT qimbo::desktop::WebView* qimbo_make_web_view(QWidget* parent,
+extern "C" Q_DECL_EXPORT qimbo::desktop::WebView* qimbo_make_web_view(QWidget* parent, bool onGraphicsCard,
                                                                       std::function<void(bool)> finished) {
+  qimbo::desktop::ChooseRendering(onGraphicsCard);
   return new qimbo::desktop::EngineView(parent, std::move(finished));
 }
