@@ -3,6 +3,7 @@
 #include <array>
 
 #include "commands/handlers.h"
+#include "net/recorder.h"
 #include "shell/client.h"
 
 namespace qimbo::commands {
@@ -41,6 +42,7 @@ const char* CommandName(int code) {
 }
 
 void DispatchCommand(Client& c, net::CommandRecord& info) {
+  net::RecordDispatched(c, c.link.Msg);
   // Every frame but the reconnect answer carries the server's echo pair, which ready-made frames send back.
   if (c.link.Msg[3] != 29) {
     c.link.EchoPair[0] = c.link.Msg[net::kEchoOffset];

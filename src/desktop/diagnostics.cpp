@@ -16,6 +16,7 @@
 
 #include "desktop/main_form.h"
 #include "desktop/popup_windows.h"
+#include "net/recorder.h"
 #include "shell/client.h"
 
 namespace qimbo::desktop {
@@ -129,6 +130,9 @@ bool Diagnostics::Dump() {
     return false;
   }
   if (!Write(QStringLiteral("table-%1.png").arg(n), png)) return false;
+  if (const std::optional<std::string> record = net::RecordSoFar(client_)) {
+    if (!Write(QStringLiteral("game-%1.qrec").arg(n), QByteArray::fromStdString(*record))) return false;
+  }
   RemoveOldDumps();
   return true;
 }
@@ -148,6 +152,7 @@ void Diagnostics::RemoveOldDumps() {
   for (qsizetype i = 0; i + kKeptDumps < numbers.size(); ++i) {
     dir.remove(QStringLiteral("scene-%1.json").arg(numbers[i]));
     dir.remove(QStringLiteral("table-%1.png").arg(numbers[i]));
+    dir.remove(QStringLiteral("game-%1.qrec").arg(numbers[i]));
   }
 }
 

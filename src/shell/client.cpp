@@ -2,6 +2,7 @@
 
 #include "chat/chat_input.h"
 #include "net/reconnect.h"
+#include "net/recorder.h"
 #include "net/transport.h"
 #include "shell/main_loop.h"
 #include "table/seat_bubble.h"
@@ -42,6 +43,7 @@ void End(Client& c, int status, const std::string& why) {
   c.TimerShuffle->SetEnabled(false);
   c.TimerChat->SetEnabled(false);
   for (auto& fade : c.tmrFadeIn) fade->SetEnabled(false);
+  net::FinishRecord(c);
   c.platform.process.EndProgram(status, why);
 }
 

@@ -10,6 +10,7 @@
 #include "items/item_state.h"
 #include "model/table_state.h"
 #include "net/link_state.h"
+#include "net/record_state.h"
 #include "platform/services.h"
 #include "results/result_state.h"
 #include "scene/scene.h"
@@ -36,6 +37,7 @@ struct Client {
   shell::ShellState shell;
   shell::LoopState loop;
   net::LinkState link;
+  net::RecordState record;
   model::TableState table;
   items::ItemState items;
   sound::SoundState sound;
