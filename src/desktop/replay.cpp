@@ -1,12 +1,17 @@
 #include "desktop/replay.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTime>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "actions/robot_mode.h"
 #include "commands/dispatcher.h"
@@ -17,7 +22,6 @@
 #include "desktop/main_form.h"
 #include "desktop/message_box.h"
 #include "desktop/picture_store.h"
-#include "desktop/qt_clock.h"
 #include "desktop/web_panel.h"
 #include "desktop/window_system.h"
 #include "net/game_record.h"
@@ -33,35 +37,108 @@ namespace qimbo::desktop {
 
 namespace {
 
-// A replay's clock: the table's timers exist but never run (no event loop turns), and the pauses of a hand
-// cost nothing, so the table after a frame is what the frames up to it make of it.
-class ReplayClock : public platform::Clock {
+// A replay's clock: time is the record's, not the wall's. The table's timers fire as they would have between
+// the recorded frames, and a pause moves the record's time on at once, so a whole game replays in a moment.
+class RecordClock : public platform::Clock {
  public:
-  explicit ReplayClock(CoreEvents& events) : clock_(events) {}
-  long long NowMs() const override { return clock_.NowMs(); }
-  int SecondsOfDay() const override { return clock_.SecondsOfDay(); }
-  std::string LocalStamp() const override { return clock_.LocalStamp(); }
-  std::unique_ptr<platform::Timer> CreateTimer(int intervalMs, std::function<void()> onTick) override {
-    return clock_.CreateTimer(intervalMs, std::move(onTick));
+  long long NowMs() const override { return now_; }
+  int SecondsOfDay() const override { return QTime::currentTime().msecsSinceStartOfDay() / 1000; }
+  std::string LocalStamp() const override {
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
   }
-  void WaitSeconds(double) override {}
-  void SleepSeconds(double) override {}
-  void SetEventEdges(platform::EventEdges edges) override { clock_.SetEventEdges(std::move(edges)); }
+  std::unique_ptr<platform::Timer> CreateTimer(int intervalMs, std::function<void()> onTick) override {
+    auto data = std::make_shared<TimerData>();
+    data->interval = intervalMs;
+    data->onTick = std::move(onTick);
+    timers_.push_back(data);
+    return std::make_unique<RecordTimer>(data, *this);
+  }
+  void WaitSeconds(double seconds) override { RunTo(now_ + std::llround(seconds * 1000)); }
+  void SleepSeconds(double seconds) override {
+    const long long from = now_;
+    now_ += std::llround(seconds * 1000);
+    if (edges_.blocked) edges_.blocked(from, now_);
+  }
+  void SetEventEdges(platform::EventEdges edges) override { edges_ = std::move(edges); }
+
+  // Fires every timer due up to `ms` in the order they fall due, then stands at `ms`.
+  void RunTo(long long ms) {
+    for (;;) {
+      std::shared_ptr<TimerData> next;
+      for (const auto& t : timers_) {
+        if (t->alive && t->enabled && t->running != t->starts && t->due <= ms &&
+            (!next || t->due < next->due))
+          next = t;
+      }
+      if (!next) break;
+      now_ = std::max(now_, next->due);
+      next->due = now_ + next->interval;  // re-armed before the tick, as a form timer is
+      const int outer = next->running;
+      next->running = next->starts;
+      Event(next->onTick);
+      next->running = outer;
+    }
+    now_ = std::max(now_, ms);
+  }
+  // One event of the program (a tick, a frame), between its edges.
+  void Event(const std::function<void()>& run) const {
+    if (edges_.before) edges_.before();
+    run();
+    if (edges_.after) edges_.after();
+  }
 
  private:
-  QtClock clock_;
+  struct TimerData {
+    int interval = 0;
+    bool enabled = false;
+    long long due = 0;
+    std::function<void()> onTick;
+    bool alive = true;
+    // A timer never fires inside its own handler unless the handler started it afresh.
+    int starts = 0;
+    int running = -1;
+  };
+  class RecordTimer : public platform::Timer {
+   public:
+    RecordTimer(std::shared_ptr<TimerData> data, const RecordClock& clock)
+        : data_(std::move(data)), clock_(clock) {}
+    ~RecordTimer() override { data_->alive = false; }
+    void SetEnabled(bool on) override {
+      data_->enabled = on;
+      if (!on) return;
+      data_->due = clock_.NowMs() + data_->interval;
+      ++data_->starts;
+    }
+    bool Enabled() const override { return data_->enabled; }
+    void SetInterval(int ms) override {
+      data_->interval = ms;
+      if (data_->enabled) data_->due = clock_.NowMs() + ms;
+    }
+    int Interval() const override { return data_->interval; }
+
+   private:
+    std::shared_ptr<TimerData> data_;
+    const RecordClock& clock_;
+  };
+
+  long long now_ = 0;
+  std::vector<std::shared_ptr<TimerData>> timers_;
+  platform::EventEdges edges_;
 };
 
 // No server: the link never connects and whatever the table would send goes nowhere.
 class NoSocket : public platform::Socket {
  public:
-  int State() const override { return 0; }
+  int State() const override { return state_; }
   void SetRemote(const std::string&, int) override {}
-  void Connect() override {}
-  void Close() override {}
+  void Connect() override { state_ = platform::kSocketConnected; }
+  void Close() override { state_ = 0; }
   void Send(std::span<const std::uint8_t>) override {}
   void SetHandlers(DataHandler, CloseHandler) override {}
   void ResumeReading() override {}
+
+ private:
+  int state_ = 0;
 };
 
 // No hall: it is there and hears nothing, so the table never ends for want of it.
@@ -193,7 +270,7 @@ int ReplayFromArguments(int argc, char** argv) {
   if (!data.isValid())
     return Refuse("no temporary folder for the replay: " + data.errorString().toStdString());
   CoreEvents events;
-  ReplayClock clock(events);
+  RecordClock clock;
   NoSocket socket;
   SilentHall hall;
   DesktopMessageBox messageBox;
@@ -222,12 +299,16 @@ int ReplayFromArguments(int argc, char** argv) {
   for (const net::RecordedFrame& f : record.frames) {
     if (fed == upTo || client.ended) break;
     if (f.kind != net::RecordedKind::Dispatched) continue;
-    // Through the receive ring and the decoder, as the frame came in: the decoder keeps the seat names and
-    // chat texts the handlers read.
-    client.link.ReceiveRing.Reset();
-    client.link.ReceiveRing.PushFrame(f.bytes);
-    net::DecodeFrame(client);
-    commands::DispatchCommand(client, client.link.info);
+    // The table's own clock work up to the moment the frame was handled, then the frame itself, through the
+    // decoder as it came in: the decoder keeps the seat names and chat texts the handlers read.
+    clock.RunTo(f.ms);
+    if (client.ended) break;
+    clock.Event([&client, &f] {
+      client.link.ReceiveRing.Reset();
+      client.link.ReceiveRing.PushFrame(f.bytes);
+      net::DecodeFrame(client);
+      commands::DispatchCommand(client, client.link.info);
+    });
     ++fed;
   }
   form.SyncFromScene();
