@@ -311,6 +311,13 @@ int ReplayFromArguments(int argc, char** argv) {
     });
     ++fed;
   }
+  // Then on to the last thing recorded before the next frame handled: what the table sent meanwhile, or the
+  // moment a bug report was asked for, so that the timers stand where they stood then.
+  long long seen = 0;
+  for (const net::RecordedFrame& f : record.frames) {
+    if (f.kind == net::RecordedKind::Dispatched && seen++ == fed) break;
+    if (!client.ended) clock.RunTo(f.ms);
+  }
   form.SyncFromScene();
   return diagnostics.Dump() ? 0 : 1;
 }

@@ -138,8 +138,7 @@ GameRecord ReadGameRecord(std::string_view bytes) {
       r.finished = true;
       break;
     }
-    if (kind != static_cast<std::uint32_t>(RecordedKind::Dispatched) &&
-        kind != static_cast<std::uint32_t>(RecordedKind::Sent))
+    if (kind > static_cast<std::uint32_t>(RecordedKind::Marked))
       return Fail("game record damaged: frame " + std::to_string(r.frames.size() + 1) + " of unknown kind " +
                   std::to_string(kind));
     RecordedFrame f;

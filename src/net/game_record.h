@@ -15,14 +15,15 @@ namespace qimbo::net {
 // table, so the table can be rebuilt frame by frame. The file is
 //   "QIMBOREC" | format version (1 byte) | one zlib stream of
 //     header:  field count (u32) then each field as key length (u16), key, value length (u32), value
-//     frames:  kind (1 byte: 1 dispatched, 2 sent) | milliseconds since the record began (u32) | 272 bytes
+//     frames:  kind (1 byte: 1 dispatched, 2 sent, 3 marked) | milliseconds since the record began (u32) |
+//              272 bytes (all zero for a mark: the moment a bug report was asked for)
 //     end:     kind 0, once the game is over
 // all numbers least significant byte first. The stream is flushed at the end of every hand, so the file of a
 // game still running (or of a program that crashed) reads back up to its last whole hand, without the end.
 inline constexpr std::string_view kRecordMark = "QIMBOREC";
 inline constexpr std::uint8_t kRecordFormat = 1;
 
-enum class RecordedKind : std::uint8_t { End = 0, Dispatched = 1, Sent = 2 };
+enum class RecordedKind : std::uint8_t { End = 0, Dispatched = 1, Sent = 2, Marked = 3 };
 
 struct RecordedFrame {
   RecordedKind kind = RecordedKind::Dispatched;

@@ -155,7 +155,10 @@ void FinishRecord(Client& c) {
 std::optional<std::string> RecordSoFar(Client& c) {
   RecordState& r = c.record;
   if (!r.started || r.failed) return std::nullopt;
-  if (r.file) Flush(c);
+  if (r.file) {
+    Add(c, RecordedKind::Marked, CommandFrame{});
+    Flush(c);
+  }
   return c.platform.files.Read(r.name);
 }
 

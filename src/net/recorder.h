@@ -20,7 +20,8 @@ void RecordDispatched(Client& c, const CommandFrame& frame);
 void RecordSent(Client& c, const CommandFrame& frame);
 // The end mark: the program ends.
 void FinishRecord(Client& c);
-// The running record so far, whole up to now (for a bug report); none when nothing is being recorded.
+// The running record so far, whole up to now and with this moment marked in it (for a bug report: a replay
+// of it shows the table as it was when the report was asked for); none when nothing is being recorded.
 std::optional<std::string> RecordSoFar(Client& c);
 
 // The file's name for a game begun at the local time `stamp` at the location the launch string names: the

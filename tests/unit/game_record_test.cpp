@@ -233,14 +233,18 @@ TEST_F(GameRecorderTest, AFullDiskSaysSoOnceAndTheGameGoesOn) {
   EXPECT_EQ(net::RecordSoFar(*client), std::nullopt);
 }
 
-TEST_F(GameRecorderTest, TheRecordSoFarReadsWholeMidHand) {
+TEST_F(GameRecorderTest, TheRecordSoFarReadsWholeMidHandWithTheMomentMarked) {
   Receive(8, 1);
   Receive(8, 2);
   const std::optional<std::string> bytes = net::RecordSoFar(*client);
   ASSERT_TRUE(bytes.has_value());
   const GameRecord r = ReadGameRecord(*bytes);
   ASSERT_EQ(r.problem, "");
-  EXPECT_EQ(r.frames.size(), 2u);
+  // Both frames, and the moment of the report marked after them, for a replay to stop at.
+  ASSERT_EQ(r.frames.size(), 3u);
+  EXPECT_EQ(r.frames[1].bytes, Numbered(8, 2));
+  EXPECT_EQ(r.frames[2].kind, RecordedKind::Marked);
+  EXPECT_EQ(r.frames[2].ms, static_cast<std::uint32_t>(fake.clock.NowMs() - client->record.startMs));
 }
 
 }  // namespace
