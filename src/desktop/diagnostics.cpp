@@ -102,6 +102,10 @@ bool Diagnostics::Dump() {
   }
   const int n = next_++;
 
+  // The record first: the picture, written last, tells a reader that the whole report is there.
+  if (const std::optional<std::string> record = net::RecordSoFar(client_)) {
+    if (!Write(QStringLiteral("game-%1.qrec").arg(n), QByteArray::fromStdString(*record))) return false;
+  }
   std::string text = client_.scene.ToJson();
   // A few run-wide flags beside the controls, for bug reports and tests that cannot see them on the screen.
   const std::size_t end = text.rfind('}');
@@ -130,9 +134,6 @@ bool Diagnostics::Dump() {
     return false;
   }
   if (!Write(QStringLiteral("table-%1.png").arg(n), png)) return false;
-  if (const std::optional<std::string> record = net::RecordSoFar(client_)) {
-    if (!Write(QStringLiteral("game-%1.qrec").arg(n), QByteArray::fromStdString(*record))) return false;
-  }
   RemoveOldDumps();
   return true;
 }
