@@ -52,67 +52,99 @@ class ReplayGameTest : public GameFixture {
     return run;
   }
   QString Path(const QString& name) const { return QDir(root_.path()).filePath(name); }
+  void ExpectReplayShowsTheLiveTable(Player& p, const QString& when, bool blinking);
 };
 
-TEST_F(ReplayGameTest, TheRecordReplaysToTheTableTheLiveClientShowedAfterTheLastHand) {
-  const int port = StartServer(
-      {QStringLiteral("--tables"), QStringLiteral("1"), QStringLiteral("--hands"), QString::number(kHands),
-       QStringLiteral("--seed"), QStringLiteral("3"), QStringLiteral("--seat-wait"), QStringLiteral("300"),
-       QStringLiteral("--robot-ms"), QStringLiteral("200"), QStringLiteral("--turn-seconds"),
-       QStringLiteral("2"), QStringLiteral("--wall-reserve"), QStringLiteral("70")});
-  ASSERT_GT(port, 0);
-  Player jane(QStringLiteral("jane"));
-  StartPlayer(jane, PlayerLaunch(jane.name, port, 1), QStringLiteral("Qimbo Game Hall 1"), true);
-  const int over = server_->WaitForLine(
-      [](const QString& l) {
-        return l.startsWith(QStringLiteral("table 0 game over after %1 hands").arg(kHands));
-      },
-      300000);
-  ASSERT_GE(over, 0) << "the game did not end";
-
-  // The live table after the last hand, and the record so far that the dump copies beside it.
-  const QJsonArray live = Dump(jane, QStringLiteral("replay-live"));
+// Asks the live client for its next dump and replays the record it copied beside it: every field of every
+// control must agree (places, sizes, pictures, visibility, enabled state, texts, lines, stacking order). The
+// replay runs the table's timers on the record's clock up to the moment the dump was asked for, so the
+// countdown digits and the fading bubbles agree too. One field may differ in the middle of a hand: the
+// visibility of the newest discard, which blinks every 400 ms on heartbeat ticks whose phase against the
+// frames the record does not keep; `blinking` allows that one sprite, and nothing else of it.
+void ReplayGameTest::ExpectReplayShowsTheLiveTable(Player& p, const QString& when, bool blinking) {
+  SCOPED_TRACE(qPrintable(when));
+  const QJsonArray live = Dump(p, QStringLiteral("replay-live"));
   ASSERT_FALSE(live.isEmpty()) << "no dump from the live client";
-  const QString diag = QDir(jane.dataDir).filePath(QStringLiteral("diag"));
-  const QString record = QDir(diag).filePath(QStringLiteral("game-1.qrec"));
+  const QString diag = QDir(p.dataDir).filePath(QStringLiteral("diag"));
+  const QString record = QDir(diag).filePath(QStringLiteral("game-%1.qrec").arg(p.dumps));
   ASSERT_TRUE(QFile::exists(record));
-  // The game's own record is in the games folder, under the time it began and the table's location.
-  const QStringList games = QDir(QDir(jane.dataDir).filePath(QStringLiteral("games")))
-                                .entryList({QStringLiteral("*-Test_table.qrec")}, QDir::Files);
-  EXPECT_EQ(games.size(), 1) << qPrintable(games.join(QLatin1Char(' ')));
 
-  const QString out = Path(QStringLiteral("replayed"));
+  const QString out = Path(QStringLiteral("replayed-%1").arg(p.dumps));
   const Run run = Replay({QStringLiteral("--replay"), record, QStringLiteral("--dump"), out});
   ASSERT_EQ(run.status, 0) << qPrintable(run.err);
   const QJsonObject replayed = ReadJson(QDir(out).filePath(QStringLiteral("scene-1.json")));
   ASSERT_TRUE(QFile::exists(QDir(out).filePath(QStringLiteral("table-1.png"))));
   QDir().mkpath(QStringLiteral(QIMBO_SCREENSHOT_DIR));
-  const QString shot =
-      QDir(QStringLiteral(QIMBO_SCREENSHOT_DIR)).filePath(QStringLiteral("replay-replayed.png"));
+  const QString shot = QDir(QStringLiteral(QIMBO_SCREENSHOT_DIR))
+                           .filePath(QStringLiteral("replay-replayed-%1.png").arg(p.dumps));
   QFile::remove(shot);
   QFile::copy(QDir(out).filePath(QStringLiteral("table-1.png")), shot);
 
-  // Every field of every control: places, sizes, pictures, visibility, enabled state, texts, lines and the
-  // stacking order. The replay runs the table's timers on the record's clock up to the moment the dump was
-  // asked for, so even the time-driven ones (countdown digits, fading bubbles) must agree; none is left out.
   const std::map<QString, QJsonObject> want = ByControl(live);
   const std::map<QString, QJsonObject> got = ByControl(replayed.value(QStringLiteral("controls")).toArray());
   ASSERT_EQ(want.size(), got.size());
-  int differing = 0;
+  int differing = 0, blinks = 0;
   for (const auto& [key, control] : want) {
     const auto it = got.find(key);
     ASSERT_NE(it, got.end()) << qPrintable(key) << " missing from the replay";
-    if (it->second != control) {
-      ++differing;
-      ADD_FAILURE() << qPrintable(key)
-                    << "\n live:   " << QJsonDocument(control).toJson(QJsonDocument::Compact).constData()
-                    << "\n replay: " << QJsonDocument(it->second).toJson(QJsonDocument::Compact).constData();
+    if (it->second == control) continue;
+    QJsonObject shown = it->second;
+    shown.insert(QStringLiteral("visible"), control.value(QStringLiteral("visible")));
+    if (blinking && blinks == 0 && key.startsWith(QStringLiteral("MainForm/MJ_Image(")) && shown == control) {
+      ++blinks;
+      continue;
     }
+    ++differing;
+    ADD_FAILURE() << qPrintable(key)
+                  << "\n live:   " << QJsonDocument(control).toJson(QJsonDocument::Compact).constData()
+                  << "\n replay: " << QJsonDocument(it->second).toJson(QJsonDocument::Compact).constData();
     if (differing > 10) break;
   }
-  const QJsonObject liveState =
-      ReadJson(QDir(diag).filePath(QStringLiteral("scene-1.json"))).value(QStringLiteral("state")).toObject();
+  const QJsonObject liveState = ReadJson(QDir(diag).filePath(QStringLiteral("scene-%1.json").arg(p.dumps)))
+                                    .value(QStringLiteral("state"))
+                                    .toObject();
   EXPECT_EQ(replayed.value(QStringLiteral("state")).toObject(), liveState);
+}
+
+TEST_F(ReplayGameTest, TheRecordReplaysToTheTableTheLiveClientShowedInAndAfterTheHands) {
+  const int port =
+      StartServer({QStringLiteral("--tables"), QStringLiteral("1"), QStringLiteral("--hands"),
+                   QString::number(kHands), QStringLiteral("--seed"), QStringLiteral("3"),
+                   QStringLiteral("--seat-wait"), QStringLiteral("300"), QStringLiteral("--robot-ms"),
+                   QStringLiteral("200"), QStringLiteral("--turn-seconds"), QStringLiteral("2"),
+                   QStringLiteral("--wall-reserve"), QStringLiteral("70"), QStringLiteral("--verbose")});
+  ASSERT_GT(port, 0);
+  Player jane(QStringLiteral("jane"));
+  StartPlayer(jane, PlayerLaunch(jane.name, port, 1), QStringLiteral("Qimbo Game Hall 1"), true);
+
+  // Three moments in the middle of the second hand, a few moves apart: the server logs the table as it
+  // stands after every change.
+  int from = server_->WaitForLine(
+      [](const QString& l) { return l.contains(QStringLiteral("table 0 hand 1:")); }, 300000);
+  ASSERT_GE(from, 0) << "the first hand did not end";
+  const auto isView = [](const QString& l) { return l.contains(QStringLiteral("table 0 view:")); };
+  int views = 0;
+  for (const int moment : {3, 7, 11}) {
+    while (views < moment) {
+      from = server_->WaitForLine(isView, 120000, from + 1);
+      ASSERT_GE(from, 0) << "the second hand stopped after " << views << " moves";
+      ++views;
+    }
+    ExpectReplayShowsTheLiveTable(jane, QStringLiteral("after %1 changes of the second hand").arg(moment),
+                                  true);
+  }
+
+  const int over = server_->WaitForLine(
+      [](const QString& l) {
+        return l.contains(QStringLiteral("table 0 game over after %1 hands").arg(kHands));
+      },
+      300000);
+  ASSERT_GE(over, 0) << "the game did not end";
+  // The game's own record is in the games folder, under the time it began and the table's location.
+  const QStringList games = QDir(QDir(jane.dataDir).filePath(QStringLiteral("games")))
+                                .entryList({QStringLiteral("*-Test_table.qrec")}, QDir::Files);
+  EXPECT_EQ(games.size(), 1) << qPrintable(games.join(QLatin1Char(' ')));
+  ExpectReplayShowsTheLiveTable(jane, QStringLiteral("after the last hand"), false);
 }
 
 TEST_F(ReplayGameTest, ARecordThatCannotBeReplayedEndsWithOneLine) {
