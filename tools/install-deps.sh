@@ -2,7 +2,7 @@
 # Installs the Debian packages a fresh machine lacks for building, testing and playing Qimbo.
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-multimedia-dev qt6-webengine-dev libgl-dev fonts-wqy-microhei python3
+  zlib1g-dev qt6-base-dev qt6-multimedia-dev qt6-webengine-dev libgl-dev fonts-wqy-microhei python3
   sox espeak-ng  # the build makes the table's sound effects and spoken calls with these
   pulseaudio  # a private sound server with a silent sink, so the sound test hears the client play
   xvfb xdotool openbox  # a real X server, pointer and window manager for the end-to-end tests

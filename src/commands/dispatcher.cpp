@@ -3,6 +3,7 @@
 #include <array>
 
 #include "commands/handlers.h"
+#include "net/recorder.h"
 #include "state/client.h"
 
 namespace qimbo::commands {
@@ -41,6 +42,7 @@ const char* CommandName(int code) {
 }
 
 void DispatchCommand(Client& c, net::CommandRecord& info) {
+  net::RecordDispatched(c, c.link.Msg);
   // A departure that waited aside gave its echo pair when it arrived; taken again now it would move the pair
   // back behind the frames handled meanwhile.
   if (!c.link.dispatchingDeferredLeave) net::FollowEchoPair(c.link.EchoPair, c.link.Msg);

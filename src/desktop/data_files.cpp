@@ -1,5 +1,6 @@
 #include "desktop/data_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,6 +72,26 @@ bool LocalDataFiles::Rename(std::string_view from, std::string_view to) {
 
 bool LocalDataFiles::Remove(std::string_view name) {
   return ::unlink(Path(name).c_str()) == 0 || errno == ENOENT;
+}
+
+std::vector<std::string> LocalDataFiles::List(std::string_view folder) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(Path(folder).c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+bool LocalDataFiles::MakeFolder(std::string_view folder) {
+  ::mkdir(folder_.c_str(), 0700);
+  const std::string path = Path(folder);
+  if (::mkdir(path.c_str(), 0700) == 0) return true;
+  struct stat st {};
+  return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace qimbo::desktop

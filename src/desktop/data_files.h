@@ -16,6 +16,8 @@ class LocalDataFiles : public platform::DataFiles {
   std::unique_ptr<platform::FileWriter> Create(std::string_view name) override;
   bool Rename(std::string_view from, std::string_view to) override;
   bool Remove(std::string_view name) override;
+  std::vector<std::string> List(std::string_view folder) override;
+  bool MakeFolder(std::string_view folder) override;
 
  private:
   std::string Path(std::string_view name) const;

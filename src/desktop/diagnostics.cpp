@@ -16,6 +16,7 @@
 
 #include "desktop/main_form.h"
 #include "desktop/popup_windows.h"
+#include "net/recorder.h"
 #include "state/client.h"
 
 namespace qimbo::desktop {
@@ -101,6 +102,10 @@ bool Diagnostics::Dump() {
   }
   const int n = next_++;
 
+  // The record first: the picture, written last, tells a reader that the whole report is there.
+  if (const std::optional<std::string> record = net::RecordSoFar(client_)) {
+    if (!Write(QStringLiteral("game-%1.qrec").arg(n), QByteArray::fromStdString(*record))) return false;
+  }
   std::string text = client_.scene.ToJson();
   // A few run-wide flags beside the controls, for bug reports and tests that cannot see them on the screen.
   const std::size_t end = text.rfind('}');
@@ -148,6 +153,7 @@ void Diagnostics::RemoveOldDumps() {
   for (qsizetype i = 0; i + kKeptDumps < numbers.size(); ++i) {
     dir.remove(QStringLiteral("scene-%1.json").arg(numbers[i]));
     dir.remove(QStringLiteral("table-%1.png").arg(numbers[i]));
+    dir.remove(QStringLiteral("game-%1.qrec").arg(numbers[i]));
   }
 }
 

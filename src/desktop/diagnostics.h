@@ -21,8 +21,10 @@ void CatchDumpSignal();
 
 // The bug-report dump: on SIGUSR1 the client writes "<data>/diag/scene-<n>.json" (every control of every
 // window as the core holds it) and "<data>/diag/table-<n>.png" (the table window as drawn, the settlement
-// sheet over it while it is up), n = 1, 2, ... The signal only wakes the event loop through a pipe; the files
-// are written there, between the game's events. Only the newest kKeptDumps pairs are kept.
+// sheet over it while it is up), n = 1, 2, ..., and beside them "game-<n>.qrec", the running game's record so
+// far, so that a report carries what happened as well as how it looked. The signal only wakes the event loop
+// through a pipe; the files are written there, between the game's events. Only the newest kKeptDumps pairs
+// are kept.
 class Diagnostics : public QObject {
  public:
   static constexpr int kKeptDumps = 10;
@@ -34,6 +36,8 @@ class Diagnostics : public QObject {
   // Writes the next pair of files and removes pairs beyond the newest kKeptDumps. False when the folder or a
   // file cannot be written; then one line on standard error says so.
   bool Dump();
+  // Where the pairs go instead of "<data>/diag" (a replay's --dump folder).
+  void SetFolder(QString folder) { folder_ = std::move(folder); }
 
  private:
   void OnSignal();

@@ -10,6 +10,7 @@
 #include "desktop/folders.h"
 #include "desktop/main_form.h"
 #include "desktop/picture_store.h"
+#include "desktop/replay.h"
 #include "desktop/web_panel.h"
 #include "items/item_flow.h"
 #include "platform/item_plugin_loader.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   if (qimbo::desktop::WebPanelsOnGraphicsCard()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(qtArgc, argv);
   QApplication::setApplicationName(QStringLiteral("qimbo"));
+  if (const int status = qimbo::desktop::ReplayFromArguments(argc, argv); status >= 0) return status;
 
   QString runtimeError;
   const std::optional<QString> runtime = qimbo::desktop::RuntimeFolder(&runtimeError);
@@ -85,6 +87,7 @@ int main(int argc, char** argv) {
     form.SyncFromScene();
   });
   qimbo::desktop::Diagnostics diagnostics(client, form, qimbo::desktop::DataFolder());
+  qimbo::desktop::SetUpRecording(client);
 
   qimbo::shell::Startup(client, launch);
   // QIMBO_ROBOT=1 seats the computer player from the first hand on, as the hidden chat phrase does later:

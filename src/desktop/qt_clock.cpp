@@ -1,5 +1,6 @@
 #include "desktop/qt_clock.h"
 
+#include <QDateTime>
 #include <QTime>
 
 #include <QCoreApplication>
@@ -70,6 +71,10 @@ void QtClock::SetEventEdges(platform::EventEdges edges) {
   }
   events_.SetProgramAfterEvent(std::move(edges.after));
   blocked_ = std::move(edges.blocked);
+}
+
+std::string QtClock::LocalStamp() const {
+  return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
 }
 
 int QtClock::SecondsOfDay() const {

@@ -18,6 +18,7 @@ class QtClock : public platform::Clock {
 
   long long NowMs() const override;
   int SecondsOfDay() const override;
+  std::string LocalStamp() const override;
   std::unique_ptr<platform::Timer> CreateTimer(int intervalMs, std::function<void()> onTick) override;
   // Runs a nested event loop, so the window, the socket and the other timers keep going during the pause.
   void WaitSeconds(double seconds) override;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "net/proxy.h"
+#include "net/recorder.h"
 #include "shell/hall.h"
 #include "state/client.h"
 #include "text/gbk.h"
@@ -15,7 +16,9 @@ namespace {
 constexpr std::uint8_t kItemFrameCommand = 45;
 
 void PushToSendRing(Client& c, const CommandFrame& frame) {
-  if (!c.link.SendRing.PushFrame(frame)) {
+  if (c.link.SendRing.PushFrame(frame)) {
+    RecordSent(c, frame);
+  } else {
     // The pump sends one frame a tick; a ring full of waiting frames means the link has been down a long
     // while. What waits is kept in order and this frame is refused, never the other way round.
     c.platform.process.Warn("send queue full (" + std::to_string(c.link.SendRing.Unread() / kFrameSize) +

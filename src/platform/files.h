@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qimbo::platform {
 
@@ -31,6 +32,10 @@ class DataFiles {
   virtual bool Rename(std::string_view from, std::string_view to) = 0;
   // Deletes the file; true when it is gone (also when there was none).
   virtual bool Remove(std::string_view name) = 0;
+  // The names of the files in a folder of the data folder (without the folder); none when there is none.
+  virtual std::vector<std::string> List(std::string_view folder) = 0;
+  // Makes the folder (private to the player) unless it is there; false when it cannot be had.
+  virtual bool MakeFolder(std::string_view folder) = 0;
 };
 
 // Every file the client reads goes through these two. A reader that opens a path the ordinary way waits, on

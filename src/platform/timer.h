@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace qimbo::platform {
 
@@ -32,6 +33,8 @@ class Clock {
   virtual long long NowMs() const = 0;
   // The local time of day in seconds since midnight (0-86399): the time stamps the ticker shows.
   virtual int SecondsOfDay() const = 0;
+  // The local date and time as "yyyymmdd-hhmmss": the names of the game records.
+  virtual std::string LocalStamp() const = 0;
   // A timer owned by the caller, created disabled.
   virtual std::unique_ptr<Timer> CreateTimer(int intervalMs, std::function<void()> onTick) = 0;
   // Keeps handling window, socket and timer events until `seconds` have passed.

@@ -3,6 +3,7 @@
 
 #include "chat/chat_input.h"
 #include "net/reconnect.h"
+#include "net/recorder.h"
 #include "net/transport.h"
 #include "shell/main_loop.h"
 #include "state/client.h"
@@ -31,6 +32,32 @@ Client::Client(platform::Services& services, std::string folder)
   platform.socket.SetHandlers(
       [this](std::span<const std::uint8_t> bytes) { return net::OnDataArrival(*this, bytes); },
       [this] { net::OnSocketClose(*this); });
+}
+
+namespace {
+
+void End(Client& c, int status, const std::string& why) {
+  if (c.ended) return;
+  c.ended = true;
+  c.TimerBong->SetEnabled(false);
+  c.TimerKeepAlive->SetEnabled(false);
+  c.reconnectStart->SetEnabled(false);
+  c.reconnectAttempt->SetEnabled(false);
+  c.TimerShuffle->SetEnabled(false);
+  c.TimerChat->SetEnabled(false);
+  for (auto& fade : c.tmrFadeIn) fade->SetEnabled(false);
+  net::FinishRecord(c);
+  c.platform.process.EndProgram(status, why);
+}
+
+}  // namespace
+
+void EndProgram(Client& c, const std::string& why) {
+  End(c, 0, why);
+}
+
+void EndProgramOnFault(Client& c, const std::string& why) {
+  End(c, 1, why);
 }
 
 }  // namespace qimbo

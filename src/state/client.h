@@ -15,6 +15,7 @@
 #include "state/link_state.h"
 #include "state/loop_state.h"
 #include "state/pictures.h"
+#include "state/record_state.h"
 #include "state/result_state.h"
 #include "state/shell_state.h"
 #include "state/sound_state.h"
@@ -37,6 +38,7 @@ struct Client {
   shell::ShellState shell;
   shell::LoopState loop;
   net::LinkState link;
+  net::RecordState record;
   model::TableState table;
   items::ItemState items;
   sound::SoundState sound;

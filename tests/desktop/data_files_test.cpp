@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
+#include <vector>
 
 #include "desktop/data_files.h"
 
@@ -36,6 +38,23 @@ TEST_F(LocalDataFilesTest, ReplacesReadsAndRemoves) {
   EXPECT_TRUE(files_.Remove("info.qx"));
   EXPECT_FALSE(QFile::exists(Path("info.qx")));
   EXPECT_TRUE(files_.Remove("info.qx")) << "nothing to remove is no failure";
+}
+
+TEST_F(LocalDataFilesTest, AFolderIsMadePrivateOnceAndListsItsFiles) {
+  EXPECT_TRUE(files_.List("games").empty()) << "no folder, no files";
+  ASSERT_TRUE(files_.MakeFolder("games"));
+  EXPECT_TRUE(files_.MakeFolder("games")) << "a folder already there is had";
+  EXPECT_EQ(QFile(Path("games")).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+  for (const char* name : {"games/b.qrec", "games/a.qrec"}) {
+    auto w = files_.Create(name);
+    ASSERT_TRUE(w && w->Write("x") && w->Close());
+  }
+  std::vector<std::string> names = files_.List("games");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.qrec", "b.qrec"}));
+  // A file where the folder should be is no folder.
+  ASSERT_TRUE(platform::ReplaceFile(files_, "plain", "x"));
+  EXPECT_FALSE(files_.MakeFolder("plain"));
 }
 
 TEST_F(LocalDataFilesTest, AFullDiskLeavesTheOldFileWhole) {

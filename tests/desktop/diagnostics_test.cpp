@@ -15,6 +15,8 @@
 #include <string>
 
 #include "desktop_fixture.h"
+#include "net/game_record.h"
+#include "net/recorder.h"
 
 namespace qimbo::desktop::testing {
 namespace {
@@ -74,7 +76,8 @@ TEST_F(DiagnosticsTest, NumbersGoOnWithoutOverwritingEarlierReports) {
 TEST_F(DiagnosticsTest, KeepsOnlyTheNewestPairs) {
   QDir().mkpath(Diag(QString()));
   for (int n = 1; n <= 12; ++n) {
-    for (const QString& name : {QStringLiteral("scene-%1.json"), QStringLiteral("table-%1.png")}) {
+    for (const QString& name :
+         {QStringLiteral("scene-%1.json"), QStringLiteral("table-%1.png"), QStringLiteral("game-%1.qrec")}) {
       QFile file(Diag(name.arg(n)));
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
@@ -88,8 +91,29 @@ TEST_F(DiagnosticsTest, KeepsOnlyTheNewestPairs) {
     const bool kept = n > 13 - Diagnostics::kKeptDumps;
     EXPECT_EQ(QFile::exists(Diag(QStringLiteral("scene-%1.json").arg(n))), kept) << n;
     EXPECT_EQ(QFile::exists(Diag(QStringLiteral("table-%1.png").arg(n))), kept) << n;
+    if (n <= 12) {  // the new dump's table records nothing
+      EXPECT_EQ(QFile::exists(Diag(QStringLiteral("game-%1.qrec").arg(n))), kept) << n;
+    }
   }
   EXPECT_TRUE(QFile::exists(Diag(QStringLiteral("notes.txt"))));
+}
+
+// A table that records its game puts the record so far beside the pair, with the moment of the report marked
+// in it; one that records nothing adds nothing.
+TEST_F(DiagnosticsTest, TheGamesRecordSoFarGoesBesideThePair) {
+  ASSERT_TRUE(diagnostics_.Dump());
+  EXPECT_FALSE(QFile::exists(Diag(QStringLiteral("game-1.qrec"))));
+
+  w_.client.record.enabled = true;
+  net::RecordDispatched(w_.client, net::CommandFrame{});
+  ASSERT_TRUE(diagnostics_.Dump());
+  QFile file(Diag(QStringLiteral("game-2.qrec")));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  const net::GameRecord r = net::ReadGameRecord(std::string_view(bytes.constData(), bytes.size()));
+  ASSERT_EQ(r.problem, "");
+  ASSERT_EQ(r.frames.size(), 2u);
+  EXPECT_EQ(r.frames[1].kind, net::RecordedKind::Marked);
 }
 
 // A folder that cannot take the report (here a file stands where the folder would be; a full disk or a

@@ -164,6 +164,15 @@ bool FakeFiles::Remove(std::string_view name) {
   return true;
 }
 
+std::vector<std::string> FakeFiles::List(std::string_view folder) {
+  const std::string prefix = std::string(folder) + "/";
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : files)
+    if (name.starts_with(prefix) && name.find('/', prefix.size()) == std::string::npos)
+      names.push_back(name.substr(prefix.size()));
+  return names;
+}
+
 int FakeItemPlugin::GetScoreInfo(platform::ItemScoreInfo& out) {
   const std::size_t turn = std::min(static_cast<std::size_t>(scoreAsks), scoreAnswers.size() - 1);
   ++scoreAsks;

@@ -19,6 +19,7 @@ class FakeClock : public platform::Clock {
  public:
   long long NowMs() const override { return now_; }
   int SecondsOfDay() const override { return secondsOfDay; }
+  std::string LocalStamp() const override { return localStamp; }
   std::unique_ptr<platform::Timer> CreateTimer(int intervalMs, std::function<void()> onTick) override;
   void WaitSeconds(double seconds) override { Advance(static_cast<long long>(seconds * 1000 + 0.5)); }
   void SleepSeconds(double seconds) override {
@@ -61,6 +62,7 @@ class FakeClock : public platform::Clock {
   void Restore(const Moment& m);
 
   int secondsOfDay = 9 * 3600 + 5 * 60 + 7;  // 9:05:07 on the table's clock
+  std::string localStamp = "20270101-090507";
 
  private:
   void Before() const {
@@ -304,6 +306,8 @@ class FakeFiles : public platform::DataFiles {
   std::unique_ptr<platform::FileWriter> Create(std::string_view name) override;
   bool Rename(std::string_view from, std::string_view to) override;
   bool Remove(std::string_view name) override;
+  std::vector<std::string> List(std::string_view folder) override;
+  bool MakeFolder(std::string_view) override { return !folderFails; }
 
   bool Has(const std::string& name) const { return files.count(name) != 0; }
 
@@ -311,6 +315,7 @@ class FakeFiles : public platform::DataFiles {
   long long writeLimit = -1;  // bytes the disk still takes across all writes; -1 unlimited
   bool syncFails = false;
   bool renameFails = false;
+  bool folderFails = false;
 };
 
 // A web panel that records the pages it was asked for; the test answers with Complete or Fail.
