@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "actions/robot_mode.h"
-#include "commands/dispatcher.h"
 #include "desktop/core_events.h"
 #include "desktop/data_files.h"
 #include "desktop/diagnostics.h"
@@ -26,6 +25,7 @@
 #include "desktop/window_system.h"
 #include "net/game_record.h"
 #include "net/transport.h"
+#include "shell/main_loop.h"
 #include "shell/startup.h"
 #include "state/client.h"
 
@@ -307,7 +307,14 @@ int ReplayFromArguments(int argc, char** argv) {
       client.link.ReceiveRing.Reset();
       client.link.ReceiveRing.PushFrame(f.bytes);
       net::DecodeFrame(client);
-      commands::DispatchCommand(client, client.link.info);
+      // As the main loop's receive stage hands it over (a chat line is shown first), inside a tick: the
+      // heartbeat is off and no tick runs while a handler pauses, exactly as at the live table.
+      client.loop.inTick = true;
+      client.loop.bongStoppedInTick = false;
+      client.TimerBong->SetEnabled(false);
+      shell::DispatchFrame(client);
+      client.loop.inTick = false;
+      if (!client.ended && !client.loop.bongStoppedInTick) client.TimerBong->SetEnabled(true);
     });
     ++fed;
   }

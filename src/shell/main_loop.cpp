@@ -231,6 +231,8 @@ void DispatchFrame(Client& c) {
     }
   }
   commands::DispatchCommand(c, link.info);
+  // The player's aids follow each frame at once, before the rest of the tick works on the table.
+  if (!c.ended) aids::RefreshAids(c);
 }
 
 void ReceiveStage(Client& c) {
