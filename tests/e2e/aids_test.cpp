@@ -93,7 +93,8 @@ TEST_P(AidsTest, AReadyHandItsHintsTheWallTheLastDiscardTheWildTileAndTheWinBann
   ExpectScenarioPassed();
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, AidsTest, ::testing::Values(QSize(1024, 768), QSize(800, 600)),
+INSTANTIATE_TEST_SUITE_P(Screens, AidsTest,
+                         ::testing::Values(QSize(1280, 1024), QSize(1024, 768), QSize(800, 600)),
                          [](const auto& info) {
                            return std::to_string(info.param.width()) + "x" +
                                   std::to_string(info.param.height());
