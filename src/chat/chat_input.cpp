@@ -5,7 +5,7 @@
 #include "chat/phrases.h"
 #include "model/tiles.h"
 #include "net/transport.h"
-#include "shell/input.h"
+#include "platform/keys.h"
 #include "state/client.h"
 #include "table/seat_bubble.h"
 #include "text/gbk.h"
@@ -119,7 +119,7 @@ void ChooseWhisperTarget(Client& c, int p) {
 void OnChatKey(Client& c, int key) {
   scene::Control& log = c.scene.At("Text1", -1, "Talk");
   if (log.lines.size() > kLogLinesKept) c.scene.ClearLines(log);
-  if (key == shell::kKeyReturn) {
+  if (key == platform::kKeyReturn) {
     if (c.shell.WatchMode) return;
     if (c.shell.chatAllowed) {
       StartChatPause(c);
@@ -130,7 +130,7 @@ void OnChatKey(Client& c, int key) {
     }
     return;
   }
-  if (key == shell::kKeyBackspace && !c.chat.WhisperPrefix.empty()) {
+  if (key == platform::kKeyBackspace && !c.chat.WhisperPrefix.empty()) {
     const std::string& text = Input(c).text;
     const std::size_t at = text.find(c.chat.WhisperPrefix);
     if (at == std::string::npos) return;
@@ -154,7 +154,7 @@ void OnChatFocus(Client& c, bool hasFocus) {
 }
 
 void OnChatShortcutKey(Client& c, int key, std::string_view control) {
-  if (key == shell::kKeyAlt) {
+  if (key == platform::kKeyAlt) {
     c.chat.altPending = true;
     return;
   }

@@ -3,6 +3,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include <QAudioDevice>
 #include <QMediaDevices>
@@ -31,8 +32,18 @@ void Play(QSoundEffect& channel, const std::string& file, bool loop, double gain
 }
 
 // Qt's sound back end reports a sound server it cannot reach on standard error. A table without sound is
-// an ordinary table: while the output is looked for, such reports are not passed on.
-void KeepQuiet(QtMsgType, const QMessageLogContext&, const QString&) {}
+// an ordinary table: while the output is looked for, its warnings and notes are not passed on; a critical or
+// fatal message still goes to the handler that was there before.
+QtMessageHandler handlerBeforeLookingForSound = nullptr;
+
+void KeepQuiet(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type != QtCriticalMsg && type != QtFatalMsg) return;
+  if (handlerBeforeLookingForSound != nullptr) {
+    handlerBeforeLookingForSound(type, context, message);
+  } else {
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+  }
+}
 
 }  // namespace
 
@@ -41,9 +52,10 @@ QtSoundOutput::~QtSoundOutput() = default;
 
 bool QtSoundOutput::Open() {
   if (effect_) return true;
-  const QtMessageHandler previous = qInstallMessageHandler(KeepQuiet);
+  handlerBeforeLookingForSound = qInstallMessageHandler(KeepQuiet);
   const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-  qInstallMessageHandler(previous);
+  qInstallMessageHandler(handlerBeforeLookingForSound);
+  handlerBeforeLookingForSound = nullptr;
   if (device.isNull()) return false;
   effect_ = std::make_unique<QSoundEffect>(device);
   for (auto& voice : voices_) voice = std::make_unique<QSoundEffect>(device);

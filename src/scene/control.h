@@ -11,6 +11,9 @@ enum class ControlKind { Window, Picture, Image, Label, Button, List, TextBox };
 // How a label sets its text within its box, numbered as the item component's label styles number them.
 enum class TextAlign { Left = 0, Right = 1, Center = 2 };
 
+// The main window places its controls in twips, fifteen to a pixel.
+inline constexpr int kTwipsPerPixel = 15;
+
 // Colours as 0xRRGGBB.
 inline constexpr std::uint32_t kBlack = 0x000000;
 inline constexpr std::uint32_t kRed = 0xFF0000;

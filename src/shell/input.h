@@ -3,26 +3,27 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/keys.h"
+
 namespace qimbo {
 struct Client;
 }
 
 namespace qimbo::shell {
 
-// Key codes as the game's key handlers know them (the old system's virtual-key numbers): the boss key F1 is
-// 112.
-inline constexpr int kKeyBackspace = 8;
-inline constexpr int kKeyTab = 9;
-inline constexpr int kKeyReturn = 13;
-inline constexpr int kKeyAlt = 18;
-inline constexpr int kKeyEscape = 27;
-inline constexpr int kKeySpace = 32;
-inline constexpr int kKeyLeft = 37;
-inline constexpr int kKeyUp = 38;
-inline constexpr int kKeyRight = 39;
-inline constexpr int kKeyDown = 40;
-inline constexpr int kKeyDelete = 46;
-inline constexpr int kKeyF1 = 112;  // F2 ... F12 follow as 113 ... 123
+// The key codes, as the shell's callers have always named them.
+using platform::kKeyAlt;
+using platform::kKeyBackspace;
+using platform::kKeyDelete;
+using platform::kKeyDown;
+using platform::kKeyEscape;
+using platform::kKeyF1;
+using platform::kKeyLeft;
+using platform::kKeyReturn;
+using platform::kKeyRight;
+using platform::kKeySpace;
+using platform::kKeyTab;
+using platform::kKeyUp;
 
 // The mouse buttons the table reacts to.
 enum class MouseButton { kLeft, kRight };

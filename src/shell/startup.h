@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "scene/control.h"
+
 namespace qimbo {
 struct Client;
 }
@@ -9,7 +11,7 @@ struct Client;
 namespace qimbo::shell {
 
 inline constexpr double kSmallScale = 0.78125;
-inline constexpr int kTwipsPerPixel = 15;
+using scene::kTwipsPerPixel;
 
 // Window and table picture placement for a screen, in twips.
 struct ScreenFit {

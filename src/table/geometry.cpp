@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "shell/startup.h"
+#include "scene/control.h"
 #include "state/client.h"
 
 namespace qimbo::table {
@@ -40,13 +40,13 @@ void SetTileSizes(Client& c, const SizeTable& sizes) {
 
 double TableWidthPx(const Client& c) {
   const scene::Control* pic = c.scene.Find("Pic1");
-  if (pic != nullptr && pic->w > 0) return pic->w / shell::kTwipsPerPixel;
+  if (pic != nullptr && pic->w > 0) return pic->w / scene::kTwipsPerPixel;
   return SX(c, 1024);
 }
 
 double TableHeightPx(const Client& c) {
   const scene::Control* pic = c.scene.Find("Pic1");
-  if (pic != nullptr && pic->h > 0) return pic->h / shell::kTwipsPerPixel;
+  if (pic != nullptr && pic->h > 0) return pic->h / scene::kTwipsPerPixel;
   return SY(c, 768);
 }
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "items/item_flow.h"
-#include "shell/startup.h"
+#include "scene/control.h"
 #include "state/client.h"
 #include "state/pictures.h"
 #include "table/geometry.h"
@@ -400,7 +400,7 @@ void PlaceOwnClock(Client& c) {
   // 200 twips (a form's measure: 13 1/3 pixels on the full table) under the wealth caption's top, which puts
   // the clock just under the caption; read as 200 table pixels it would land below the table.
   const scene::Control& wealth = c.scene.At("Imgwealth");
-  c.scene.Move(c.scene.At("Time_Img"), wealth.x, wealth.y + SY(c, 200.0 / shell::kTwipsPerPixel));
+  c.scene.Move(c.scene.At("Time_Img"), wealth.x, wealth.y + SY(c, 200.0 / scene::kTwipsPerPixel));
 }
 
 void PlaceClockNumber(Client& c) {
