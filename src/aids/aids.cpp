@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -328,7 +329,7 @@ void RefreshWinBanner(Client& c) {
 }
 
 constexpr double kTwips = 15;
-constexpr double kWindowWidth = 330, kWindowHeight = 250;
+constexpr double kWindowWidth = 330, kWindowHeight = 270;
 
 struct SwitchRow {
   const char* label;
@@ -343,6 +344,17 @@ constexpr std::array<SwitchRow, 5> kSwitchRows{{
     {"胡牌横幅", &AidSwitches::winBanner, "WinBanner"},
 }};
 constexpr const char* kSection = "Aids";
+constexpr const char* kTableSection = "Table";
+constexpr const char* kScaleKey = "Scale";
+
+std::string ScaleLine(int scale) {
+  return "   显示大小：" + (scale == 0 ? std::string("适合屏幕") : std::to_string(scale) + "%");
+}
+
+int NextTableScale(int scale) {
+  const auto* at = std::find(std::begin(kTableScales), std::end(kTableScales), scale);
+  return at == std::end(kTableScales) || at + 1 == std::end(kTableScales) ? kTableScales[0] : *(at + 1);
+}
 
 scene::Control& WindowControl(Client& c, std::string_view name, scene::ControlKind kind, double x, double y,
                               double w, double h) {
@@ -359,6 +371,7 @@ void FillAidsWindow(Client& c) {
   std::vector<std::string> switches;
   for (const SwitchRow& row : kSwitchRows)
     switches.push_back(std::string(c.aids.on.*row.flag ? "☑ " : "☐ ") + row.label);
+  switches.push_back(ScaleLine(c.aids.tableScale));
   SetLines(c, c.scene.At(kSwitchList, -1, kAidsWindow), switches);
 
   const OwnHand hand = c.shell.WatchMode ? OwnHand{} : ReadOwnHand(c);
@@ -396,9 +409,9 @@ void MakeAidsWindow(Client& c) {
       WindowControl(c, kCloseLabel, scene::ControlKind::Label, kWindowWidth - 50, 6, 40, 22);
   s.SetText(close, "关闭");
   s.SetColor(close, kMarkRed);
-  WindowControl(c, kSwitchList, scene::ControlKind::List, 12, 32, kWindowWidth - 24, 96);
+  WindowControl(c, kSwitchList, scene::ControlKind::List, 12, 32, kWindowWidth - 24, 116);
   scene::Control& tracker =
-      WindowControl(c, kTrackerList, scene::ControlKind::List, 12, 136, kWindowWidth - 24, 104);
+      WindowControl(c, kTrackerList, scene::ControlKind::List, 12, 156, kWindowWidth - 24, 104);
   tracker.fixedPitch = true;
   tracker.fitLines = true;
 }
@@ -444,7 +457,15 @@ void OnAidsWindowClick(Client& c, std::string_view name, int line) {
     ToggleAidsWindow(c);
     return;
   }
-  if (name != kSwitchList || line < 0 || line >= static_cast<int>(kSwitchRows.size())) return;
+  if (name != kSwitchList || line < 0) return;
+  // The line under the switches steps the table's size on.
+  if (line == static_cast<int>(kSwitchRows.size())) {
+    c.aids.tableScale = NextTableScale(c.aids.tableScale);
+    FillAidsWindow(c);
+    SaveAidSwitches(c);
+    return;
+  }
+  if (line > static_cast<int>(kSwitchRows.size())) return;
   AidSwitches on = c.aids.on;
   bool& flag = on.*kSwitchRows[static_cast<std::size_t>(line)].flag;
   flag = !flag;
@@ -461,12 +482,18 @@ void LoadAidSwitches(Client& c) {
     // Only a plain "0" turns an aid off; anything else leaves it on.
     if (sound::IniValue(text, kSection, row.key) == "0") c.aids.on.*row.flag = false;
   }
+  const std::string scale = sound::IniValue(text, kTableSection, kScaleKey);
+  for (int known : kTableScales) {
+    if (known != 0 && scale == std::to_string(known)) c.aids.tableScale = known;
+  }
 }
 
 bool SaveAidSwitches(Client& c) {
   std::string bytes = c.platform.files.Read(kAidsFileName).value_or(std::string());
   for (const SwitchRow& row : kSwitchRows)
     bytes = sound::IniWithKey(bytes, kSection, row.key, c.aids.on.*row.flag ? "1" : "0");
+  bytes = sound::IniWithKey(bytes, kTableSection, kScaleKey,
+                            c.aids.tableScale == 0 ? "fit" : std::to_string(c.aids.tableScale));
   return platform::ReplaceFile(c.platform.files, kAidsFileName, bytes);
 }
 

@@ -27,11 +27,14 @@ inline constexpr std::string_view kSwitchList = "AidSwitches";
 inline constexpr std::string_view kTrackerList = "AidTracker";
 inline constexpr std::string_view kCloseLabel = "AidClose";
 inline constexpr const char* kAidsFileName = "aids.ini";
+// The table sizes the window's last line steps through, 0 being as large as fits the screen.
+inline constexpr int kTableScales[] = {0, 100, 125, 150, 200};
 
 void ToggleAidsWindow(Client& c);
 void OnAidsWindowClick(Client& c, std::string_view name, int line);
 
-// Reads the stored switches (what is missing or not understood stays on); stores them.
+// Reads the stored switches (what is missing or not understood stays on) and the table size (what is
+// missing or not understood is as large as fits); stores them.
 void LoadAidSwitches(Client& c);
 bool SaveAidSwitches(Client& c);
 

@@ -3,10 +3,12 @@
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <cmath>
 
 #include "chat/chat_input.h"
 #include "desktop/key_codes.h"
 #include "desktop/scene_painter.h"
+#include "desktop/table_scale.h"
 #include "state/client.h"
 
 namespace qimbo::desktop {
@@ -50,14 +52,15 @@ void ChatBox::ShowCoreText() {
   syncing_ = false;
 }
 
-void ChatBox::Sync() {
+void ChatBox::Sync(double scale) {
   const scene::Control* c = client_.scene.Find(std::string(kName));
   if (!c) return;
-  const QRect place = PixelRect(*c, 1.0);
+  const QRect place = ScaledPlace(DesignPlace(*c, 1.0), scale);
   if (place != geometry()) setGeometry(place);
   if (c->visible != isVisibleTo(parentWidget())) setVisible(c->visible);
   setEnabled(c->enabled);
   QFont font = ScenePainter::TableFont(c->fontSize < 10.5 ? 10.5 : c->fontSize);
+  if (scale != 1.0) font.setPixelSize(static_cast<int>(std::lround(font.pixelSize() * scale)));
   if (font != this->font()) setFont(font);
   ShowCoreText();
   // A click on an avatar hands the keyboard to the input to go on typing the whisper.

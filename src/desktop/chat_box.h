@@ -21,7 +21,8 @@ class ChatBox : public QLineEdit {
 
   // Follows the scene's Chat control: place, visibility, text, caret, and the keyboard when the core gives
   // it.
-  void Sync();
+  // `scale` is how much larger than designed the table is drawn.
+  void Sync(double scale = 1.0);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -8,8 +8,10 @@
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPaintEvent>
+#include <QScreen>
 #include <algorithm>
 
+#include "desktop/table_scale.h"
 #include "shell/chrome.h"
 #include "shell/session.h"
 #include "state/client.h"
@@ -55,12 +57,23 @@ void MainForm::SyncFromScene() {
   if (!form) return;  // the table's controls are not made yet
   // Everything the first time, and whenever the scene says so; after that only what changed.
   scene::Damage damage = client_.scene.TakeDamage();
-  const bool all = damage.all || !synced_;
+  bool all = damage.all || !synced_;
   if (all) painter_.Forget();
   synced_ = true;
   shownRevision_ = revision;
 
-  const QRect place = PixelRect(*form, kTwips);
+  // The window is placed and sized as designed, then drawn as much larger as the player chose and the
+  // screen has room for; everything in it and the pop-ups over it follow.
+  const QRect design = PixelRect(*form, kTwips);
+  const QScreen* on = screen();
+  const double scale =
+      ChosenScale(client_.aids.tableScale, on ? on->availableGeometry().size() : QSize(), design.size());
+  if (scale != painter_.Scale()) {
+    painter_.SetScale(scale);
+    painter_.Forget();
+    all = true;
+  }
+  const QRect place = ScaledPlace(DesignPlace(*form, kTwips), scale);
   if (!place.isEmpty() && place != geometry()) setGeometry(place);
   const QString caption = QString::fromStdString(form->text);
   if (caption != windowTitle()) setWindowTitle(caption);
@@ -68,7 +81,7 @@ void MainForm::SyncFromScene() {
   for (int i = 0; i < 2; ++i) {
     if (!webPanels_[i]) continue;
     if (const scene::Control* panel = client_.scene.Find(i == 0 ? "WebBrowser1" : "WebBrowser2")) {
-      webPanels_[i]->Follow(*panel);
+      webPanels_[i]->Follow(*panel, painter_.Scale());
     }
   }
   // The table is a child window of its own: repainting the window around it does not repaint it, and a
@@ -98,14 +111,14 @@ void MainForm::Repaint(const scene::Damage& damage, bool all) {
     shownFrame_ = frame;
     all = true;
   }
-  const int right = width() - 1;
+  const int right = DesignSize().width() - 1;
   if (!all && size() == notedSize_) {
     QRegion region;
     for (const scene::Control* c : damage.controls) {
       if (c->window == scene::kMainForm && c->parent == scene::kMainForm && c->name != "Pic1")
         painter_.AddDamage(region, *c, kTwips, right);
     }
-    if (!region.isEmpty()) update(region & rect());
+    if (!region.isEmpty()) update(ToScreen(region, painter_.Scale()) & rect());
     return;
   }
   notedSize_ = size();
@@ -135,8 +148,9 @@ void MainForm::ApplyShowState(bool visible, bool minimized) {
 void MainForm::paintEvent(QPaintEvent* event) {
   LogPaint(objectName(), event->region());
   QPainter p(this);
-  p.setClipRegion(event->region());
-  p.fillRect(rect(), Qt::black);
+  const QSize design = DesignSize();
+  painter_.BeginDesign(p, design, size(), event->region());
+  p.fillRect(QRect(QPoint(0, 0), design), Qt::black);
   PaintFrame(p);
   painter_.PaintChildren(p, client_.scene, scene::kMainForm, kTwips, "Pic1");
 }
@@ -145,8 +159,14 @@ void MainForm::paintEvent(QPaintEvent* event) {
 // at a finer grain than a pixel to 15 twips.
 void MainForm::PaintFrame(QPainter& p) {
   if (client_.shell.paintedFrame.empty()) return;
-  const QPixmap skin = pictures_.Picture(table::kSkinPicture);
+  // Drawn larger, the artwork is painted at the size it takes on the screen.
+  const double grain = painter_.Scale() * devicePixelRatioF();
+  const QSize natural = PictureStore::NaturalSize(table::kSkinPicture);
+  const QPixmap skin = grain == 1.0
+                           ? pictures_.Picture(table::kSkinPicture)
+                           : pictures_.Scaled(table::kSkinPicture, (QSizeF(natural) * grain).toSize());
   if (skin.isNull()) return;
+  p.setRenderHint(QPainter::SmoothPixmapTransform, grain != 1.0);
   const double sx = skin.width() / (690.0 / kTwips);
   const double sy = skin.height() / (3300.0 / kTwips);
   for (const shell::FramePiece& piece : client_.shell.paintedFrame) {
@@ -155,6 +175,11 @@ void MainForm::PaintFrame(QPainter& p) {
                         piece.sourceH / kTwips * sy);
     p.drawPixmap(target, skin, source);
   }
+}
+
+QSize MainForm::DesignSize() const {
+  const scene::Control* form = client_.scene.Find(scene::kMainForm);
+  return form ? PixelRect(*form, kTwips).size() : size();
 }
 
 void MainForm::FollowPointer() {
@@ -170,23 +195,26 @@ void MainForm::mouseMoveEvent(QMouseEvent* event) {
     }
     following_ = false;
   }
-  input_.Hover(event->position());
+  input_.Hover(ToDesign(event->position(), painter_.Scale()));
   input_.FollowPointerShape(*this);
 }
 
 void MainForm::mousePressEvent(QMouseEvent* event) {
-  if (const auto button = GameButton(event->button())) input_.Press(event->position(), *button);
+  if (const auto button = GameButton(event->button()))
+    input_.Press(ToDesign(event->position(), painter_.Scale()), *button);
   input_.FollowPointerShape(*this);
 }
 
 void MainForm::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) following_ = false;
-  if (const auto button = GameButton(event->button())) input_.Release(event->position(), *button);
+  if (const auto button = GameButton(event->button()))
+    input_.Release(ToDesign(event->position(), painter_.Scale()), *button);
   input_.FollowPointerShape(*this);
 }
 
 void MainForm::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (const auto button = GameButton(event->button())) input_.DoubleClick(event->position(), *button);
+  if (const auto button = GameButton(event->button()))
+    input_.DoubleClick(ToDesign(event->position(), painter_.Scale()), *button);
   input_.FollowPointerShape(*this);
 }
 
@@ -207,7 +235,9 @@ void MainForm::changeEvent(QEvent* event) {
 void MainForm::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   if (client_.ended || !shownVisible_ || isMinimized()) return;
-  shell::OnMainWindowMoved(client_, event->pos().x() * kTwips, event->pos().y() * kTwips);
+  // The core keeps the window's place as designed; the screen shows it scaled.
+  const QPointF at = ToDesign(QPointF(event->pos()), painter_.Scale());
+  shell::OnMainWindowMoved(client_, at.x() * kTwips, at.y() * kTwips);
 }
 
 void MainForm::closeEvent(QCloseEvent* event) {

@@ -57,6 +57,8 @@ class MainForm : public QWidget {
   // artwork or the window's size changed.
   void Repaint(const scene::Damage& damage, bool all);
   void PaintFrame(QPainter& p);
+  // The window's size as designed, in pixels: what it paints in and what the core's controls are placed on.
+  QSize DesignSize() const;
 
   Client& client_;
   const CoreEvents& events_;

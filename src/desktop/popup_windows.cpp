@@ -1,6 +1,7 @@
 #include "desktop/popup_windows.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QHelpEvent>
 #include <QImage>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "desktop/key_codes.h"
+#include "desktop/table_scale.h"
 #include "results/boards.h"
 #include "state/client.h"
 #include "table/seat_bubble.h"
@@ -87,7 +89,7 @@ void PopupWindow::ScrollList(const scene::Control& list, int first) {
 
 void PopupWindow::wheelEvent(QWheelEvent* event) {
   int line = -1;
-  const scene::Control* c = ControlAt(event->position().toPoint(), &line);
+  const scene::Control* c = ControlAt(DesignPoint(event->position()), &line);
   if (!c || c->kind != scene::ControlKind::List) return QWidget::wheelEvent(event);
   const int notches = event->angleDelta().y() / 120;
   if (notches == 0) return;
@@ -126,7 +128,8 @@ void PopupWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void PopupWindow::Sync(const scene::Control& window, const QRegion& region, bool all) {
-  const QRect place = PixelRect(window, kTwips);
+  // Drawn as much larger as the table under it, at the same scaled place on the screen.
+  const QRect place = ScaledPlace(DesignPlace(window, kTwips), painter_.Scale());
   // Compared with where the core last put it, not with the widget's place: a board the player dragged stays
   // there until the core places it anew.
   if (!place.isEmpty() && place != placed_) {
@@ -135,7 +138,7 @@ void PopupWindow::Sync(const scene::Control& window, const QRegion& region, bool
   }
   const double opacity = window.opacity >= 0 ? window.opacity / 255.0 : kOpacity;
   if (windowOpacity() != opacity) setWindowOpacity(opacity);
-  if (IsSpeechBubble(&window) && place.size() != shapedSize_) ShapeToPicture(window);
+  if (IsSpeechBubble(&window) && place.size() != shapedSize_) ShapeToPicture(window, place.size());
   if (window.visible != isVisible()) {
     setVisible(window.visible);
     if (window.visible) raise();
@@ -143,36 +146,39 @@ void PopupWindow::Sync(const scene::Control& window, const QRegion& region, bool
   if (!window.visible) return;
   if (all || size() != notedSize_) {
     notedSize_ = size();
-    painter_.NoteExtents(client_.scene, window_, window_, kTwips, width() - 1);
+    painter_.NoteExtents(client_.scene, window_, window_, kTwips, PixelRect(window, kTwips).width() - 1);
     update();
   } else if (!region.isEmpty()) {
-    update(region & rect());
+    update(ToScreen(region, painter_.Scale()) & rect());
   }
 }
 
 void PopupWindow::paintEvent(QPaintEvent* event) {
   LogPaint(objectName(), event->region());
   QPainter p(this);
-  p.setClipRegion(event->region());
   const scene::Control* window = client_.scene.Find(window_, -1, window_);
+  const QRect design(QPoint(0, 0), window ? PixelRect(*window, kTwips).size() : size());
+  painter_.BeginDesign(p, design.size(), size(), event->region());
   if (window && window->picture >= 0) {
-    painter_.PaintPicture(p, window->picture, rect());
+    painter_.PaintPicture(p, window->picture, design);
   } else {
-    p.fillRect(rect(), kCard);
+    p.fillRect(design, kCard);
     p.setPen(kCardEdge);
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    p.drawRect(design.adjusted(0, 0, -1, -1));
   }
   painter_.PaintWindow(p, client_.scene, window_, kTwips);
 }
 
-void PopupWindow::ShapeToPicture(const scene::Control& window) {
-  shapedSize_ = PixelRect(window, kTwips).size();
+void PopupWindow::ShapeToPicture(const scene::Control& window, QSize shown) {
+  shapedSize_ = shown;
   if (window.picture < 0 || shapedSize_.isEmpty()) return;
+  // The outline as the picture is drawn on the screen, at its scale.
   QImage picture(shapedSize_, QImage::Format_ARGB32_Premultiplied);
   picture.fill(Qt::transparent);
   {
     QPainter p(&picture);
-    painter_.PaintPicture(p, window.picture, picture.rect());
+    painter_.BeginDesign(p, PixelRect(window, kTwips).size(), picture.size(), QRegion(picture.rect()));
+    painter_.PaintPicture(p, window.picture, QRect(QPoint(0, 0), PixelRect(window, kTwips).size()));
   }
   const QRgb clear = picture.pixel(0, 0);
   QRegion shape;
@@ -186,6 +192,11 @@ void PopupWindow::ShapeToPicture(const scene::Control& window) {
     }
   }
   if (!shape.isEmpty()) setMask(shape);
+}
+
+QPoint PopupWindow::DesignPoint(QPointF point) const {
+  const QPointF design = ToDesign(point, painter_.Scale());
+  return {static_cast<int>(std::floor(design.x())), static_cast<int>(std::floor(design.y()))};
 }
 
 const scene::Control* PopupWindow::ControlAt(QPoint at, int* line) const {
@@ -206,7 +217,7 @@ bool PopupWindow::event(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(event);
     int line = -1;
-    const scene::Control* c = ControlAt(help->pos(), &line);
+    const scene::Control* c = ControlAt(DesignPoint(QPointF(help->pos())), &line);
     if (c && !c->tip.empty()) {
       QToolTip::showText(help->globalPos(), QString::fromStdString(c->tip).toHtmlEscaped(), this);
     } else {
@@ -221,7 +232,7 @@ void PopupWindow::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !input_ || client_.ended)
     return QWidget::mouseDoubleClickEvent(event);
   int line = -1;
-  const scene::Control* c = ControlAt(event->position().toPoint(), &line);
+  const scene::Control* c = ControlAt(DesignPoint(event->position()), &line);
   if (!c) return;
   input_->windowDoubleClick(client_, window_, c->name, line);
   if (events_) events_->Ran();
@@ -230,7 +241,8 @@ void PopupWindow::mouseDoubleClickEvent(QMouseEvent* event) {
 void PopupWindow::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !input_ || client_.ended) return QWidget::mousePressEvent(event);
   int line = -1;
-  const scene::Control* c = ControlAt(event->position().toPoint(), &line);
+  const QPoint at = DesignPoint(event->position());
+  const scene::Control* c = ControlAt(at, &line);
   // A board moves when pressed off its controls, on its labels (part of its face), or on the score board
   // anywhere but its close picture, as a press on a caption would move it.
   if (IsBoard(window_) && (c == nullptr || c->kind == scene::ControlKind::Label ||
@@ -246,12 +258,12 @@ void PopupWindow::mousePressEvent(QMouseEvent* event) {
     // A press on the scroll bar pages the list towards the press, as a list box's bar does.
     const QRect r = PixelRect(*c, kTwips);
     const QRect bar = ScenePainter::ScrollBar(*c, r);
-    if (bar.contains(event->position().toPoint())) {
+    if (bar.contains(at)) {
       const int first = ScenePainter::FirstListRow(*c, r);
       const int page = ScenePainter::RowsShown(*c, r);
       const double thumb =
           bar.top() + bar.height() * (first + page / 2.0) / static_cast<double>(c->lines.size());
-      ScrollList(*c, event->position().y() < thumb ? first - page : first + page);
+      ScrollList(*c, at.y() < thumb ? first - page : first + page);
       return;
     }
   }
@@ -292,7 +304,7 @@ void PopupWindows::Sync(const scene::Damage& damage, bool all) {
     QRegion region;
     if (const auto found = changed.find(c.window); found != changed.end()) {
       for (const scene::Control* control : found->second)
-        painter_.AddDamage(region, *control, kTwips, popup.width() - 1);
+        painter_.AddDamage(region, *control, kTwips, PixelRect(c, kTwips).width() - 1);
     }
     popup.Sync(c, region, all || made || whole.count(c.window) != 0);
   }

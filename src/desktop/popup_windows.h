@@ -42,11 +42,14 @@ class PopupWindow : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  // The control of this window under a point of it, and for a list the line there.
+  // A point of the window as drawn on the screen, in the window's design pixels.
+  QPoint DesignPoint(QPointF point) const;
+  // The control of this window under a point of it (design pixels), and for a list the line there.
   const scene::Control* ControlAt(QPoint at, int* line) const;
   // A speech bubble takes the outline of its picture: every pixel of another colour than the picture's
   // top-left one belongs to the window.
-  void ShapeToPicture(const scene::Control& window);
+  // `shown` is the window's size on the screen.
+  void ShapeToPicture(const scene::Control& window, QSize shown);
   // Scrolls a list so that `first` is its first line shown (kept within its lines); at its end a log kept
   // there follows its newest line again.
   void ScrollList(const scene::Control& list, int first);

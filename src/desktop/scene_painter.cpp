@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "desktop/table_scale.h"
+
 namespace qimbo::desktop {
 
 using scene::ControlKind;
@@ -37,6 +39,32 @@ QFont FittingFont(QFont font, const std::vector<std::string>& lines, QSize room)
     font.setPixelSize(pixels - 1);
   }
   return font;
+}
+
+// Where a design rectangle lands on the painter's device, in the device's own pixels (a high-density
+// screen's or picture's, not device-independent ones), with the edges rounded so that neighbours stay edge
+// to edge.
+QRect OnDevice(const QPainter& p, const QRect& r) {
+  const QRectF m = p.deviceTransform().mapRect(QRectF(r));
+  const QPoint topLeft(static_cast<int>(std::lround(m.left())), static_cast<int>(std::lround(m.top())));
+  const QPoint end(static_cast<int>(std::lround(m.right())), static_cast<int>(std::lround(m.bottom())));
+  return {topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y())};
+}
+
+// Whether the painter draws design pixels one to one onto device pixels: then a picture is simply copied.
+bool OneToOne(const QPainter& p) {
+  return p.deviceTransform().type() <= QTransform::TxTranslate;
+}
+
+// Copies a picture made for `onDevice` (device pixels) there, pixel for pixel, whatever the painter's scale.
+void DrawOnDevice(QPainter& p, const QRect& onDevice, const QPixmap& pixmap) {
+  p.save();
+  // What lies between the painter's world and the device's pixels (the table's scale, the screen's pixel
+  // ratio), undone for this one copy.
+  const QTransform beyondWorld = p.worldTransform().inverted() * p.deviceTransform();
+  p.setWorldTransform(beyondWorld.inverted());
+  p.drawPixmap(onDevice.topLeft(), pixmap);
+  p.restore();
 }
 
 }  // namespace
@@ -141,8 +169,25 @@ void ScenePainter::PaintControl(QPainter& p, const scene::Control& c, double uni
 
 void ScenePainter::PaintPicture(QPainter& p, int picture, const QRect& r) {
   if (r.isEmpty()) return;
-  const QPixmap pixmap = pictures_.Scaled(picture, r.size());
-  if (!pixmap.isNull()) p.drawPixmap(r.topLeft(), pixmap);
+  if (OneToOne(p)) {
+    const QPixmap pixmap = pictures_.Scaled(picture, r.size());
+    if (!pixmap.isNull()) p.drawPixmap(r.topLeft(), pixmap);
+    return;
+  }
+  // Drawn larger, a picture is painted afresh at the size it takes on the screen rather than blown up.
+  const QRect onDevice = OnDevice(p, r);
+  const QPixmap pixmap = pictures_.Scaled(picture, onDevice.size());
+  if (!pixmap.isNull()) DrawOnDevice(p, onDevice, pixmap);
+}
+
+void ScenePainter::BeginDesign(QPainter& p, QSize design, QSize shown, const QRegion& screen) const {
+  // The viewport is given, not taken from the device: a widget grabbed into a picture of a high-density
+  // screen would otherwise count the picture's own pixels.
+  if (scale_ != 1.0) {
+    p.setViewport(QRect(QPoint(0, 0), shown));
+    p.setWindow(QRect(QPoint(0, 0), design));
+  }
+  p.setClipRegion(ToDesign(screen, scale_));
 }
 
 ScenePainter::LaidOutText& ScenePainter::LayOut(const scene::Control& c, const QRect& r, int right) {
@@ -182,16 +227,20 @@ ScenePainter::LaidOutText& ScenePainter::LayOut(const scene::Control& c, const Q
 void ScenePainter::PaintText(QPainter& p, const scene::Control& c, const QRect& r) {
   LaidOutText& t = LayOut(c, r, p.window().right());
   if (t.box.isEmpty()) return;
-  const qreal ratio = p.device()->devicePixelRatioF();
-  if (t.picture.isNull() || t.picture.devicePixelRatio() != ratio) {
-    t.picture = QPixmap((QSizeF(t.box.size()) * ratio).toSize());
-    t.picture.setDevicePixelRatio(ratio);
+  // The text is drawn for the screen's pixels its box covers, so it is as sharp at any scale.
+  const QRect onDevice = OnDevice(p, t.box);
+  const QSize pixels = onDevice.size();
+  if (pixels.isEmpty()) return;
+  if (t.picture.isNull() || t.picture.size() != pixels) {
+    t.picture = QPixmap(pixels);
     t.picture.fill(Qt::transparent);
     QPainter q(&t.picture);
+    q.scale(static_cast<double>(pixels.width()) / t.box.width(),
+            static_cast<double>(pixels.height()) / t.box.height());
     q.translate(-t.box.topLeft());
     DrawText(q, c, t.box, t.shown);
   }
-  p.drawPixmap(t.box.topLeft(), t.picture);
+  DrawOnDevice(p, onDevice, t.picture);
 }
 
 void ScenePainter::DrawText(QPainter& p, const scene::Control& c, const QRect& box, const QString& text) {

@@ -56,6 +56,15 @@ class ScenePainter {
   // Forgets every control's place and laid-out text: the scene's controls may all be others now.
   void Forget();
 
+  // How many times larger than designed the table and its pop-ups are drawn (1 to 3). Every surface paints
+  // in design pixels through a painter scaled by it; pictures and texts are still drawn pixel for pixel on
+  // the screen, at the size they take there.
+  double Scale() const { return scale_; }
+  void SetScale(double scale) { scale_ = scale; }
+  // Makes `p`, painting a surface `design` pixels large that is drawn `shown` large (its own pixels, at
+  // Scale()), paint in design pixels, clipped to what `screen` (the surface's region to repaint) covers.
+  void BeginDesign(QPainter& p, QSize design, QSize shown, const QRegion& screen) const;
+
   // The first line a list shows: from its top, scrolled to its end, or scrolled just far enough that its
   // scrolled-to line shows.
   static int FirstListRow(const scene::Control& list, const QRect& r);
@@ -85,9 +94,9 @@ class ScenePainter {
     scene::TextAlign align = scene::TextAlign::Left;
     QRect r;
     int right = 0;
-    QString shown;  // the text as drawn, with its "…" where it is cut
-    QRect box;      // where it is drawn
-    QPixmap picture;
+    QString shown;    // the text as drawn, with its "…" where it is cut
+    QRect box;        // where it is drawn
+    QPixmap picture;  // drawn for the screen's pixels the box covers, as many as there are
   };
   LaidOutText& LayOut(const scene::Control& c, const QRect& r, int right);
   void PaintText(QPainter& p, const scene::Control& c, const QRect& r);
@@ -98,6 +107,7 @@ class ScenePainter {
                     double unit, std::string_view skip);
 
   PictureStore& pictures_;
+  double scale_ = 1.0;
   // Per control: what was laid out for it last, and where it painted when the desktop last looked. Both are
   // as many as the scene has controls, whatever the number of hands played.
   std::unordered_map<const scene::Control*, LaidOutText> texts_;

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 
+#include "desktop/table_scale.h"
 #include "state/client.h"
 
 namespace qimbo::desktop {
@@ -33,10 +34,10 @@ TableView::TableView(Client& client, const CoreEvents& events, const CoreInput& 
 void TableView::Sync() {
   const scene::Control* pic1 = client_.scene.Find("Pic1");
   if (!pic1) return;
-  const QRect place = PixelRect(*pic1, kTwips);
+  const QRect place = ScaledPlace(DesignPlace(*pic1, kTwips), painter_.Scale());
   if (place != geometry()) setGeometry(place);
   if (pic1->visible != isVisibleTo(parentWidget())) setVisible(pic1->visible);
-  chat_->Sync();
+  chat_->Sync(painter_.Scale());
   // A tile under a resting pointer may have become discardable, or gone, without the pointer moving.
   input_.FollowPointerShape(*this);
 }
@@ -44,7 +45,7 @@ void TableView::Sync() {
 void TableView::Repaint(const scene::Damage& damage, bool all) {
   const scene::Control* pic1 = client_.scene.Find("Pic1");
   if (!pic1) return;
-  const int right = width() - 1;
+  const int right = DesignSize().width() - 1;
   if (!all && size() == notedSize_) {
     QRegion region;
     for (const scene::Control* c : damage.controls) {
@@ -58,7 +59,7 @@ void TableView::Repaint(const scene::Damage& damage, bool all) {
       if (c->parent == "Pic1" && c->name != "Chat") painter_.AddDamage(region, *c, 1.0, right);
     }
     if (!all) {
-      if (!region.isEmpty()) update(region & rect());
+      if (!region.isEmpty()) update(ToScreen(region, painter_.Scale()) & rect());
       return;
     }
   }
@@ -70,31 +71,40 @@ void TableView::Repaint(const scene::Damage& damage, bool all) {
 void TableView::paintEvent(QPaintEvent* event) {
   LogPaint(objectName(), event->region());
   QPainter p(this);
-  p.setClipRegion(event->region());
+  const QRect design(QPoint(0, 0), DesignSize());
+  painter_.BeginDesign(p, design.size(), size(), event->region());
   const scene::Control* pic1 = client_.scene.Find("Pic1");
-  p.fillRect(rect(), kTableCloth);
-  if (pic1 && pic1->picture >= 0) painter_.PaintPicture(p, pic1->picture, rect());
+  p.fillRect(design, kTableCloth);
+  if (pic1 && pic1->picture >= 0) painter_.PaintPicture(p, pic1->picture, design);
   // The chat input is a text box of its own on top.
   painter_.PaintChildren(p, client_.scene, "Pic1", 1.0, "Chat");
 }
 
+QSize TableView::DesignSize() const {
+  const scene::Control* pic1 = client_.scene.Find("Pic1");
+  return pic1 ? PixelRect(*pic1, kTwips).size() : size();
+}
+
 void TableView::mouseMoveEvent(QMouseEvent* event) {
-  input_.Hover(event->position());
+  input_.Hover(ToDesign(event->position(), painter_.Scale()));
   input_.FollowPointerShape(*this);
 }
 
 void TableView::mousePressEvent(QMouseEvent* event) {
-  if (const auto button = GameButton(event->button())) input_.Press(event->position(), *button);
+  if (const auto button = GameButton(event->button()))
+    input_.Press(ToDesign(event->position(), painter_.Scale()), *button);
   input_.FollowPointerShape(*this);
 }
 
 void TableView::mouseReleaseEvent(QMouseEvent* event) {
-  if (const auto button = GameButton(event->button())) input_.Release(event->position(), *button);
+  if (const auto button = GameButton(event->button()))
+    input_.Release(ToDesign(event->position(), painter_.Scale()), *button);
   input_.FollowPointerShape(*this);
 }
 
 void TableView::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (const auto button = GameButton(event->button())) input_.DoubleClick(event->position(), *button);
+  if (const auto button = GameButton(event->button()))
+    input_.DoubleClick(ToDesign(event->position(), painter_.Scale()), *button);
   input_.FollowPointerShape(*this);
 }
 

@@ -26,6 +26,8 @@ class TableView : public QWidget {
   void Repaint(const scene::Damage& damage, bool all);
 
   ChatBox& Chat() { return *chat_; }
+  // The table picture's size as designed: what it paints in and what its controls are placed on.
+  QSize DesignSize() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

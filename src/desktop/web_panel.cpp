@@ -8,6 +8,7 @@
 
 #include "desktop/folders.h"
 #include "desktop/scene_painter.h"
+#include "desktop/table_scale.h"
 #include "shell/web_address.h"
 
 namespace qimbo::desktop {
@@ -81,10 +82,10 @@ void QtWebPanel::Navigate(const std::string& address) {
   view_->Load(QString::fromStdString(address));
 }
 
-void QtWebPanel::Follow(const scene::Control& control) {
+void QtWebPanel::Follow(const scene::Control& control, double scale) {
   if (!view_) return;
   QWidget* w = view_->Widget();
-  const QRect place = PixelRect(control, 1.0);
+  const QRect place = ScaledPlace(DesignPlace(control, 1.0), scale);
   if (place != w->geometry()) w->setGeometry(place);
   const bool show = control.visible && !place.isEmpty();
   if (show != w->isVisibleTo(w->parentWidget())) {

@@ -25,7 +25,7 @@ class QtWebPanel : public platform::WebPanel {
   // The table picture the view is placed in; set before the core shows any page.
   void SetHost(QWidget* table) { host_ = table; }
   // Brings the view (if there is one) to its control's place and visibility.
-  void Follow(const scene::Control& control);
+  void Follow(const scene::Control& control, double scale = 1.0);
   // Whether the web view has been made (the engine is loaded).
   bool Made() const { return view_ != nullptr; }
   QWidget* View() const;

@@ -19,6 +19,10 @@ struct AidSwitches {
 
 struct AidsState {
   AidSwitches on;
+  // The table's size on the screen, chosen in the same window: 0 as large as the screen has room for, else
+  // a percentage of its design size (one of kTableScales). The table is laid out as designed either way;
+  // only the window that draws it grows.
+  int tableScale = 0;
   // The scene's revision when the aids were last brought in line with the table (after their own changes),
   // so a tick that changed nothing costs one comparison.
   unsigned long long seenRevision = ~0ULL;

@@ -25,11 +25,12 @@ struct ScreenCase {
 };
 
 // The table is designed for 1024 x 768: smaller screens get it full screen, larger ones a framed window of
-// exactly that table. Each screen size runs in its own test process (Qt's offscreen screen is per process).
+// exactly that table (1040 x 796 with the table at 8, 20), drawn as much larger as fits: on 1280 x 1024
+// 1280 / 1040 times. Each screen size runs in its own test process (Qt's offscreen screen is per process).
 const ScreenCase kScreens[] = {
     {{1024, 768}, {0, 0, 1024, 768}, {0, 0, 1024, 768}},
     {{800, 600}, {0, 0, 800, 600}, {0, 0, 800, 600}},
-    {{1280, 1024}, {0, 0, 1040, 796}, {8, 20, 1024, 768}},
+    {{1280, 1024}, {0, 0, 1280, 980}, {10, 25, 1260, 945}},
 };
 
 const ScreenCase* CaseForThisScreen() {

@@ -73,6 +73,11 @@ void E2eTable::SetUp() {
   TableFixture::SetUp();
   QString error;
   ASSERT_TRUE(display_.Start(&error)) << qPrintable(error);
+  if (tableScale_ != 0) {
+    QFile settings(QDir(DataDir()).filePath(QStringLiteral("aids.ini")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(QStringLiteral("[Table]\r\nScale=%1\r\n").arg(tableScale_).toLatin1());
+  }
 }
 
 void E2eTable::TearDown() {
@@ -233,8 +238,8 @@ std::optional<SceneDump> E2eTable::WaitForScene(const std::function<bool(const S
 }
 
 void E2eTable::PointAt(double x, double y) {
-  const int px = static_cast<int>(std::lround(tableOrigin_.x() + x));
-  const int py = static_cast<int>(std::lround(tableOrigin_.y() + y));
+  const int px = static_cast<int>(std::lround((tableOrigin_.x() + x) * screenPixels_));
+  const int py = static_cast<int>(std::lround((tableOrigin_.y() + y) * screenPixels_));
   EXPECT_TRUE(display_.Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window_,
                             QString::number(px), QString::number(py)}))
       << "xdotool could not move the pointer";

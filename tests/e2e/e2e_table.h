@@ -105,6 +105,12 @@ class E2eTable : public TableFixture {
   std::vector<std::pair<QString, QString>> scriptEdits_;
   QString window_;  // the client's X window (xdotool's id)
   QPointF tableOrigin_;
+  // The table's size the client is set to in its data folder: 100 % (as designed) unless a test is about
+  // the table drawn larger; 0 is as large as the screen has room for.
+  int tableScale_ = 100;
+  // How many of the X server's pixels one of the table's design pixels covers (the table drawn larger, and
+  // the device pixel ratio).
+  double screenPixels_ = 1.0;
 
  private:
   int nextDump_ = 1;

@@ -178,6 +178,39 @@ TEST_F(Aids, TheWallCountOpensTheAidsWindowWhoseLinesSwitchAidsAndAreKept) {
   EXPECT_TRUE(c().aids.on.winBanner);
 }
 
+// The window's last line steps the table's size through as large as fits, 100, 125, 150 and 200 % and back;
+// the choice is kept, and a stored size the table does not offer reads as as large as fits.
+TEST_F(Aids, TheLastLineOfTheAidsWindowStepsTheTableSizeAndKeepsIt) {
+  Click(aids::kWallCount);
+  const auto line = [&] { return c().scene.At(aids::kSwitchList, -1, aids::kAidsWindow).lines.back(); };
+  EXPECT_EQ(c().aids.tableScale, 0);
+  EXPECT_EQ(line(), "   显示大小：适合屏幕");
+  const struct {
+    int scale;
+    const char* shown;
+    const char* stored;
+  } steps[] = {{100, "100%", "Scale=100"},
+               {125, "125%", "Scale=125"},
+               {150, "150%", "Scale=150"},
+               {200, "200%", "Scale=200"},
+               {0, "适合屏幕", "Scale=fit"}};
+  for (const auto& step : steps) {
+    shell::OnWindowClick(c(), aids::kAidsWindow, aids::kSwitchList, 5);
+    EXPECT_EQ(c().aids.tableScale, step.scale);
+    EXPECT_EQ(line(), std::string("   显示大小：") + step.shown);
+    EXPECT_NE(fake.files.files.at(aids::kAidsFileName).find(step.stored), std::string::npos) << step.stored;
+  }
+  // The size is no aid: the aids stay as they were.
+  EXPECT_TRUE(c().aids.on.waits && c().aids.on.wallCount && c().aids.on.winBanner);
+
+  for (const auto& [stored, scale] : {std::pair{"150", 150}, std::pair{"fit", 0}, std::pair{"175", 0},
+                                      std::pair{"", 0}, std::pair{"2000", 0}}) {
+    fake.files.files[aids::kAidsFileName] = std::string("[Table]\r\nScale=") + stored + "\r\n";
+    Start();
+    EXPECT_EQ(c().aids.tableScale, scale) << stored;
+  }
+}
+
 struct WallCase {
   const char* name;
   int front, back, indicator;
