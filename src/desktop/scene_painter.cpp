@@ -41,11 +41,29 @@ QFont FittingFont(QFont font, const std::vector<std::string>& lines, QSize room)
   return font;
 }
 
-// Where a design rectangle lands on the painter's device, in the device's own pixels (a high-density
-// screen's or picture's, not device-independent ones), with the edges rounded so that neighbours stay edge
-// to edge.
-QRect OnDevice(const QPainter& p, const QRect& r) {
-  const QRectF m = p.deviceTransform().mapRect(QRectF(r));
+// From the painter's design pixels to the device's own pixels (a high-density screen's or picture's, not
+// device-independent ones): the table's scale and the screen's pixel ratio. A widget painted on the screen
+// leaves the ratio to the screen's backing store, out of the painter's sight; one grabbed into a picture
+// has it in the painter's own transform.
+QTransform ToDevicePixels(const QPainter& p) {
+  const qreal ratio = p.device()->devicePixelRatioF();
+  const QRect w = p.window(), v = p.viewport();
+  QTransform view;
+  if (p.viewTransformEnabled() && !w.isEmpty() && w != v) {
+    const qreal sx = static_cast<qreal>(v.width()) / w.width(),
+                sy = static_cast<qreal>(v.height()) / w.height();
+    view = QTransform(sx, 0, 0, sy, v.x() - w.x() * sx, v.y() - w.y() * sy);
+  }
+  const QTransform own = p.worldTransform() * view;
+  const QTransform device = p.deviceTransform();
+  if (ratio != 1.0 && std::abs(device.m11() - own.m11() * ratio) < 1e-6) return device;
+  return own * QTransform::fromScale(ratio, ratio);
+}
+
+// Where a design rectangle lands in the device's pixels, with the edges rounded so that neighbours stay
+// edge to edge.
+QRect OnDevice(const QTransform& toDevice, const QRect& r) {
+  const QRectF m = toDevice.mapRect(QRectF(r));
   const QPoint topLeft(static_cast<int>(std::lround(m.left())), static_cast<int>(std::lround(m.top())));
   const QPoint end(static_cast<int>(std::lround(m.right())), static_cast<int>(std::lround(m.bottom())));
   return {topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y())};
@@ -53,18 +71,13 @@ QRect OnDevice(const QPainter& p, const QRect& r) {
 
 // Whether the painter draws design pixels one to one onto device pixels: then a picture is simply copied.
 bool OneToOne(const QPainter& p) {
-  return p.deviceTransform().type() <= QTransform::TxTranslate;
+  return p.combinedTransform().type() <= QTransform::TxTranslate && p.device()->devicePixelRatioF() == 1.0;
 }
 
-// Copies a picture made for `onDevice` (device pixels) there, pixel for pixel, whatever the painter's scale.
-void DrawOnDevice(QPainter& p, const QRect& onDevice, const QPixmap& pixmap) {
-  p.save();
-  // What lies between the painter's world and the device's pixels (the table's scale, the screen's pixel
-  // ratio), undone for this one copy.
-  const QTransform beyondWorld = p.worldTransform().inverted() * p.deviceTransform();
-  p.setWorldTransform(beyondWorld.inverted());
-  p.drawPixmap(onDevice.topLeft(), pixmap);
-  p.restore();
+// Draws a picture made for `onDevice` (device pixels) there, pixel for pixel: the design rectangle it is
+// drawn to is exactly what the painter maps onto those pixels.
+void DrawOnDevice(QPainter& p, const QTransform& toDevice, const QRect& onDevice, const QPixmap& pixmap) {
+  p.drawPixmap(toDevice.inverted().mapRect(QRectF(onDevice)), pixmap, QRectF(pixmap.rect()));
 }
 
 }  // namespace
@@ -175,9 +188,10 @@ void ScenePainter::PaintPicture(QPainter& p, int picture, const QRect& r) {
     return;
   }
   // Drawn larger, a picture is painted afresh at the size it takes on the screen rather than blown up.
-  const QRect onDevice = OnDevice(p, r);
+  const QTransform toDevice = ToDevicePixels(p);
+  const QRect onDevice = OnDevice(toDevice, r);
   const QPixmap pixmap = pictures_.Scaled(picture, onDevice.size());
-  if (!pixmap.isNull()) DrawOnDevice(p, onDevice, pixmap);
+  if (!pixmap.isNull()) DrawOnDevice(p, toDevice, onDevice, pixmap);
 }
 
 void ScenePainter::BeginDesign(QPainter& p, QSize design, QSize shown, const QRegion& screen) const {
@@ -228,7 +242,8 @@ void ScenePainter::PaintText(QPainter& p, const scene::Control& c, const QRect& 
   LaidOutText& t = LayOut(c, r, p.window().right());
   if (t.box.isEmpty()) return;
   // The text is drawn for the screen's pixels its box covers, so it is as sharp at any scale.
-  const QRect onDevice = OnDevice(p, t.box);
+  const QTransform toDevice = ToDevicePixels(p);
+  const QRect onDevice = OnDevice(toDevice, t.box);
   const QSize pixels = onDevice.size();
   if (pixels.isEmpty()) return;
   if (t.picture.isNull() || t.picture.size() != pixels) {
@@ -240,7 +255,7 @@ void ScenePainter::PaintText(QPainter& p, const scene::Control& c, const QRect& 
     q.translate(-t.box.topLeft());
     DrawText(q, c, t.box, t.shown);
   }
-  DrawOnDevice(p, onDevice, t.picture);
+  DrawOnDevice(p, toDevice, onDevice, t.picture);
 }
 
 void ScenePainter::DrawText(QPainter& p, const scene::Control& c, const QRect& box, const QString& text) {
