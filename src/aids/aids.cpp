@@ -348,7 +348,14 @@ constexpr const char* kTableSection = "Table";
 constexpr const char* kScaleKey = "Scale";
 
 std::string ScaleLine(int scale) {
-  return "   显示大小：" + (scale == 0 ? std::string("适合屏幕") : std::to_string(scale) + "%");
+  std::string line = "   显示大小：";
+  if (scale == 0) {
+    line += "适合屏幕";
+  } else {
+    line += std::to_string(scale);
+    line += "%";
+  }
+  return line;
 }
 
 int NextTableScale(int scale) {

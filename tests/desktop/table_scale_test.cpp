@@ -175,6 +175,11 @@ TEST_F(ScaledTable, WindowTableAndPopUpsAreDrawnAtTheScaleThatFits) {
   ASSERT_NE(popup, nullptr);
   const QRectF placed(aidsWindow.x / 15, aidsWindow.y / 15, aidsWindow.w / 15, aidsWindow.h / 15);
   EXPECT_EQ(popup->geometry(), Scaled(placed, scale_));
+  // To look at: the window's lines, its last one the table's size, drawn at the table's scale.
+  QDir().mkpath(QStringLiteral(QIMBO_SCREENSHOT_DIR));
+  popup->grab().save(QStringLiteral(QIMBO_SCREENSHOT_DIR "/aids-window-%1-dpr%2.png")
+                         .arg(scale_, 0, 'f', 3)
+                         .arg(popup->devicePixelRatioF()));
 
   // The player's own choice of 100 % brings it all back to its design size.
   w_->client.aids.tableScale = 100;

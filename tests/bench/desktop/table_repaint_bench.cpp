@@ -1,6 +1,9 @@
 // A full repaint of the table window at 1024 x 768 with the whole wall standing: all 136 tile sprites
 // visible, plus the fixed controls of the table (avatars, buttons, labels, the wild-tile panel). Measures the
 // table view's paint through the scene painter and the picture store, as the window repaints after a frame.
+// On a larger screen (Qt's offscreen screen, QT_QPA_PLATFORM=offscreen:configfile=...) the table is drawn
+// as much larger as fits, and at the screen's pixel ratio: tools/measure-scaled-repaint.sh runs it at 1, 2
+// and 3 times.
 
 #include <benchmark/benchmark.h>
 
@@ -50,16 +53,22 @@ struct Table {
 void BM_FullTableRepaint(benchmark::State& state) {
   Table table;
   TableView& view = table.form.Table();
-  if (table.VisibleSprites() != kSprites || view.width() != 1024 || view.height() != 768) {
+  if (table.VisibleSprites() != kSprites || view.DesignSize() != QSize(1024, 768)) {
     state.SkipWithError("the table is not 1024 x 768 with the whole wall standing");
     return;
   }
-  QImage target(view.size(), QImage::Format_ARGB32_Premultiplied);
+  // Every pixel the screen has for the table, as the window's backing store holds them.
+  const qreal ratio = view.devicePixelRatioF();
+  QImage target((QSizeF(view.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  target.setDevicePixelRatio(ratio);
   for (auto _ : state) {
     view.render(&target);
     benchmark::DoNotOptimize(target.constBits());
   }
   state.counters["sprites"] = table.VisibleSprites();
+  state.counters["scale"] = view.width() / 1024.0;
+  state.counters["ratio"] = ratio;
+  state.counters["Mpixels"] = target.width() * static_cast<double>(target.height()) / 1e6;
 }
 BENCHMARK(BM_FullTableRepaint)->Unit(benchmark::kMillisecond);
 
