@@ -125,7 +125,13 @@ std::string DescribeHand(const rules::HandEngine& engine) {
     const std::vector<rules::Tile>& pen = engine.Discards(seat);
     if (pen.empty()) line += "-";
     for (std::size_t i = 0; i < pen.size(); ++i) line.append(i > 0 ? "," : "").append(Hex(pen[i]));
+    line += " tiles ";
+    if (h.concealed.empty()) line += "-";
+    for (std::size_t i = 0; i < h.concealed.size(); ++i)
+      line.append(i > 0 ? "," : "").append(Hex(h.concealed[i]));
   }
+  // What the front can still give, and the tile turned up.
+  line += " | front " + std::to_string(wall.FrontRemaining()) + " indicator " + Hex(wall.IndicatorTile());
   return line;
 }
 

@@ -570,12 +570,14 @@ void Table::EndHand(std::int64_t now) {
     Broadcast(f);
   }
   // Each seat's concealed tiles, as many as the players' tables hold for it: the winning discard is not
-  // among them, the tables lay it beside the winner's hand themselves.
+  // among them, the tables lay it beside the winner's hand themselves. A table takes each frame's values last
+  // first, so the tiles go in from value 3 down: the hand arrives in its own order and a winner's drawn tile,
+  // the newest, arrives last, where the tables look for it.
   for (int seat = 0; seat < 4; ++seat) {
     const std::vector<rules::Tile> h = engine_->RevealedTiles(seat);
     for (std::size_t i = 0; i < h.size(); i += 4) {
       std::array<int, 4> v{};
-      for (std::size_t j = 0; j < 4 && i + j < h.size(); ++j) v[j] = h[i + j];
+      for (std::size_t j = 0; j < 4 && i + j < h.size(); ++j) v[3 - j] = h[i + j];
       const net::CommandFrame f = Make(15, Bit(seat), v);
       for (int to = 0; to < 4; ++to) {
         if (to != seat) Send(to, f);

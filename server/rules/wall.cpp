@@ -59,6 +59,14 @@ int Wall::Remaining() const {
   return n;
 }
 
+int Wall::FrontRemaining() const {
+  int n = 0;
+  for (int slot = front_; n < kWallSize; slot = Mod136(slot + 1), ++n) {
+    if (slot == break_.indicatorSlot || taken_[static_cast<std::size_t>(slot)]) break;
+  }
+  return n;
+}
+
 bool Wall::CanDrawFront() const {
   return front_ != break_.indicatorSlot && !taken_[static_cast<std::size_t>(front_)];
 }

@@ -50,6 +50,8 @@ class Wall {
 
   // Tiles still drawable (neither drawn nor the indicator).
   int Remaining() const;
+  // Tiles the front can still give before it meets the indicator or a slot the back end took.
+  int FrontRemaining() const;
   // The next front slot holds a drawable tile (the front has not reached the indicator or a taken slot).
   bool CanDrawFront() const;
   bool CanDrawReplacement() const;

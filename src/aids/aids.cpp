@@ -13,6 +13,7 @@
 #include "scene/scene.h"
 #include "sound/ini_file.h"
 #include "state/client.h"
+#include "state/pictures.h"
 #include "state/table_state.h"
 #include "table/geometry.h"
 #include "text/gbk.h"
@@ -236,6 +237,20 @@ void RefreshWallCount(Client& c) {
   Show(c, label);
 }
 
+// The aids button stands in the button row, in the free column between the send and chat-log buttons on the
+// left and the two rows of main buttons on the right, as tall as both rows; it is there whenever the table
+// is.
+void RefreshAidsButton(Client& c) {
+  scene::Control& button = c.scene.Add(kAidsButton, -1, scene::ControlKind::Image);
+  if (button.picture != table::kAidsButtonPicture) {
+    button.stretch = true;
+    button.tip = "辅助提示与余牌表";
+    c.scene.SetPicture(button, table::kAidsButtonPicture);
+  }
+  PlaceScaled(c, button, 625, 699, 21, 62);
+  Show(c, button);
+}
+
 void RefreshLastDiscard(Client& c) {
   const int sprite = c.view.laidDiscardSprite;
   AidsState& a = c.aids;
@@ -276,21 +291,56 @@ std::string SeatName(const Client& c, int p) {
   return name.empty() ? (p == 0 ? std::string("你") : std::string("对手")) : name;
 }
 
-// The banner's text, made once when the hand's end shows: who won and how, or that the hand was drawn.
-std::string BannerText(const Client& c) {
+bool HandsLaidOpen(const model::TableState& t) {
+  for (int q = 1; q < model::kPositionCount; ++q) {
+    if (t.custom[static_cast<std::size_t>(q)].handCount > 0) return false;
+  }
+  return true;
+}
+
+// Another seat's revealed tiles in the order they arrived (position 1-3).
+std::vector<int> RevealedColumn(const model::TableState& t, int p) {
+  std::vector<int> tiles;
+  const auto column = static_cast<std::size_t>(p - 1);
+  for (const auto& row : t.RevealedTiles) {
+    if (row[column] == 0) break;
+    tiles.push_back(row[column] & 0xFF);
+  }
+  return tiles;
+}
+
+// Another seat's drawn winning tile is known once every hand is laid open: the winner's hand arrives with
+// its newest tile last. 0 while the hands are still coming (or never came).
+int RevealedWinningTile(const model::TableState& t, int p) {
+  if (!model::ValidPosition(p) || p == 0 || !HandsLaidOpen(t)) return 0;
+  const std::vector<int> tiles = RevealedColumn(t, p);
+  return !tiles.empty() && model::ValidTile(tiles.back()) ? tiles.back() : 0;
+}
+
+// The banner's text, made when the hand's end shows: who won and how, or that the hand was drawn. Another
+// seat's self-drawn tile is still face down then; `awaitsTile` asks for the text again once the hands open.
+std::string BannerText(const Client& c, bool& awaitsTile) {
   const model::TableState& t = c.table;
+  awaitsTile = false;
   const int p = t.WinnerPosition;
   if (!model::ValidPosition(p)) return "本局黄庄";
   const model::PositionRecord& r = t.custom[static_cast<std::size_t>(p)];
   // A hand won on the own draw holds 3k + 2 tiles; one won on a discard 3k + 1 (the discard is not counted).
-  const bool selfDrawn = r.handCount % 3 == 2;
+  // Another seat's hand, once laid open, is counted by its revealed tiles.
+  const bool opened = p != 0 && r.handCount == 0 && HandsLaidOpen(t);
+  const int held = opened ? static_cast<int>(RevealedColumn(t, p).size()) : r.handCount;
+  const bool selfDrawn = held % 3 == 2;
   std::string text = SeatName(c, p);
   if (selfDrawn) {
     text += " 自摸";
-    if (p == 0 && r.handCount > 0 && model::ValidSlot(r.handStart + r.handCount - 1)) {
-      const int tile = r.slots[static_cast<std::size_t>(r.handStart + r.handCount - 1)].tile;
-      if (model::ValidTile(tile)) text += " " + TileName(static_cast<model::TileCode>(tile));
+    int tile = 0;
+    if (p != 0) {
+      tile = RevealedWinningTile(t, p);
+      awaitsTile = tile == 0;
+    } else if (r.handCount > 0 && model::ValidSlot(r.handStart + r.handCount - 1)) {
+      tile = r.slots[static_cast<std::size_t>(r.handStart + r.handCount - 1)].tile;
     }
+    if (model::ValidTile(tile)) text += " " + TileName(static_cast<model::TileCode>(tile));
     return text;
   }
   text += " 胡 " + SeatName(c, t.LastDiscarderPosition) + " 打出的";
@@ -309,6 +359,7 @@ void RefreshWinBanner(Client& c) {
   if (c.game.HandInProgress && c.table.WinnerPosition < 0) {
     a.bannerDone = false;
     a.bannerText.clear();
+    a.bannerAwaitsTile = false;
   }
   const bool ended = c.table.WinnerPosition >= 0 || (!c.game.HandInProgress && c.game.resultShown);
   if (sheetShown && ended) a.bannerDone = true;
@@ -316,7 +367,16 @@ void RefreshWinBanner(Client& c) {
     Hide(c, kWinBanner);
     return;
   }
-  if (a.bannerText.empty()) a.bannerText = BannerText(c);
+  if (a.bannerText.empty()) {
+    a.bannerText = BannerText(c, a.bannerAwaitsTile);
+  } else if (a.bannerAwaitsTile) {
+    // The winner's hand is face up now (its count went to 0): its last tile names the win.
+    const int tile = RevealedWinningTile(c.table, c.table.WinnerPosition);
+    if (tile != 0) {
+      a.bannerText += " " + TileName(static_cast<model::TileCode>(tile));
+      a.bannerAwaitsTile = false;
+    }
+  }
   scene::Control& banner = AidControl(c, kWinBanner, -1, scene::ControlKind::List);
   banner.fontSize = 16;
   banner.bold = true;
@@ -451,7 +511,7 @@ void ToggleAidsWindow(Client& c) {
     return;
   }
   FillAidsWindow(c);
-  // Beside the table's left edge, level with the wall count that opened it.
+  // Over the table's left part, clear of the own hand and of the button row it was opened from.
   const scene::Control& form = c.scene.At(scene::kMainForm);
   const scene::Control& table = c.scene.At("Pic1");
   c.scene.Move(window, form.x + table.x + table.w * 0.1, form.y + table.y + table.h * 0.35);
@@ -516,6 +576,7 @@ void RefreshAids(Client& c) {
     RefreshWaits(c, hand);
     RefreshWildMarks(c);
     RefreshWallCount(c);
+    RefreshAidsButton(c);
     RefreshLastDiscard(c);
     RefreshWinBanner(c);
     if (const scene::Control* w = c.scene.Find(kAidsWindow, -1, kAidsWindow); w != nullptr && w->visible)

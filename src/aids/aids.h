@@ -20,8 +20,9 @@ inline constexpr std::string_view kHintMark =
 inline constexpr std::string_view kWinBanner = "AidWinBanner";  // list: the hand's winner and winning tile
 
 // The aids window "辅助": the switches of every aid (a click on a line turns it on or off, kept in
-// `<data>/aids.ini`) and the tile tracker, each kind's copies the player has not seen. A click on the wall
-// count opens and closes it.
+// `<data>/aids.ini`) and the tile tracker, each kind's copies the player has not seen. The aids button in the
+// table's button row opens and closes it, and so does a click on the wall count.
+inline constexpr std::string_view kAidsButton = "AidButton";
 inline constexpr std::string_view kAidsWindow = "Aids";
 inline constexpr std::string_view kSwitchList = "AidSwitches";
 inline constexpr std::string_view kTrackerList = "AidTracker";

@@ -1518,6 +1518,9 @@ void PaintFormPicture(QPainter& p, QSizeF size, int id) {
     case 711:
       PaintSeatChange(p, size);
       return;
+    case 726:  // the aids button, narrow and tall: its word stands upright
+      PaintButton(p, size, {"辅\n助", &kWarm}, 0.12);
+      return;
     default:
       PaintSeal(p, size, QStringLiteral("雀"), QColor(0xf6d47a), QColor(0x8a5a10), QColor(0x8e0f0c));
       return;
@@ -1553,7 +1556,7 @@ constexpr std::array<Family, 34> kFamilies = {{
     {452, 455, 66, 38, PaintOptionButton}, {456, 457, 114, 37, PaintBanner},
     {500, 503, 57, 13, PaintPhraseTab},    {504, 505, 50, 71, PaintDeclareButton},
 }};
-constexpr std::array<Family, 15> kFormFamilies = {{
+constexpr std::array<Family, 16> kFormFamilies = {{
     {701, 701, 40, 40, PaintFormPicture},
     {702, 702, 81, 38, PaintFormPicture},
     {703, 703, 125, 137, PaintFormPicture},
@@ -1569,6 +1572,7 @@ constexpr std::array<Family, 15> kFormFamilies = {{
     {718, 718, 46, 220, PaintFormPicture},  // the frame artwork Skin, 690 x 3300 twips
     {719, 724, 16, 16, PaintFormPicture},   // the title buttons, 240 twips square
     {725, 725, 32, 32, PaintFormPicture},   // the window's icon
+    {726, 726, 21, 62, PaintFormPicture},   // the aids button
 }};
 constexpr Family kSmallDice{600, 605, 24, 24, PaintDie};
 constexpr Family kWordPictures506{506, 506, 84, 27, PaintWordPicture};

@@ -133,7 +133,7 @@ void OnControlClick(Client& c, std::string_view name, int index) {
     actions::OnStartClick(c);
   } else if (name == "AnNiu" && index == kSoundButton) {
     sound::ToggleSoundSettings(c);
-  } else if (name == aids::kWallCount) {
+  } else if (name == aids::kAidsButton || name == aids::kWallCount) {
     aids::ToggleAidsWindow(c);
   } else if (name == "AnNiu" && index == kRecordButton) {
     results::ToggleScoreBoard(c);

@@ -35,6 +35,7 @@ struct AidsState {
   // The banner of the hand's end: its text, and whether the sheet has replaced it already.
   std::string bannerText;
   bool bannerDone = false;
+  bool bannerAwaitsTile = false;  // another seat won on its own draw: its tile shows once its hand opens
   // The solver's last answer and the hand it was for: most frames leave the own hand as it was.
   std::vector<std::uint8_t> solvedHand;
   int solvedMelds = -1;

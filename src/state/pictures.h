@@ -22,9 +22,10 @@ inline constexpr int kBirdPicture = 712;                // Bird, under the small
 inline constexpr int kPhraseBubblePictures = 713;       // 713-716: imgSpeakBox(0)-(3), the phrase bubbles
 inline constexpr int kCloseMarkPicture = 717;           // the close picture of the score and hero boards
 inline constexpr int kSkinPicture = 718;                // Skin, the artwork of the window's own frame
-inline constexpr int kMinimisePictures = 719;  // 719-721: ImgMin(1)-(3), normal, highlighted, pressed
-inline constexpr int kClosePictures = 722;     // 722-724: ImgClose(1)-(3), normal, highlighted, pressed
-inline constexpr int kIconPicture = 725;       // the window's icon, shown by ImgIcon
+inline constexpr int kMinimisePictures = 719;   // 719-721: ImgMin(1)-(3), normal, highlighted, pressed
+inline constexpr int kClosePictures = 722;      // 722-724: ImgClose(1)-(3), normal, highlighted, pressed
+inline constexpr int kIconPicture = 725;        // the window's icon, shown by ImgIcon
+inline constexpr int kAidsButtonPicture = 726;  // the aids button in the button row, 辅助 upright
 
 // The picture ids the table's controls show, chosen once at start-up for the table's scale.
 struct PictureTables {

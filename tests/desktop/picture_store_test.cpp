@@ -51,7 +51,7 @@ struct FamilyCase {
 
 // Every picture family of the table with the size it is drawn at. The claim words 183-190 have no fixed size.
 // From 701 on, the pictures the table's form carries itself.
-constexpr std::array<FamilyCase, 47> kFamilies = {{
+constexpr std::array<FamilyCase, 48> kFamilies = {{
     {101, 102, {48, 30}},   {103, 120, {55, 31}}, {123, 125, {82, 80}},   {126, 129, {77, 77}},
     {130, 133, {70, 29}},   {134, 137, {64, 26}}, {141, 155, {50, 69}},   {156, 158, {70, 28}},
     {161, 166, {50, 56}},   {167, 176, {50, 50}}, {183, 190, {}},         {191, 200, {85, 90}},
@@ -63,7 +63,7 @@ constexpr std::array<FamilyCase, 47> kFamilies = {{
     {701, 701, {40, 40}},   {702, 702, {81, 38}}, {703, 703, {125, 137}}, {704, 704, {45, 26}},
     {705, 705, {48, 24}},   {706, 706, {48, 13}}, {707, 709, {81, 81}},   {710, 710, {32, 32}},
     {711, 711, {300, 60}},  {712, 712, {82, 80}}, {713, 716, {190, 86}},  {717, 717, {18, 18}},
-    {718, 718, {46, 220}},  {719, 724, {16, 16}}, {725, 725, {32, 32}},
+    {718, 718, {46, 220}},  {719, 724, {16, 16}}, {725, 725, {32, 32}},   {726, 726, {21, 62}},
 }};
 
 // The glowing look of a claim button is two pixels taller than the other two.

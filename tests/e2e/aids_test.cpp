@@ -54,6 +54,43 @@ TEST_P(AidsTest, AReadyHandItsHintsTheWallTheLastDiscardTheWildTileAndTheWinBann
   }
   EXPECT_TRUE(marked);
 
+  // The aids button in the button row opens the aids window, its tracker counting the unseen copies; its
+  // close label shuts it.
+  const Shown* button = d->Find("AidButton");
+  ASSERT_TRUE(button != nullptr && button->visible);
+  const Shown* send = d->Find("AnNiu", 0);
+  const Shown* chat = d->Find("AnNiu", 1);
+  ASSERT_TRUE(send != nullptr && chat != nullptr);
+  EXPECT_GE(button->x, send->x + send->w);
+  EXPECT_LE(button->x + button->w, chat->x);
+  PointAt(*button);
+  Click(1);
+  d = WaitForScene(
+      [](const SceneDump& s) {
+        const Shown* window = s.InWindow("Aids", "Aids");
+        const Shown* tracker = s.InWindow("Aids", "AidTracker");
+        return window != nullptr && window->visible && tracker != nullptr && tracker->lines.size() >= 6;
+      },
+      "the aids window opened by its button");
+  ASSERT_TRUE(d);
+  // Her 7 8 characters, three 1 characters and the 9 characters in hand, the green dragon turned up and
+  // one in hand.
+  EXPECT_EQ(d->InWindow("Aids", "AidTracker")->lines[3], "筒 4 4 3 3 3 4 4 4 4");
+  SaveScreenshots(QStringLiteral("aids-window"), *d);
+  // The window stands on the screen, placed in twips.
+  const Shown& window = *d->InWindow("Aids", "Aids");
+  const Shown& close = *d->InWindow("Aids", "AidClose");
+  EXPECT_TRUE(display_.Xdo({QStringLiteral("mousemove"),
+                            QString::number(std::lround((window.x + close.x + close.w / 2) / 15)),
+                            QString::number(std::lround((window.y + close.y + close.h / 2) / 15))}));
+  Click(1);
+  ASSERT_TRUE(WaitForScene(
+      [](const SceneDump& s) {
+        const Shown* window = s.InWindow("Aids", "Aids");
+        return window != nullptr && !window->visible;
+      },
+      "the aids window closed"));
+
   // Her draw: one tile fewer in the wall, ming's discard laid in his pen and marked, and every tile whose
   // discard keeps her ready carries a hint; pointing at the 9 dots shows what throwing it leaves.
   d = WaitForScene(

@@ -2,6 +2,7 @@
 // of the hand's end, read off the table the frames drew.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ constexpr int C(int rank) {
   return 0x40 | rank;
 }
 constexpr int kEast = 0x11, kSouth = 0x12, kWhite = 0x17;
+constexpr int kSeatOfPosition[4] = {1, 8, 4, 2};
 
 class Aids : public ActionTable {
  protected:
@@ -152,12 +154,80 @@ TEST_F(Aids, TheWinBannerNamesTheWinnerAndTheDiscard) {
   EXPECT_EQ(banner->lines[0], "nick-alice 胡 nick-dave 打出的 4条");
 }
 
-TEST_F(Aids, TheWallCountOpensTheAidsWindowWhoseLinesSwitchAidsAndAreKept) {
+// Another seat's self-drawn tile lies face down until the hands open: the banner names the winner at once
+// and the tile once the winner's hand has come, its newest tile last (each frame's values last first). A
+// banner switched on only after the hands opened reads the same.
+TEST_F(Aids, TheWinBannerNamesAnotherSeatsSelfDrawnTileOnceItsHandIsLaidOpen) {
+  for (const bool onFromTheWin : {true, false}) {
+    SCOPED_TRACE(onFromTheWin ? "banner on from the win" : "banner switched on after the reveal");
+    SetUp();
+    DealOwn(kReadyThirteen, false);
+    if (!onFromTheWin) aids::SwitchAids(c(), {true, true, true, true, false});
+    Draw(4);                                // position 2 draws ...
+    Dispatch(Frame(7, 4, {128, 0, 0, 0}));  // ... and wins on it
+    Refresh();
+    const std::string winner = c().table.profiles[2].nickname + " 自摸";
+    if (onFromTheWin) {
+      ASSERT_NE(Aid(aids::kWinBanner), nullptr);
+      EXPECT_EQ(Aid(aids::kWinBanner)->lines, std::vector<std::string>{winner});
+    }
+    const std::vector<int> plain{C(1), C(2), C(3), C(4), C(5), C(6), C(7),
+                                 C(8), C(9), D(1), D(2), D(3), D(4)};
+    for (int p = 1; p < 4; ++p) {
+      std::vector<int> tiles = plain;
+      tiles.resize(static_cast<std::size_t>(Pos(p).handCount), kEast);
+      if (p == 2) {
+        ASSERT_EQ(tiles.size(), 14u);
+        tiles = {B(5), B(5), C(2), C(3), C(4), D(6), D(7), D(8), kEast, kEast, kEast, B(1), B(3), B(2)};
+      }
+      for (std::size_t i = 0; i < tiles.size(); i += 4) {
+        std::array<int, 4> values{};
+        for (std::size_t j = 0; j < 4 && i + j < tiles.size(); ++j) values[3 - j] = tiles[i + j];
+        Dispatch(Frame(15, kSeatOfPosition[p], values));
+        Refresh();
+        if (onFromTheWin && (p < 3 || i + 4 < tiles.size())) {
+          EXPECT_EQ(Aid(aids::kWinBanner)->lines, std::vector<std::string>{winner})
+              << "before the last frame";
+        }
+      }
+    }
+    if (!onFromTheWin) aids::SwitchAids(c(), {});
+    ASSERT_NE(Aid(aids::kWinBanner), nullptr);
+    EXPECT_EQ(Aid(aids::kWinBanner)->lines, std::vector<std::string>{winner + " 2条"});
+  }
+}
+
+// The aids button stands in the button row beside the main buttons, covering none of them, and opens the
+// aids window; the wall count opens it too.
+TEST_F(Aids, TheAidsButtonInTheButtonRowOpensTheAidsWindowWhoseLinesSwitchAidsAndAreKept) {
   DealOwn(kReadyThirteen, false);
   Refresh();
-  Click(aids::kWallCount);
+  const scene::Control* button = Aid(aids::kAidsButton);
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(button->passesPointer);
+  const auto apart = [](const scene::Control& a, const scene::Control& b) {
+    return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+  };
+  for (const scene::Control& other : c().scene.All()) {
+    if (&other == button || other.window != scene::kMainForm || other.parent != "Pic1" || !other.visible ||
+        other.name == "Pic2")
+      continue;
+    EXPECT_TRUE(apart(*button, other))
+        << "the aids button covers " << other.name << "(" << other.index << ")";
+  }
+  // In the row: level with the chat button's top and the exit button's foot, left of both rows.
+  EXPECT_DOUBLE_EQ(button->y, c().scene.At("AnNiu", 1).y);
+  EXPECT_DOUBLE_EQ(button->y + button->h, c().scene.At("AnNiu", 8).y + c().scene.At("AnNiu", 8).h);
+  EXPECT_LT(button->x + button->w, c().scene.At("AnNiu", 1).x);
+  EXPECT_GT(button->x, c().scene.At("AnNiu", 0).x + c().scene.At("AnNiu", 0).w);
+
+  Click(aids::kAidsButton);
   const scene::Control* window = c().scene.Find(aids::kAidsWindow, -1, aids::kAidsWindow);
   ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->visible);
+  Click(aids::kAidsButton);
+  EXPECT_FALSE(window->visible);
+  Click(aids::kWallCount);
   EXPECT_TRUE(window->visible);
   const scene::Control& tracker = c().scene.At(aids::kTrackerList, -1, aids::kAidsWindow);
   ASSERT_GE(tracker.lines.size(), 6u);

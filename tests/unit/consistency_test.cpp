@@ -307,9 +307,20 @@ class Match {
          : r.patterns.bytes.a >> 4 == 3 ? figures_.robbedWins
                                         : figures_.discardWins);
     }
-    if (r.winner < 0 || r.selfDrawn || r.patterns.bytes.a >> 4 == 3) return;  // 抢胡: no discard to lay
-    const int p = model::PositionOf(1, static_cast<std::uint8_t>(1 << r.winner));
+    const int p = r.winner < 0 ? -1 : model::PositionOf(1, static_cast<std::uint8_t>(1 << r.winner));
     const int tile = e.Events().back().tile;
+    if (r.winner >= 0 && r.selfDrawn && p != 0) {
+      // Another seat's drawn winning tile stands apart as the last tile its hand arrived with.
+      int last = 0;
+      for (const auto& row : t.RevealedTiles) {
+        if (row[static_cast<std::size_t>(p - 1)] == 0) break;
+        last = row[static_cast<std::size_t>(p - 1)] & 0xFF;
+      }
+      if (last != tile)
+        Differ("position " + std::to_string(p) + " drew " + std::to_string(tile) +
+               " to win, its hand ended in " + std::to_string(last));
+    }
+    if (r.winner < 0 || r.selfDrawn || r.patterns.bytes.a >> 4 == 3) return;  // 抢胡: no discard to lay
     if (t.LastDiscardTile != tile) Differ("winning discard " + std::to_string(t.LastDiscardTile));
     if (t.LastDiscardSprite < 0) return Differ("no winning discard sprite");
     const scene::Control& s = c().scene.At("MJ_Image", t.LastDiscardSprite);

@@ -66,6 +66,7 @@ TEST(WallTest, ReplacementsSkipTheIndicatorAndTheFrontStopsAtIt) {
   d.hand = {3, 4, 2, 5};
   d.wild = {1, 1};  // front 96, back 94, indicator 92
   Wall w(tiles, 0, d);
+  EXPECT_EQ(w.FrontRemaining(), 132);  // 96 round to 91: 93-95 lie behind the indicator
   EXPECT_EQ(w.IndicatorTile(), tiles[92]);
   EXPECT_EQ(w.WildTile(), WildFromIndicator(tiles[92]));
   int slot = -1;
@@ -75,12 +76,15 @@ TEST(WallTest, ReplacementsSkipTheIndicatorAndTheFrontStopsAtIt) {
   EXPECT_EQ(slot, 95);
   w.DrawReplacement(&slot);
   EXPECT_EQ(slot, 93);  // 92 is the indicator: its stack's other tile comes next
+  EXPECT_EQ(w.FrontRemaining(), 132);
   w.DrawReplacement(&slot);
   EXPECT_EQ(slot, 90);
+  EXPECT_EQ(w.FrontRemaining(), 130);  // the back end's first slot below the indicator stops the front
   int draws = 0;
   while (w.DrawFront(&slot) != kNoTile) ++draws;
   EXPECT_EQ(slot, 89);  // the front ran into the tiles the back end had taken
   EXPECT_EQ(draws, 130);
+  EXPECT_EQ(w.FrontRemaining(), 0);
   EXPECT_EQ(w.Remaining(), 1);  // slot 91; the indicator is never counted
 }
 
