@@ -340,12 +340,17 @@ std::string BannerText(const Client& c, bool& awaitsTile) {
     } else if (r.handCount > 0 && model::ValidSlot(r.handStart + r.handCount - 1)) {
       tile = r.slots[static_cast<std::size_t>(r.handStart + r.handCount - 1)].tile;
     }
-    if (model::ValidTile(tile)) text += " " + TileName(static_cast<model::TileCode>(tile));
+    if (model::ValidTile(tile)) {
+      text += ' ';
+      text += TileName(static_cast<model::TileCode>(tile));
+    }
     return text;
   }
   text += " 胡 " + SeatName(c, t.LastDiscarderPosition) + " 打出的";
-  if (model::ValidTile(t.LastDiscardTile & 0xFF))
-    text += " " + TileName(static_cast<model::TileCode>(t.LastDiscardTile & 0xFF));
+  if (model::ValidTile(t.LastDiscardTile & 0xFF)) {
+    text += ' ';
+    text += TileName(static_cast<model::TileCode>(t.LastDiscardTile & 0xFF));
+  }
   return text;
 }
 
@@ -373,7 +378,8 @@ void RefreshWinBanner(Client& c) {
     // The winner's hand is face up now (its count went to 0): its last tile names the win.
     const int tile = RevealedWinningTile(c.table, c.table.WinnerPosition);
     if (tile != 0) {
-      a.bannerText += " " + TileName(static_cast<model::TileCode>(tile));
+      a.bannerText += ' ';
+      a.bannerText += TileName(static_cast<model::TileCode>(tile));
       a.bannerAwaitsTile = false;
     }
   }
@@ -448,7 +454,8 @@ void FillAidsWindow(Client& c) {
     std::string line;
     for (int rank = 1; rank <= ranks; ++rank) {
       const auto tile = static_cast<model::TileCode>(suit | rank);
-      line += " " + std::to_string(unseen[static_cast<std::size_t>(model::KindIndex(tile))]);
+      line += ' ';
+      line += std::to_string(unseen[static_cast<std::size_t>(model::KindIndex(tile))]);
     }
     return line;
   };
