@@ -358,6 +358,7 @@ TEST_F(GamePhrasesTest, TheTwentiethPhraseIsScrolledToWithTheWheelAndSentWithADo
   const int sentBefore = FramesFromJane(19);
   bool closed = false;
   for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+    if (attempt > 0) std::fprintf(stderr, "the double click came as two clicks: once more\n");
     PointAtScreen(list.left() + 20, y);
     Click(1, 2);
     closed = SpinUntil(
