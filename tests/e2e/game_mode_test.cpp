@@ -18,7 +18,8 @@ namespace {
 constexpr double kHandY = 564;  // the own hand row at full scale; a raised tile stands 10 pixels higher
 constexpr double kRaise = 10;
 
-// The common pace of these games: robots think a little, the seats are filled at once, one game of `hands`.
+// The same walls every run, the empty seats filled at once, one game of `hands` hands, `firstDealer` dealing
+// the first.
 QStringList GameOptions(int hands, int firstDealer) {
   return {QStringLiteral("--seed"),         QStringLiteral("5"),           QStringLiteral("--hands"),
           QString::number(hands),           QStringLiteral("--seat-wait"), QStringLiteral("300"),
