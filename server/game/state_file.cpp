@@ -43,6 +43,7 @@ void EachOption(TableOptions& o, Visit visit) {
   visit("relief-amount", o.reliefAmount, 0, kCoins);
   visit("wall-reserve", o.wallReserve, 0, 120);
   visit("votes", o.preHandVotes, 0, 1);
+  visit("first-dealer", o.firstDealer, 0, 3);
 }
 
 std::vector<std::string_view> Words(std::string_view line) {

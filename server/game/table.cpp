@@ -255,7 +255,7 @@ void Table::StartGame(std::int64_t now) {
     Broadcast(f);
   }
   for (int s = 0; s < 4; ++s) Broadcast(ProfileFrame(s, Bit(s)));
-  dealer_ = 0;
+  dealer_ = o_.firstDealer & 3;
   for (int h = 0; h < 4; ++h) {
     for (int s = 0; s < 4; ++s) {
       if (s == h) continue;

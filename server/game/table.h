@@ -49,6 +49,8 @@ struct TableOptions {
   int wallReserve = 0;
   // The dealer challenge before every deal, the drawn-hand kong vote before the first.
   bool preHandVotes = true;
+  // The seat that deals the first hand (the dealer then passes on as the rules say).
+  int firstDealer = 0;
 };
 
 // A frame for one seat; `close` asks the network side to drop that seat's link after sending what came

@@ -1,7 +1,10 @@
 #include "desktop/web_panel.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLibrary>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -26,7 +29,35 @@ MakeWebViewFunction LoadModule(const QString& path, QString* error) {
   return make;
 }
 
+// Looks at the key presses of the whole program (the web engine makes the widget that takes a page's keys
+// itself, inside the view, whenever it likes) and takes the table's function keys out of the view's.
+class TableKeysFirst : public QObject {
+ public:
+  TableKeysFirst(QWidget* view, QWidget* table) : QObject(view), view_(view), table_(table) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* target, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() < Qt::Key_F1 || key->key() > Qt::Key_F6) return false;
+    auto* widget = qobject_cast<QWidget*>(target);
+    if (!widget || !table_ || !view_ || (widget != view_ && !view_->isAncestorOf(widget))) return false;
+    QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                   static_cast<ushort>(key->count()));
+    QCoreApplication::sendEvent(table_, &copy);
+    return true;
+  }
+
+ private:
+  QPointer<QWidget> view_, table_;
+};
+
 }  // namespace
+
+void SendTableKeysFirst(QWidget* view, QWidget* table) {
+  new TableKeysFirst(view, table);
+}
 
 QString WebViewModulePath() {
   const QString named = qEnvironmentVariable("QIMBO_WEBVIEW_MODULE");
@@ -78,6 +109,7 @@ void QtWebPanel::Navigate(const std::string& address) {
     }
     view_.reset(make(host_, WebPanelsOnGraphicsCard(), [this](bool loaded) { Report(loaded); }));
     view_->Widget()->hide();
+    SendTableKeysFirst(view_->Widget(), host_);
   }
   view_->Load(QString::fromStdString(address));
 }

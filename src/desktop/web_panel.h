@@ -13,6 +13,12 @@ class QWidget;
 
 namespace qimbo::desktop {
 
+// The table window sees the game's function keys first: F1 (the boss key) and F2-F6 (the item keys) pressed
+// while `view`, or anything inside it, has the keyboard go to `table` as if pressed there, and never to the
+// view: a page cannot keep them from the table, nor hear them and hand them on a second time. Every other
+// key stays the view's. Lasts as long as `view`.
+void SendTableKeysFirst(QWidget* view, QWidget* table);
+
 // One advertisement panel of the table on a web view made by the web view module. Nothing of the web engine
 // is loaded until the first page: a table whose panels never have one costs no memory and no start-up time.
 // Where the view stands and whether it shows follow the panel's control in the scene.

@@ -63,6 +63,17 @@ const Shown* SceneDump::OwnTileShowing(int picture, double handY) const {
   return nullptr;
 }
 
+int ClockPosition(const SceneDump& d, double scale) {
+  const Shown* clock = d.Find("Time_Img");
+  if (!clock || !clock->visible || !d.Visible("Number")) return -1;
+  const double x = clock->x / scale, y = clock->y / scale;
+  if (y > 550) return 0;
+  if (x < 150 && y > 100 && y < 300) return 1;
+  if (x > 200 && x < 500 && y < 150) return 2;
+  if (x > 700 && y < 300) return 3;
+  return -1;
+}
+
 int FacePicture(int set, int tile) {
   const int suitBit = (tile >> 4) & 0xF;
   const int suit = suitBit == 1 ? 0 : suitBit == 2 ? 1 : suitBit == 4 ? 2 : 3;
@@ -153,12 +164,8 @@ qint64 E2eTable::ClientPid() const {
   return -1;
 }
 
-std::optional<SceneDump> E2eTable::Dump() {
-  const qint64 pid = ClientPid();
-  if (pid <= 0) return std::nullopt;
-  const int n = nextDump_++;
-  ::kill(static_cast<pid_t>(pid), SIGUSR1);
-  const QDir diag(QDir(DataDir()).filePath(QStringLiteral("diag")));
+std::optional<SceneDump> ReadSceneDump(const QString& dataDir, int n) {
+  const QDir diag(QDir(dataDir).filePath(QStringLiteral("diag")));
   const QString json = diag.filePath(QStringLiteral("scene-%1.json").arg(n));
   const QString png = diag.filePath(QStringLiteral("table-%1.png").arg(n));
   QJsonDocument doc;
@@ -192,6 +199,8 @@ std::optional<SceneDump> E2eTable::Dump() {
     c.text = o.value(QStringLiteral("text")).toString().toStdString();
     c.z = o.value(QStringLiteral("z")).toInt();
     c.opacity = o.value(QStringLiteral("opacity")).toInt(-1);
+    c.top = o.value(QStringLiteral("top")).toInt(-1);
+    c.selected = o.value(QStringLiteral("selected")).toInt(-1);
     for (const QJsonValue& line : o.value(QStringLiteral("lines")).toArray())
       c.lines.push_back(line.toString().toStdString());
     const std::string window = o.value(QStringLiteral("window")).toString().toStdString();
@@ -205,8 +214,19 @@ std::optional<SceneDump> E2eTable::Dump() {
   dump.bossFlag = state.value(QStringLiteral("bossFlag")).toBool();
   dump.adPanelFailed = state.value(QStringLiteral("AdPanelFailed")).toBool();
   dump.countdownReset = state.value(QStringLiteral("CountdownReset")).toInt(-1);
+  return dump;
+}
+
+std::optional<SceneDump> E2eTable::Dump() {
+  const qint64 pid = ClientPid();
+  if (pid <= 0) return std::nullopt;
+  const int n = nextDump_++;
+  ::kill(static_cast<pid_t>(pid), SIGUSR1);
+  std::optional<SceneDump> dump = ReadSceneDump(DataDir(), n);
   // The table picture's place in the window (twips), for the pointer.
-  if (const Shown* pic1 = dump.Find("Pic1")) tableOrigin_ = {pic1->x / 15, pic1->y / 15};
+  if (dump) {
+    if (const Shown* pic1 = dump->Find("Pic1")) tableOrigin_ = {pic1->x / 15, pic1->y / 15};
+  }
   return dump;
 }
 

@@ -24,6 +24,8 @@ struct Shown {
   int picture = -1;  // -1: none
   std::string text;
   std::vector<std::string> lines;  // a list's lines
+  int top = -1;                    // a list's first line shown after the player scrolled it, -1 its own rule
+  int selected = -1;               // a list's selected line, -1 none
   int z = 0;
   int opacity = -1;  // windows
 };
@@ -49,6 +51,14 @@ struct SceneDump {
   // The visible tile sprite of the own hand row (top at handY or raised 10 above it) showing `picture`.
   const Shown* OwnTileShowing(int picture, double handY) const;
 };
+
+// Reads the client's dump number `n` from its data folder once the client has written it whole (it was
+// asked for with SIGUSR1); nothing when none came in time.
+std::optional<SceneDump> ReadSceneDump(const QString& dataDir, int n);
+
+// The table position (0 own, 1 left, 2 across, 3 right) at which the turn clock stands with its seconds
+// shown, -1 when none shows; `scale` is the table's (1, or 0.78125 on a small screen).
+int ClockPosition(const SceneDump& d, double scale);
 
 // A tile's face picture in one of the five picture sets: 201 + 36 × set + 9 × suit index + rank − 1 (suit
 // index 0 honours, 1 bamboo, 2 characters, 3 dots). Set 4 is the own hand's, sets 0-3 those of the table

@@ -227,26 +227,11 @@ class HandInProgressShots : public TablePlayTest, public ::testing::WithParamInt
 
 TEST_P(HandInProgressShots, BadgeBannerAndAClockAtEachSeat) {
   StartTable(QStringLiteral("layout.txt"));
-  const auto clockAt = [&](const SceneDump& d, int p) {
-    const Shown* clock = d.Find("Time_Img");
-    if (!clock || !clock->visible || !d.Visible("Number")) return false;
-    const double x = clock->x / Scale(), y = clock->y / Scale();
-    switch (p) {
-      case 1:
-        return x < 150 && y > 100 && y < 300;
-      case 2:
-        return x > 200 && x < 500 && y < 150;
-      case 3:
-        return x > 700 && y < 300;
-      default:
-        return y > 550;
-    }
-  };
   for (int p : {1, 2, 3, 0}) {
     SCOPED_TRACE(p);
-    const std::optional<SceneDump> d =
-        WaitForScene([&](const SceneDump& s) { return clockAt(s, p) && s.Visible("imgShowHuangGang"); },
-                     "the seat's clock");
+    const std::optional<SceneDump> d = WaitForScene(
+        [&](const SceneDump& s) { return ClockPosition(s, Scale()) == p && s.Visible("imgShowHuangGang"); },
+        "the seat's clock");
     ASSERT_TRUE(d);
     const Shown* badge = d->Find("Host");
     const Shown* avatar = d->Find("Tou", 1);

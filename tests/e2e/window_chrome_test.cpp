@@ -4,12 +4,14 @@
 // local file without ever loading the web engine.
 #include <unistd.h>
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QRect>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <optional>
 #include <ostream>
 
 #include "e2e_table.h"
@@ -53,11 +55,12 @@ class WindowChrome : public E2eTable {
     return true;
   }
 
-  // Starts the web server; the address of its page, or an empty string.
-  QString StartAdServer() {
+  // Starts the web server; the address of its page (a plain magenta one unless given), or an empty string.
+  QString StartAdServer(
+      const QByteArray& html = "<html><body style='margin:0;background:#ff00ff'></body></html>") {
     QFile page(pages_.filePath(QStringLiteral("ad.html")));
     if (!page.open(QIODevice::WriteOnly)) return {};
-    page.write("<html><body style='margin:0;background:#ff00ff'></body></html>");
+    page.write(html);
     page.close();
     QFile::copy(page.fileName(), pages_.filePath(QStringLiteral("ad.html.gamead")));
     adServer_ = std::make_unique<ChildProcess>(QStringLiteral("web server"));
@@ -128,6 +131,17 @@ class WindowChrome : public E2eTable {
     }
     EXPECT_TRUE(display_.Xdo({QStringLiteral("mouseup"), QString::number(button)}));
     SpinUntil([] { return false; }, 500);
+  }
+
+  // The colour of the screen's pixel in the middle of a control of the table picture.
+  std::optional<QColor> ColourAt(const Shown& control) {
+    const QString shot = QDir(DataDir()).filePath(QStringLiteral("panel.png"));
+    const QRect place = WindowPlace();
+    if (!display_.Screenshot(shot)) return std::nullopt;
+    const QImage screen(shot);
+    if (screen.isNull()) return std::nullopt;
+    return screen.pixelColor(place.x() + static_cast<int>(tableOrigin_.x() + control.x + control.w / 2),
+                             place.y() + static_cast<int>(tableOrigin_.y() + control.y + control.h / 2));
   }
 
   // Whether the client has the web engine in its memory.
@@ -215,6 +229,87 @@ TEST_F(WindowChrome, FramedWindowIsDraggedMinimisedAndBroughtBackAndItsPanelShow
       "the table back with the boss flag down");
   ASSERT_TRUE(d);
   EXPECT_EQ(WindowPlace().topLeft(), after.topLeft()) << "the window came back where it was dragged";
+  ExpectScenarioPassed();
+}
+
+// A page that keeps every key it hears from the program (its handler cancels them) and shows how many it
+// heard: green one, blue two, red more; cyan once it has the keyboard. Clicked, it takes the keyboard; the
+// function keys still go to the table first, as from any other place of the window: F2 to the item component,
+// F1 hides the table.
+class PanelKeys : public WindowChrome {
+ protected:
+  PanelKeys() { items_ = true; }
+  QProcessEnvironment Environment() const override {
+    QProcessEnvironment env = WindowChrome::Environment();
+    env.insert(QStringLiteral("QIMBO_HOME"), QStringLiteral(QIMBO_GAME_FOLDER));
+    env.insert(QStringLiteral("QIMBO_PROP_LOG"), PropLog());
+    return env;
+  }
+  QString PropLog() const { return QDir(DataDir()).filePath(QStringLiteral("prop.log")); }
+  bool LogHas(const QByteArray& line) const {
+    QFile log(PropLog());
+    return log.open(QIODevice::ReadOnly) && log.readAll().contains(line);
+  }
+  // Waits until the page's middle shows `colour` on the screen.
+  bool PageShows(const Shown& panel, const QColor& colour) {
+    return SpinUntil(
+        [&] {
+          const std::optional<QColor> at = ColourAt(panel);
+          return at && *at == colour;
+        },
+        60000, 250);
+  }
+};
+
+constexpr const char* kKeyKeepingPage = R"HTML(<html><body style='margin:0;background:#ff00ff'><script>
+var heard = 0;
+document.addEventListener('keydown', function (e) {
+  e.preventDefault();
+  e.stopPropagation();
+  heard += 1;
+  document.body.style.background = heard == 1 ? '#00ff00' : heard == 2 ? '#0000ff' : '#ff0000';
+}, true);
+window.addEventListener('focus', function () { if (heard == 0) document.body.style.background = '#00ffff'; });
+</script></body></html>)HTML";
+
+TEST_F(PanelKeys, FunctionKeysGoToTheTableWhileThePageHasTheKeyboard) {
+  const QString ad = StartAdServer(kKeyKeepingPage);
+  ASSERT_FALSE(ad.isEmpty()) << "the web server did not start";
+  LoginWithAd(ad);
+  // The component asks the bank through the table's link as the hand starts.
+  const QString handStart = QStringLiteral("send 4 seat=8 values=2,3,4,4");
+  scriptEdits_.push_back({handStart, handStart + QStringLiteral("\nseek 19 @16=\"BANK\" timeout=30000")});
+  StartTable(QStringLiteral("smoke.txt"));
+  std::optional<SceneDump> d = WaitForScene(
+      [](const SceneDump& s) { return s.Visible("WebBrowser1") && s.Visible("Nid", 1); }, "the panel");
+  ASSERT_TRUE(d);
+  const Shown panel = *d->Find("WebBrowser1");
+  FindTableWindow();
+  ASSERT_TRUE(PageShows(panel, QColor(0xff, 0x00, 0xff))) << "the panel never showed the page";
+  ASSERT_TRUE(SpinUntil([&] { return LogHas("Initdll "); }, kStepMs)) << "the component was never started";
+
+  // A click on the page gives it the keyboard (the engine hands it on to the page a moment later): it hears a
+  // letter.
+  PointAt(panel);
+  Click(1);
+  ASSERT_TRUE(PageShows(panel, QColor(0x00, 0xff, 0xff))) << "the page never took the keyboard";
+  PressKey(QStringLiteral("x"));
+  ASSERT_TRUE(PageShows(panel, QColor(0x00, 0xff, 0x00))) << "the page never had the keyboard";
+
+  // F2 reaches the component; the page never hears it: the next letter is its second key.
+  PressKey(QStringLiteral("F2"));
+  EXPECT_TRUE(SpinUntil([&] { return LogHas("SetKeyDown 113"); }, kStepMs))
+      << "the component never heard of F2";
+  PressKey(QStringLiteral("z"));
+  EXPECT_TRUE(PageShows(panel, QColor(0x00, 0x00, 0xff))) << "the page heard F2, or never heard z";
+  d = Dump();
+  ASSERT_TRUE(d);
+  SaveScreenshots(QStringLiteral("panel-keys"), *d);
+
+  // F1, the boss key, hides the table.
+  PressKey(QStringLiteral("F1"));
+  d = WaitForScene([](const SceneDump& s) { return s.bossFlag; }, "the table hidden by the boss key");
+  ASSERT_TRUE(d);
   ExpectScenarioPassed();
 }
 

@@ -413,6 +413,32 @@ TEST(GameTable, ThePlayersTurnTimeCountsFromWhenItsClientHasTakenTheDeal) {
   EXPECT_EQ(t.Refused(), 0) << "the table played for the player before its client could answer";
 }
 
+// The table can be told which seat deals first: the game start and the dice name that seat, and the seat
+// that sat down first is asked whether it challenges the dealer, as every seat but the dealer's is.
+TEST(GameTable, TheFirstDealerIsTheSeatTheTableWasToldOf) {
+  for (int dealer : {0, 2}) {
+    SCOPED_TRACE(dealer);
+    TableOptions o = FastOptions(3, 1);
+    o.firstDealer = dealer;
+    Table t(0, o);
+    std::int64_t now = 0;
+    ASSERT_EQ(t.Sit("jane", now), 0);
+    t.Advance(now = 100);
+    int startSeat = 0, diceSeat = 0;
+    bool prompted = false;
+    for (const Outgoing& out : t.TakeOutput()) {
+      if (out.seat != 0) continue;
+      const net::CommandRecord r = net::DecodeHeader(out.frame);
+      if (r.command == 16 && r.value[3] == 2) startSeat = r.Seat;
+      if (r.command == 4) diceSeat = r.Seat;
+      if (r.command == 26 && r.value[1] == 1) prompted = true;
+    }
+    EXPECT_EQ(startSeat, 1 << dealer);
+    EXPECT_EQ(diceSeat, 1 << dealer);
+    EXPECT_EQ(prompted, dealer != 0);
+  }
+}
+
 // The only player goes away between hands: the robots do not wait the players' longest wait for nobody.
 TEST(GameTable, RobotsLeftAloneBetweenHandsGoOnAtTheirOwnPace) {
   TableOptions o = FastOptions(3, 2);
@@ -809,12 +835,14 @@ TEST(StateFile, TheHeadKeepsTheOptionsTheTablesWereMadeWith) {
   o.hands = 5;
   o.resumeWaitMs = 1234;
   o.preHandVotes = false;
+  o.firstDealer = 3;
   const std::optional<SavedState> state = ParseState(StateHead(o, 3, 2), nullptr);
   ASSERT_TRUE(state.has_value());
   EXPECT_EQ(state->options.seed, o.seed);
   EXPECT_EQ(state->options.hands, 5);
   EXPECT_EQ(state->options.resumeWaitMs, 1234);
   EXPECT_FALSE(state->options.preHandVotes);
+  EXPECT_EQ(state->options.firstDealer, 3);
   EXPECT_EQ(state->tablesOpened, 3);
   EXPECT_EQ(state->gamesOver, 2);
 }
