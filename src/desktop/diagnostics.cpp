@@ -115,6 +115,7 @@ bool Diagnostics::Dump() {
                          ",\"TitleButtonsNormal\":" + flag(client_.shell.TitleButtonsNormal) +
                          ",\"AdPanelFailed\":" + flag(client_.shell.AdPanelFailed) +
                          ",\"CountdownReset\":" + std::to_string(client_.table.CountdownReset) + "}");
+    if (extraFields_) text.insert(text.rfind('}'), "," + extraFields_());
   }
   if (!Write(QStringLiteral("scene-%1.json").arg(n), QByteArray::fromStdString(text))) return false;
 

@@ -9,7 +9,7 @@ namespace qimbo::desktop {
 // The game record of a live table: on unless QIMBO_RECORD=0, named with this program's version.
 void SetUpRecording(Client& client);
 
-// `qimbo --replay FILE [--at N] --dump OUT`: rebuilds the table from a game record with no server and no
+// `qimbo --replay FILE [--at N] [--dump OUT]`: rebuilds the table from a game record with no server and no
 // hall, feeds the recorded frames up to the N-th dispatched one (all of them without --at) to the dispatcher,
 // every pause skipped, and writes the diagnostics pair (scene-1.json, table-1.png) into the folder OUT.
 // Returns the exit status: 0 when the dump was written; 2 with one line on standard error for a record that
