@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QString>
@@ -47,6 +48,8 @@ class Diagnostics : public QObject {
   void OnSignal();
   bool Write(const QString& name, const QByteArray& bytes);
   void RemoveOldDumps();
+  // The numbers of the pairs in the folder, lowest first.
+  QList<int> DumpNumbers() const;
 
   Client& client_;
   MainForm& form_;

@@ -138,16 +138,17 @@ class ReplayPlayer : public QObject {
   // Brings the table to frame `to`: onwards from where it stands, or from the start in a fresh core when the
   // frame lies behind it (a core cannot be wound back).
   void FeedTo(long long to) {
-    to = std::clamp(to, 0LL, Frames());
+    QElapsedTimer took;
+    took.start();
+    FeedOn(std::clamp(to, 0LL, Frames()));
+    seekUs_ = took.nsecsElapsed() / 1000;
+  }
+  void FeedOn(long long to) {
     if (to < Fed()) {
-      std::unique_ptr<ReplayTable> fresh = NewTable();
-      while (fresh->Fed() < to && fresh->FeedNext()) {
-      }
-      fresh->Settle();
-      table_ = std::move(fresh);
-      // The old table's diagnostics gave up the bug-report signal as they went: the new one takes it again.
-      CatchDumpSignal();
-      return;
+      // The old table goes first: its diagnostics hand the bug-report signal back as they go, and the new
+      // table's take it up (two of them at once would share the signal's pipe).
+      table_.reset();
+      table_ = NewTable();
     }
     while (table_->Fed() < to && table_->FeedNext()) {
     }
@@ -248,12 +249,12 @@ class ReplayPlayer : public QObject {
       buttons_.push_back(b);
       return b;
     };
-    button("previousHand", QStringLiteral("⏮ 上一局"), QStringLiteral("上一局"), [this] { PreviousHand(); });
+    button("previousHand", QStringLiteral("◀◀ 上一局"), QStringLiteral("上一局"), [this] { PreviousHand(); });
     button("back", QStringLiteral("◀ 退一帧"), QStringLiteral("退一帧 (←)"), [this] { StepTo(Fed() - 1); });
     playButton_ = button("play", QString(), QStringLiteral("播放/暂停 (空格)"), [this] { TogglePlay(); });
     button("step", QStringLiteral("进一帧 ▶"), QStringLiteral("进一帧 (→)"), [this] { StepTo(Fed() + 1); });
-    button("turn", QStringLiteral("下一手 ▶▶"), QStringLiteral("到下一张打出的牌"), [this] { OneTurn(); });
-    button("nextHand", QStringLiteral("下一局 ⏭"), QStringLiteral("下一局"), [this] { NextHand(); });
+    button("turn", QStringLiteral("下一手 ▶"), QStringLiteral("到下一张打出的牌"), [this] { OneTurn(); });
+    button("nextHand", QStringLiteral("下一局 ▶▶"), QStringLiteral("下一局"), [this] { NextHand(); });
     auto* speeds = new QButtonGroup(&strip_);
     for (const int speed : {1, 2, 4, 8}) {
       const std::string name = "speed" + std::to_string(speed);
@@ -303,6 +304,7 @@ class ReplayPlayer : public QObject {
     std::string s = "\"replay\":{\"frame\":" + std::to_string(Fed()) +
                     ",\"frames\":" + std::to_string(Frames()) + ",\"hand\":" + std::to_string(HandAt(Fed())) +
                     ",\"hands\":" + std::to_string(hands_) + ",\"speed\":" + std::to_string(speed_) +
+                    ",\"seekUs\":" + std::to_string(seekUs_) +
                     ",\"playing\":" + (play_.isActive() ? "true" : "false") + ",\"buttons\":{";
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
       const QPushButton* b = buttons_[i];
@@ -330,6 +332,7 @@ class ReplayPlayer : public QObject {
   QElapsedTimer wall_;
   int speed_ = 1;
   bool busy_ = false;
+  long long seekUs_ = 0;  // how long the last move to a frame took, for the figures
 };
 
 }  // namespace
