@@ -254,6 +254,7 @@ TEST_F(HallWindowTest, TheReplayButtonOpensTheChosenRecordedGame) {
 
   StartHallWindow({});
   ASSERT_TRUE(hallProcess_->WaitForStderr(QStringLiteral("replay button at"), kStartMs));
+  SaveScreen(QStringLiteral("hall-recorded-games"));
   const QString notes = hallProcess_->Stderr();
   EXPECT_TRUE(notes.contains(QStringLiteral("recorded game 1: 2027-01-01 10:15  Jane's table  0 hands")))
       << qPrintable(notes);
