@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "game_fixture.h"
 #include "x_display.h"
@@ -308,6 +309,19 @@ TEST_F(ReplayWindowTest, PlayPauseStepAndStepBackWithThePointer) {
   scene = WaitFor([](const QJsonObject& s) { return Field(s, "frame") == 0; }, "the start");
   ASSERT_FALSE(scene.isEmpty());
   ExpectTableAt(record, scene, 0);
+
+  // The keys, with the pointer over the strip (the window under it has the keyboard): Right one frame on,
+  // Left one back, Space plays.
+  Click(scene, "speed1");
+  for (const auto& [key, frame] : {std::pair{"Right", 1}, std::pair{"Right", 2}, std::pair{"Left", 1}}) {
+    ASSERT_TRUE(display_.Xdo({QStringLiteral("key"), QLatin1String(key)}));
+    scene = WaitFor([frame](const QJsonObject& s) { return Field(s, "frame") == frame; },
+                    QStringLiteral("frame %1 by the key %2").arg(frame).arg(QLatin1String(key)));
+    ASSERT_FALSE(scene.isEmpty());
+  }
+  ASSERT_TRUE(display_.Xdo({QStringLiteral("key"), QStringLiteral("space")}));
+  scene = WaitFor([](const QJsonObject& s) { return Playing(s); }, "playing by the space bar");
+  ASSERT_FALSE(scene.isEmpty());
 }
 
 }  // namespace
