@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
@@ -18,6 +19,7 @@
 #include <cstdio>
 
 #include "desktop/hall_protocol.h"
+#include "hall/recorded_games.h"
 #include "platform/hall_link.h"
 
 namespace qimbo::hall {
@@ -82,6 +84,18 @@ HallForm::HallForm(Setup setup, HallFields fields, HallWindow& link, QWidget* pa
   line_->setTextFormat(Qt::PlainText);  // it may quote the server or the table client
   line_->setWordWrap(true);
   line_->setMinimumHeight(line_->fontMetrics().height() * 2);
+  auto* recorded = new QGroupBox(QStringLiteral("Recorded games"), this);
+  games_ = new QListWidget(recorded);
+  games_->setObjectName(QStringLiteral("games"));
+  games_->setMinimumHeight(games_->fontMetrics().height() * 6);
+  replay_ = new QPushButton(QStringLiteral("Replay"), recorded);
+  replay_->setObjectName(QStringLiteral("replay"));
+  auto* recordedColumn = new QVBoxLayout(recorded);
+  recordedColumn->addWidget(games_);
+  auto* replayRow = new QHBoxLayout;
+  replayRow->addStretch(1);
+  replayRow->addWidget(replay_);
+  recordedColumn->addLayout(replayRow);
 
   auto* serverRow = new QHBoxLayout;
   serverRow->addWidget(remote_);
@@ -112,6 +126,7 @@ HallForm::HallForm(Setup setup, HallFields fields, HallWindow& link, QWidget* pa
   column->addWidget(proxy_);
   column->addLayout(buttons);
   column->addWidget(line_);
+  column->addWidget(recorded);
 
   const auto serverChoice = [this] {
     const bool local = thisMachine_->isChecked();
@@ -123,6 +138,9 @@ HallForm::HallForm(Setup setup, HallFields fields, HallWindow& link, QWidget* pa
   connect(thisMachine_, &QRadioButton::toggled, this, serverChoice);
   connect(start_, &QPushButton::clicked, this, &HallForm::Start);
   connect(watch_, &QPushButton::clicked, this, &HallForm::Watch);
+  connect(replay_, &QPushButton::clicked, this, &HallForm::Replay);
+  connect(games_, &QListWidget::itemActivated, this, &HallForm::Replay);
+  connect(games_, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
   ShowFields(fields);
   serverChoice();
 
@@ -200,6 +218,45 @@ void HallForm::UpdateButtons() {
   const bool free = phase_ != Phase::kAtTable;
   start_->setEnabled(free);
   watch_->setEnabled(free);
+  const QListWidgetItem* chosen = games_->currentItem();
+  replay_->setEnabled(chosen != nullptr && chosen->data(Qt::UserRole + 1).toString().isEmpty());
+}
+
+void HallForm::ListGames() {
+  const QString chosen =
+      games_->currentItem() ? games_->currentItem()->data(Qt::UserRole).toString() : QString();
+  games_->clear();
+  if (setup_.gamesFolder.isEmpty()) return;
+  const std::vector<RecordedGame> games = ListRecordedGames(setup_.gamesFolder);
+  for (std::size_t i = 0; i < games.size(); ++i) {
+    // The location is the game's text: shown as it is, never read as markup (a list item never is).
+    auto* item = new QListWidgetItem(DescribeRecordedGame(games[i]), games_);
+    item->setData(Qt::UserRole, games[i].path);
+    item->setData(Qt::UserRole + 1, games[i].problem);
+    if (games[i].path == chosen) games_->setCurrentItem(item);
+    Note(QStringLiteral("recorded game %1: %2").arg(i + 1).arg(item->text()));
+  }
+  if (!games_->currentItem() && games_->count() > 0) games_->setCurrentRow(0);
+  UpdateButtons();
+}
+
+void HallForm::Replay() {
+  const QListWidgetItem* chosen = games_->currentItem();
+  if (chosen == nullptr) return;
+  if (const QString problem = chosen->data(Qt::UserRole + 1).toString(); !problem.isEmpty()) {
+    SetLine(QStringLiteral("That record cannot be replayed: %1").arg(problem));
+    return;
+  }
+  // The path goes to the client as an argument of its own, never through a shell.
+  const QString path = chosen->data(Qt::UserRole).toString();
+  qint64 pid = 0;
+  if (!QProcess::startDetached(setup_.clientProgram, {QStringLiteral("--replay"), path}, QString(), &pid)) {
+    SetLine(
+        QStringLiteral("The table client %1 could not be started for the replay.").arg(setup_.clientProgram));
+    return;
+  }
+  Note(QStringLiteral("replay of %1 pid %2").arg(path).arg(pid));
+  SetLine(QStringLiteral("Replaying %1.").arg(chosen->text()));
 }
 
 void HallForm::Start() {
@@ -329,6 +386,7 @@ void HallForm::OnMessage(const desktop::HallRecord& record) {
   // The table restores its hall as it starts too; only a table that has been played ends with a result.
   if (phase_ != Phase::kAtTable) return;
   phase_ = Phase::kIdle;
+  ListGames();
   if (server_.GamesOver() > gamesOverBefore_) {
     SetLine(QStringLiteral("Game over %1.").arg(server_.LastGameOver()));
   } else {
@@ -370,6 +428,7 @@ void HallForm::OnClientFinished(int code, QProcess::ExitStatus status) {
   } else {
     SetLine(QStringLiteral("The table client ended (code %1).").arg(code));
   }
+  ListGames();  // the game just played is on the list now
   showNormal();
   raise();
   UpdateButtons();
@@ -377,9 +436,10 @@ void HallForm::OnClientFinished(int code, QProcess::ExitStatus status) {
 
 void HallForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  ListGames();
   // Where the buttons lie inside the window, for anyone driving it with a pointer from outside.
   QTimer::singleShot(0, this, [this] {
-    for (const QPushButton* b : {start_, watch_}) {
+    for (const QWidget* b : std::initializer_list<const QWidget*>{start_, watch_, games_, replay_}) {
       const QRect r(b->mapTo(this, QPoint(0, 0)), b->size());
       Note(QStringLiteral("%1 button at %2,%3 size %4x%5")
                .arg(b->objectName())

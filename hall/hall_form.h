@@ -14,6 +14,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -23,7 +24,8 @@ namespace qimbo::hall {
 // The hall as the player sees it: a small window with the player's name, the server to join (or a table on
 // this machine), a local game's length and turn time, an optional SOCKS5 proxy, and buttons that start a
 // table client to play or to watch. The table client minimises this window while it plays and restores it
-// when the player is back in the hall; a line on the window says how the last table ended.
+// when the player is back in the hall; a line on the window says how the last table ended. Below, the games
+// the table client recorded, newest first: one opens in the client's replay.
 class HallForm : public QWidget {
   Q_OBJECT
 
@@ -35,14 +37,16 @@ class HallForm : public QWidget {
     QString clientProgram;        // qimbo
     QString serverProgram;        // qimbo-server, for games on this machine
     std::optional<quint64> seed;  // the local server's walls and dice
+    QString gamesFolder;          // the table client's game records, listed for replay
   };
 
   // `link` is the hall window's link, already listening under `setup.title`.
   HallForm(Setup setup, HallFields fields, HallWindow& link, QWidget* parent = nullptr);
   ~HallForm() override;
 
-  void Start();  // the start button
-  void Watch();  // the watch button
+  void Start();   // the start button
+  void Watch();   // the watch button
+  void Replay();  // the replay button: the recorded game chosen in the list
   QString Line() const;
 
  protected:
@@ -62,6 +66,7 @@ class HallForm : public QWidget {
   void OnClientFinished(int code, QProcess::ExitStatus status);
   void OnClientStderr();
   void UpdateButtons();
+  void ListGames();
 
   Setup setup_;
   HallWindow& link_;
@@ -93,6 +98,8 @@ class HallForm : public QWidget {
   QPushButton* start_;
   QPushButton* watch_;
   QLabel* line_;
+  QListWidget* games_;
+  QPushButton* replay_;
 };
 
 }  // namespace qimbo::hall

@@ -238,8 +238,9 @@ int RunWindow(const Options& o, const std::vector<qimbo::hall::HallStep>& script
   if (o.thisMachine) fields.thisMachine = true;
   if (o.hands) fields.hands = *o.hands;
   if (o.turnSeconds) fields.turnSeconds = *o.turnSeconds;
-  qimbo::hall::HallForm form({title, *runtime, fieldsFile, ClientProgram(), ServerProgram(), o.seed}, fields,
-                             link);
+  qimbo::hall::HallForm form({title, *runtime, fieldsFile, ClientProgram(), ServerProgram(), o.seed,
+                              QDir(qimbo::desktop::DataFolder()).filePath(QStringLiteral("games"))},
+                             fields, link);
   qimbo::hall::HallStepRunner runner(link);
   qimbo::hall::HallStepRunner typed(link);
   for (const auto* r : {&runner, &typed})

@@ -94,12 +94,9 @@ bool Diagnostics::Dump() {
                  QFile::encodeName(folder_).constData());
     return false;
   }
-  const QDir dir(folder_);
-  // Numbers go on from earlier runs, so an older report is never overwritten.
-  while (dir.exists(QStringLiteral("scene-%1.json").arg(next_)) ||
-         dir.exists(QStringLiteral("table-%1.png").arg(next_))) {
-    ++next_;
-  }
+  // Numbers go on after the newest report there (of this run or an earlier one), never into the gap the
+  // oldest left: an older report is never overwritten, and the new one is never the first to be let go.
+  for (const int number : DumpNumbers()) next_ = std::max(next_, number + 1);
   const int n = next_++;
 
   // The record first: the picture, written last, tells a reader that the whole report is there.
@@ -115,6 +112,7 @@ bool Diagnostics::Dump() {
                          ",\"TitleButtonsNormal\":" + flag(client_.shell.TitleButtonsNormal) +
                          ",\"AdPanelFailed\":" + flag(client_.shell.AdPanelFailed) +
                          ",\"CountdownReset\":" + std::to_string(client_.table.CountdownReset) + "}");
+    if (extraFields_) text.insert(text.rfind('}'), "," + extraFields_());
   }
   if (!Write(QStringLiteral("scene-%1.json").arg(n), QByteArray::fromStdString(text))) return false;
 
@@ -139,17 +137,22 @@ bool Diagnostics::Dump() {
 }
 
 // Dumps are for the report about to be sent, not an archive: only the newest pairs stay.
-void Diagnostics::RemoveOldDumps() {
-  QDir dir(folder_);
+QList<int> Diagnostics::DumpNumbers() const {
   QList<int> numbers;
   static const QRegularExpression kName(QStringLiteral("^(scene|table)-([0-9]+)\\.(json|png)$"));
-  for (const QString& name : dir.entryList(QDir::Files)) {
+  for (const QString& name : QDir(folder_).entryList(QDir::Files)) {
     const QRegularExpressionMatch m = kName.match(name);
     if (!m.hasMatch()) continue;
     const int number = m.captured(2).toInt();
     if (!numbers.contains(number)) numbers.append(number);
   }
   std::sort(numbers.begin(), numbers.end());
+  return numbers;
+}
+
+void Diagnostics::RemoveOldDumps() {
+  QDir dir(folder_);
+  const QList<int> numbers = DumpNumbers();
   for (qsizetype i = 0; i + kKeptDumps < numbers.size(); ++i) {
     dir.remove(QStringLiteral("scene-%1.json").arg(numbers[i]));
     dir.remove(QStringLiteral("table-%1.png").arg(numbers[i]));

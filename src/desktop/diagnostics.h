@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace qimbo {
 struct Client;
@@ -38,16 +41,21 @@ class Diagnostics : public QObject {
   bool Dump();
   // Where the pairs go instead of "<data>/diag" (a replay's --dump folder).
   void SetFolder(QString folder) { folder_ = std::move(folder); }
+  // More run-wide fields for the scene file, as `"name":value` pairs joined by commas (a replay's position).
+  void SetExtraFields(std::function<std::string()> fields) { extraFields_ = std::move(fields); }
 
  private:
   void OnSignal();
   bool Write(const QString& name, const QByteArray& bytes);
   void RemoveOldDumps();
+  // The numbers of the pairs in the folder, lowest first.
+  QList<int> DumpNumbers() const;
 
   Client& client_;
   MainForm& form_;
   QString folder_;
   int next_ = 1;
+  std::function<std::string()> extraFields_;
   std::unique_ptr<QSocketNotifier> notifier_;
 };
 

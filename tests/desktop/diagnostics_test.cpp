@@ -72,6 +72,22 @@ TEST_F(DiagnosticsTest, NumbersGoOnWithoutOverwritingEarlierReports) {
   EXPECT_EQ(old.readAll(), QByteArray("earlier run"));
 }
 
+// The oldest reports of an earlier run are gone: the next one follows the newest, and is kept.
+TEST_F(DiagnosticsTest, NumbersGoOnAfterTheNewestWhenTheOldestAreGone) {
+  QDir().mkpath(Diag(QString()));
+  for (int n = 5; n <= 14; ++n) {
+    for (const QString& name : {QStringLiteral("scene-%1.json"), QStringLiteral("table-%1.png")}) {
+      QFile file(Diag(name.arg(n)));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+  }
+  ASSERT_TRUE(diagnostics_.Dump());
+  EXPECT_TRUE(QFile::exists(Diag(QStringLiteral("scene-15.json"))));
+  EXPECT_TRUE(QFile::exists(Diag(QStringLiteral("table-15.png"))));
+  EXPECT_FALSE(QFile::exists(Diag(QStringLiteral("scene-1.json"))));
+  EXPECT_FALSE(QFile::exists(Diag(QStringLiteral("scene-5.json"))));
+}
+
 // Reports are for the bug report about to be sent: only the newest ten pairs stay, however many signals came.
 TEST_F(DiagnosticsTest, KeepsOnlyTheNewestPairs) {
   QDir().mkpath(Diag(QString()));

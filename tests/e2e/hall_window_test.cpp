@@ -1,18 +1,21 @@
 // The hall as a player meets it, on an X server with a window manager: its window is found by its title, its
 // start button pressed with the pointer opens a table of robots on this machine, leaving through the exit
 // dialog brings the hall back with a line on how the table ended, and closing the hall ends the table client
-// and the local server with it.
+// and the local server with it. Its list of recorded games opens one in the client's replay.
 #include <signal.h>
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <cmath>
 
 #include "e2e_table.h"
+#include "net/game_record.h"
 
 namespace qimbo::testing {
 namespace {
@@ -223,6 +226,73 @@ TEST_F(HallWindowTest, WatchOpensAWatcherThatFindsItsHall) {
   ASSERT_GT(watcher, 0);
   CloseHall();
   EXPECT_TRUE(SpinUntil([watcher] { return !Alive(watcher); }, kStepMs));
+}
+
+// The hall lists what the table client recorded in its data folder; the replay button opens the chosen
+// game in the client's replay window, its path handed over as an argument of its own (a name with blanks,
+// quotes and a semicolon reaches the replay whole: no shell ever reads it).
+TEST_F(HallWindowTest, TheReplayButtonOpensTheChosenRecordedGame) {
+  const QDir games(QDir(DataDir()).filePath(QStringLiteral("games")));
+  ASSERT_TRUE(QDir().mkpath(games.path()));
+  const QString newest = games.filePath(QStringLiteral("20270101-101500-Jane's \"table\"; x.qrec"));
+  const auto write = [](const QString& path, const std::string& location, int frames) {
+    net::RecordEncoder encoder;
+    std::string bytes = encoder.Start({{"PlayerName", "jane"},
+                                       {"LocationText", location},
+                                       {"ScreenWidth", "1024"},
+                                       {"ScreenHeight", "768"}});
+    net::CommandFrame frame{};
+    frame[3] = 8;  // a frame the table lets pass
+    for (int i = 0; i < frames; ++i) bytes += encoder.Add(net::RecordedKind::Dispatched, 100u * i, frame);
+    bytes += encoder.Finish();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::fromStdString(bytes));
+  };
+  write(games.filePath(QStringLiteral("20261231-120000-Older.qrec")), "Older", 2);
+  write(newest, "Jane's table", 3);
+
+  StartHallWindow({});
+  ASSERT_TRUE(hallProcess_->WaitForStderr(QStringLiteral("replay button at"), kStartMs));
+  SaveScreen(QStringLiteral("hall-recorded-games"));
+  const QString notes = hallProcess_->Stderr();
+  EXPECT_TRUE(notes.contains(QStringLiteral("recorded game 1: 2027-01-01 10:15  Jane's table  0 hands")))
+      << qPrintable(notes);
+  EXPECT_TRUE(notes.contains(QStringLiteral("recorded game 2: 2026-12-31 12:00  Older  0 hands")));
+
+  // The newest is chosen at first.
+  ClickHallButton(QStringLiteral("replay"));
+  static const QRegularExpression started(QStringLiteral("replay of (.*) pid (\\d+)"));
+  QRegularExpressionMatch m;
+  ASSERT_TRUE(SpinUntil([&] { return (m = started.match(hallProcess_->Stderr())).hasMatch(); }, kStepMs))
+      << qPrintable(hallProcess_->Stderr());
+  EXPECT_EQ(m.captured(1), newest);
+  const qint64 replay = m.captured(2).toLongLong();
+  // The replay's strip shows, and its dump says where the replay of that record stands.
+  ASSERT_TRUE(SpinUntil(
+      [this] {
+        const std::optional<QString> found =
+            display_.Xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                          QStringLiteral("^Qimbo 回放$")});
+        return found && !found->trimmed().isEmpty();
+      },
+      kStepMs))
+      << "no replay window";
+  ASSERT_EQ(::kill(static_cast<pid_t>(replay), SIGUSR1), 0);
+  QJsonObject position;
+  EXPECT_TRUE(SpinUntil(
+      [&] {
+        QFile f(QDir(DataDir()).filePath(QStringLiteral("diag/scene-1.json")));
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        position = QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("replay")).toObject();
+        return !position.isEmpty();
+      },
+      kStepMs));
+  EXPECT_EQ(position.value(QStringLiteral("frames")).toInt(), 3);
+  EXPECT_EQ(position.value(QStringLiteral("frame")).toInt(), 0);
+  ::kill(static_cast<pid_t>(replay), SIGTERM);
+  EXPECT_TRUE(SpinUntil([replay] { return !Alive(replay); }, kStepMs));
+  CloseHall();
 }
 
 }  // namespace

@@ -176,8 +176,9 @@ TEST_F(ReplayGameTest, ARecordThatCannotBeReplayedEndsWithOneLine) {
       {{QStringLiteral("--replay"), Path(QStringLiteral("cut.qrec")), QStringLiteral("--at"),
         QStringLiteral("-3"), QStringLiteral("--dump"), out},
        QStringLiteral("--at takes a frame number")},
-      {{QStringLiteral("--replay"), Path(QStringLiteral("cut.qrec"))},
-       QStringLiteral("--replay needs --dump")},
+      {{QStringLiteral("--replay"), Path(QStringLiteral("cut.qrec")), QStringLiteral("--speed"),
+        QStringLiteral("3")},
+       QStringLiteral("unknown or incomplete replay argument: --speed")},
   };
   for (const Case& c : cases) {
     const Run run = Replay(c.args);

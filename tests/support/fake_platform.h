@@ -10,71 +10,30 @@
 #include <vector>
 
 #include "platform/item_plugin.h"
+#include "platform/manual_clock.h"
 #include "platform/services.h"
 
 namespace qimbo::testing {
 
 // A clock whose time moves only when the test advances it; due timers fire in order of their due time.
-class FakeClock : public platform::Clock {
+class FakeClock : public platform::ManualClock {
  public:
-  long long NowMs() const override { return now_; }
   int SecondsOfDay() const override { return secondsOfDay; }
   std::string LocalStamp() const override { return localStamp; }
-  std::unique_ptr<platform::Timer> CreateTimer(int intervalMs, std::function<void()> onTick) override;
-  void WaitSeconds(double seconds) override { Advance(static_cast<long long>(seconds * 1000 + 0.5)); }
-  void SleepSeconds(double seconds) override {
-    const long long from = now_;
-    now_ += static_cast<long long>(seconds * 1000 + 0.5);
-    if (edges_.blocked) edges_.blocked(from, now_);
-  }
-  // Whatever a test does between two calls of Advance is one event: its edges run when Advance starts (after)
-  // and ends (before the next one), and around every timer's tick.
-  void SetEventEdges(platform::EventEdges edges) override { edges_ = std::move(edges); }
+  // A pause inside a handler is a step of the test's own: the edges run around it as around Advance.
+  void WaitSeconds(double seconds) override { Advance(Ms(seconds)); }
 
   // Moves time forward by `ms`, firing every timer that falls due on the way (also from nested waits).
-  void Advance(long long ms);
-
-  struct TimerData {
-    int interval = 0;
-    bool enabled = false;
-    long long due = 0;
-    std::function<void()> onTick;
-    bool alive = true;
-    // A timer never fires inside its own handler (a pause in the handler lets other timers run, not this
-    // one), unless the handler started it afresh: as with Qt, that is a new timer. Counts the starts, and
-    // which start's handler is running (-1 none).
-    int starts = 0;
-    int running = -1;
-  };
-
-  // The time and each timer's settings at one moment, to wind the clock back there later (a fuzz run starts
-  // every input from the same moment). Timers created after the save are switched off by the restore.
-  struct Moment {
-    long long now = 0;
-    struct Timer {
-      int interval = 0;
-      bool enabled = false;
-      long long due = 0;
-    };
-    std::vector<Timer> timers;
-  };
-  Moment Save() const;
-  void Restore(const Moment& m);
+  // Whatever a test does between two calls of Advance is one event: its edges run when Advance starts (after)
+  // and ends (before the next one), and around every timer's tick.
+  void Advance(long long ms) {
+    After();
+    RunTo(NowMs() + ms);
+    Before();
+  }
 
   int secondsOfDay = 9 * 3600 + 5 * 60 + 7;  // 9:05:07 on the table's clock
   std::string localStamp = "20270101-090507";
-
- private:
-  void Before() const {
-    if (edges_.before) edges_.before();
-  }
-  void After() const {
-    if (edges_.after) edges_.after();
-  }
-
-  long long now_ = 0;
-  std::vector<std::shared_ptr<TimerData>> timers_;
-  platform::EventEdges edges_;
 };
 
 // A socket that records what was sent and lets the test connect it, deliver bytes and close it.
