@@ -5,6 +5,7 @@
 #include "desktop/chat_box.h"
 #include "desktop/control_input.h"
 #include "desktop/scene_painter.h"
+#include "desktop/table_accessible.h"
 
 namespace qimbo {
 struct Client;
@@ -26,6 +27,8 @@ class TableView : public QWidget {
   void Repaint(const scene::Damage& damage, bool all);
 
   ChatBox& Chat() { return *chat_; }
+  // What a screen reader is told of the table; Follow after the scene changed tells it what moved.
+  TableReader& Reader() { return reader_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -43,6 +46,7 @@ class TableView : public QWidget {
   ControlInput input_;
   ChatBox* chat_;    // owned as a child widget
   QSize notedSize_;  // the size the painter noted its controls' places at
+  TableReader reader_;
 };
 
 }  // namespace qimbo::desktop
