@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 
 #include "access/table_reading.h"
@@ -161,20 +162,55 @@ TEST_F(AccessibilityTest, TheTreeNamesTheOfferedButtonsAndTheTileTheKeysPicked) 
   ASSERT_EQ(seats.size(), 4) << qPrintable(seats.join(QLatin1Char('\n')));
   EXPECT_TRUE(seats[0].contains(QStringLiteral("你："))) << qPrintable(seats[0]);
 
+  // From here on a listener hears what the client tells. Tab until the listener hears the highlighted button
+  // take the focus: then the client knows of the listener.
+  ChildProcess listener(QStringLiteral("atspi listener"));
+  ASSERT_TRUE(
+      listener.Start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(QIMBO_ATSPI_CLIENT), QStringLiteral("--listen"), QStringLiteral("300")},
+                     Environment()));
+  ASSERT_GE(listener.WaitForLine([](const QString& l) { return l == QLatin1String("listening"); }, 30000), 0)
+      << qPrintable(listener.Report());
+  const auto heard = [&](const QString& event, const QString& role, const QString& name, int from) {
+    return listener.WaitForLine(
+        [&](const QString& l) {
+          const QJsonObject o = QJsonDocument::fromJson(l.toUtf8()).object();
+          return o["event"].toString() == event && o["role"].toString() == role &&
+                 (name.isEmpty() || o["name"].toString() == name);
+        },
+        2000, from);
+  };
+  const QString focused = QStringLiteral("object:state-changed:focused");
+  int at = -1;
+  for (int tries = 0; tries < 15 && at < 0; ++tries) {
+    PressKey(QStringLiteral("Tab"));
+    at = heard(focused, QStringLiteral("push button"), QString(), 0);
+  }
+  ASSERT_GE(at, 0) << "no focus change heard for Tab's button\n" << qPrintable(listener.Report());
+
+  // The pass by G; mei's 1 characters bring the next offer, read out as the notice's new name.
   PressKey(QStringLiteral("g"));
   ASSERT_TRUE(WaitForScene([](const SceneDump& d) { return d.Visible("KeyHint", 1); }, "the pung offered"));
+  const int offerHeard = heard(QStringLiteral("object:property-change:accessible-name"),
+                               QStringLiteral("label"), QStringLiteral("请选择：碰 P，过 G"), at + 1);
+  EXPECT_GE(offerHeard, 0) << "the offer was not told\n" << qPrintable(listener.Report());
+  at = std::max(at, offerHeard);
   PressKey(QStringLiteral("p"));
   const int east = FacePicture(4, 0x11);
   ASSERT_TRUE(WaitForScene([&](const SceneDump& s) { return s.OwnTileShowing(east, kHandY) != nullptr; },
                            "jane's turn after the pung"));
 
-  // The first Right picks the leftmost tile: the tree has it selected, by its name.
+  // The first Right picks the leftmost tile: the reader hears it take the focus, and the tree has it
+  // selected, by its name.
   PressKey(QStringLiteral("Right"));
   std::optional<SceneDump> d = WaitForScene([](const SceneDump& s) { return RaisedOwnTile(s) != nullptr; },
                                             "a tile raised by the arrow");
   ASSERT_TRUE(d);
   const QString name = QString::fromStdString(access::TileWords(TileOfPicture(RaisedOwnTile(*d)->picture)));
   ASSERT_FALSE(name.isEmpty());
+  EXPECT_GE(heard(focused, QStringLiteral("list item"), name, at + 1), 0)
+      << "the picked tile's focus was not told\n"
+      << qPrintable(listener.Report());
   tree = WaitForTree(
       [&](const std::vector<Node>& t) {
         for (const Node& n : t) {

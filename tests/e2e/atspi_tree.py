@@ -2,10 +2,14 @@
 """Reads a running program's accessibility tree over AT-SPI and prints it as JSON.
 
 Usage: atspi_tree.py APP-NAME [TIMEOUT-SECONDS]
+       atspi_tree.py --listen SECONDS
 
 Prints one JSON object: {"nodes": [{"depth", "role", "name", "description", "states"}, ...]} in tree order,
 for the first application on the desktop named APP-NAME, once one is there (exit 0). Exit 3 when the AT-SPI
 registry cannot be reached, 4 when no such application shows up within the timeout.
+
+With --listen it prints "listening", then one JSON object per line for every focus and name change any
+application tells ({"event", "role", "name", "description"}) until SECONDS have passed.
 """
 import json
 import sys
@@ -31,7 +35,29 @@ def walk(node, depth, out):
         out.append({"depth": depth, "role": "gone", "name": str(e), "description": "", "states": []})
 
 
+def listen(seconds):
+    from gi.repository import GLib
+
+    def heard(event):
+        try:
+            source = event.source
+            line = {"event": event.type, "role": source.getRoleName(), "name": source.name or "",
+                    "description": source.description or "", "detail": event.detail1}
+        except Exception as e:
+            line = {"event": event.type, "role": "gone", "name": str(e), "description": "", "detail": 0}
+        print(json.dumps(line, ensure_ascii=False), flush=True)
+
+    pyatspi.Registry.registerEventListener(heard, "object:state-changed:focused",
+                                           "object:property-change:accessible-name")
+    GLib.timeout_add(int(seconds * 1000), pyatspi.Registry.stop)
+    GLib.idle_add(lambda: print("listening", flush=True) and False)
+    pyatspi.Registry.start()
+    return 0
+
+
 def main():
+    if sys.argv[1] == "--listen":
+        return listen(float(sys.argv[2]))
     app_name = sys.argv[1]
     timeout = float(sys.argv[2]) if len(sys.argv) > 2 else 30
     try:
