@@ -1,7 +1,9 @@
 // A whole hand against qimbo-server in game mode played with the keyboard only (xdotool key), and the same
 // hand, from the same wall, played with the pointer: the player's frames are the same. The player takes the
 // first pung offered and passes on every other claim, wins when a win is offered, and otherwise throws the
-// newest tile (Left then Return by keys, a click on the rightmost tile with the pointer).
+// newest tile (Left then Return by keys, a click on the rightmost tile with the pointer). The votes before
+// the deal (dealer challenge, kong rule) have no keys: both hands leave them to the client's own answer after
+// its countdown. The turn time is long enough that the client never plays for a slow test.
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -134,7 +136,7 @@ class KeyboardGameTest : public GameFixture {
                      QStringLiteral("1"), QStringLiteral("--games"), QStringLiteral("1"),
                      QStringLiteral("--seed"), QString::number(kSeed), QStringLiteral("--seat-wait"),
                      QStringLiteral("500"), QStringLiteral("--robot-ms"), QStringLiteral("150"),
-                     QStringLiteral("--turn-seconds"), QStringLiteral("10"), QStringLiteral("--verbose")});
+                     QStringLiteral("--turn-seconds"), QStringLiteral("20"), QStringLiteral("--verbose")});
     EXPECT_GT(port, 0);
     if (port <= 0) return out;
     players_.emplace_back(name);
