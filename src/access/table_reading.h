@@ -9,6 +9,9 @@ struct Client;
 
 namespace qimbo::access {
 
+// The table picture's own accessible name.
+inline constexpr const char* kTableName = "牌桌";
+
 // What a screen reader is told about one thing on the table.
 enum class Role {
   Tile,    // a tile of the own hand

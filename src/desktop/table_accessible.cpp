@@ -226,7 +226,7 @@ QAccessibleInterface* TableAccessible::childAt(int x, int y) const {
 }
 
 QString TableAccessible::text(QAccessible::Text t) const {
-  if (t == QAccessible::Name) return QStringLiteral("牌桌");
+  if (t == QAccessible::Name) return QString::fromUtf8(access::kTableName);
   return QAccessibleWidget::text(t);
 }
 
