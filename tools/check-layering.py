@@ -19,7 +19,7 @@ FLOORS = [
     ["net", "model"],
     ["table", "sound"],
     ["commands", "actions", "results", "chat", "items"],
-    ["aids"],
+    ["aids", "access"],
     ["shell"],
     ["desktop"],
 ]

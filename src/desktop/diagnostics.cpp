@@ -111,7 +111,8 @@ bool Diagnostics::Dump() {
     text.insert(end, std::string(",\"state\":{\"bossFlag\":") + flag(client_.shell.bossFlag) +
                          ",\"TitleButtonsNormal\":" + flag(client_.shell.TitleButtonsNormal) +
                          ",\"AdPanelFailed\":" + flag(client_.shell.AdPanelFailed) +
-                         ",\"CountdownReset\":" + std::to_string(client_.table.CountdownReset) + "}");
+                         ",\"CountdownReset\":" + std::to_string(client_.table.CountdownReset) +
+                         ",\"OwnMayDiscard\":" + flag(client_.table.OwnMayDiscard != 0) + "}");
     if (extraFields_) text.insert(text.rfind('}'), "," + extraFields_());
   }
   if (!Write(QStringLiteral("scene-%1.json").arg(n), QByteArray::fromStdString(text))) return false;

@@ -11,6 +11,7 @@
 #include "desktop/main_form.h"
 #include "desktop/picture_store.h"
 #include "desktop/replay.h"
+#include "desktop/table_accessible.h"
 #include "desktop/web_panel.h"
 #include "items/item_flow.h"
 #include "platform/item_plugin_loader.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
   if (qimbo::desktop::WebPanelsOnGraphicsCard()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(qtArgc, argv);
   QApplication::setApplicationName(QStringLiteral("qimbo"));
+  qimbo::desktop::InstallTableAccessibility();
   if (const int status = qimbo::desktop::ReplayFromArguments(argc, argv); status >= 0) return status;
 
   QString runtimeError;

@@ -88,6 +88,7 @@ void MainForm::SyncFromScene() {
   // change on the table never repaints the window around it.
   Repaint(damage, all);
   table_->Repaint(damage, all);
+  table_->Reader().Follow();
   ApplyShowState(form->visible, form->minimized);
   // After the main window, so a pop-up the core opens together with the window stays in front of it.
   popups_.Sync(damage, all);

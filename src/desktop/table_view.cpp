@@ -22,7 +22,8 @@ TableView::TableView(Client& client, const CoreEvents& events, const CoreInput& 
       client_(client),
       painter_(painter),
       input_(client, events, input, "Pic1", 1.0),
-      chat_(new ChatBox(client, events, input, this)) {
+      chat_(new ChatBox(client, events, input, this)),
+      reader_(client, *this) {
   setObjectName(QStringLiteral("Pic1"));
   // The tiles rise under the pointer without a button held.
   setMouseTracking(true);

@@ -5,6 +5,7 @@
 #include "desktop/chat_box.h"
 #include "desktop/control_input.h"
 #include "desktop/scene_painter.h"
+#include "desktop/table_accessible.h"
 
 namespace qimbo {
 struct Client;
@@ -28,6 +29,8 @@ class TableView : public QWidget {
   ChatBox& Chat() { return *chat_; }
   // The table picture's size as designed: what it paints in and what its controls are placed on.
   QSize DesignSize() const;
+  // What a screen reader is told of the table; Follow after the scene changed tells it what moved.
+  TableReader& Reader() { return reader_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -45,6 +48,7 @@ class TableView : public QWidget {
   ControlInput input_;
   ChatBox* chat_;    // owned as a child widget
   QSize notedSize_;  // the size the painter noted its controls' places at
+  TableReader reader_;
 };
 
 }  // namespace qimbo::desktop

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace qimbo::table {
 
@@ -30,6 +31,10 @@ struct ViewState {
   // The right-hand seat's discards in order: its columns are restacked so earlier tiles lie in front.
   std::array<std::int16_t, 24> RightDiscardSprites{};
   std::int16_t RightDiscardCount = 0;
+
+  // Every seat's discards in its pen, in the order laid, by table position (what a screen reader reads out
+  // for a seat). A claim of a discard already laid takes it out again.
+  std::array<std::vector<std::int16_t>, 4> PenSprites;
 
   // The discard sprite last laid into a pen, so a second draw without a discard in between lays nothing.
   std::int16_t laidDiscardSprite = -1;

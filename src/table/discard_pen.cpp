@@ -93,6 +93,7 @@ void LayDiscard(Client& c, int p, int sprite) {
   c.view.SavedDiscardX = r.discardX;
   c.view.SavedDiscardY = r.discardY;
   AdvanceDiscardCursor(c, p);
+  c.view.PenSprites[pi].push_back(static_cast<std::int16_t>(sprite));
   if (p == 3) {
     ViewState& v = c.view;
     if (v.RightDiscardCount >= 0 && v.RightDiscardCount < static_cast<int>(v.RightDiscardSprites.size())) {

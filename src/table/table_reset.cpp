@@ -88,6 +88,7 @@ void ClearHandRecords(Client& c, int revealedRows) {
   t.FrontDraw = -1;
   c.view.RightDiscardCount = 0;
   c.view.RightDiscardSprites.fill(0);
+  for (auto& pen : c.view.PenSprites) pen.clear();
   c.view.laidDiscardSprite = -1;
   c.view.thrownDiscardSprite = -1;
   c.table.ownLaidOut = model::TileSlot{};

@@ -74,6 +74,8 @@ void ReturnClaimedDiscard(Client& c) {
   r.discardX = c.view.SavedDiscardX;
   r.discardY = c.view.SavedDiscardY;
   if (d == 3 && c.view.RightDiscardCount > 0) --c.view.RightDiscardCount;
+  std::vector<std::int16_t>& pen = c.view.PenSprites[static_cast<std::size_t>(d)];
+  if (!pen.empty() && pen.back() == c.table.LastDiscardSprite) pen.pop_back();
 }
 
 void Kong(Client& c, int kind, int p, const model::ClaimTiles& tiles) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "access/table_reading.h"
 #include "aids/aids.h"
 #include "commands/dispatcher.h"
 #include "net/command_frame.h"
@@ -155,6 +156,20 @@ void BM_AidsAfterTheOwnHandChanged(benchmark::State& state) {
   first.tile = tile;
 }
 BENCHMARK(BM_AidsAfterTheOwnHandChanged);
+
+// What a screen reader is told: the moment looked at after every scene change while a reader listens, and
+// the whole reading, taken only when the reader asks after a change.
+void BM_ScreenReaderMoment(benchmark::State& state) {
+  OwnTurnTable table;
+  for (auto _ : state) benchmark::DoNotOptimize(access::Watch(*table.client));
+}
+BENCHMARK(BM_ScreenReaderMoment);
+
+void BM_ScreenReaderReading(benchmark::State& state) {
+  OwnTurnTable table;
+  for (auto _ : state) benchmark::DoNotOptimize(access::ReadTable(*table.client));
+}
+BENCHMARK(BM_ScreenReaderReading);
 
 }  // namespace
 }  // namespace qimbo

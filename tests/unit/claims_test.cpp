@@ -805,7 +805,9 @@ TEST_F(WatchClaims, PungOfTheTopSeatLiesAtItsMeldPlacesAndTakesTheDiscardFromThe
   Discard(3, 0x43);
   const int discard = c().table.LastDiscardSprite;
   ASSERT_EQ(c().view.RightDiscardCount, 1);
+  EXPECT_EQ(c().view.PenSprites[3], std::vector<std::int16_t>{static_cast<std::int16_t>(discard)});
   Claim(2, 8, {0x43, 0x43, 0x43});
+  EXPECT_TRUE(c().view.PenSprites[3].empty());
 
   const double xs[3] = {774, 740, 706};
   for (int k = 0; k < 3; ++k) {
