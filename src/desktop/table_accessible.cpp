@@ -231,8 +231,13 @@ QString TableAccessible::text(QAccessible::Text t) const {
 }
 
 void InstallTableAccessibility() {
+  // The factory is asked about every object that takes the focus, the web pages' own items too; only a
+  // widget can be the table, and a cast is tried on widgets alone (the web engine's items do not bear one).
   QAccessible::installFactory([](const QString&, QObject* object) -> QAccessibleInterface* {
-    if (auto* view = dynamic_cast<TableView*>(object)) return new TableAccessible(view, view->Reader());
+    if (object == nullptr || !object->isWidgetType()) return nullptr;
+    if (auto* view = dynamic_cast<TableView*>(static_cast<QWidget*>(object))) {
+      return new TableAccessible(view, view->Reader());
+    }
     return nullptr;
   });
 }
