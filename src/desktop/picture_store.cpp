@@ -1598,7 +1598,8 @@ quint64 ScaledKey(int id, QSize size) {
 
 }  // namespace
 
-PictureStore::PictureStore(QString gameFolder) : gameFolder_(std::move(gameFolder)) {}
+PictureStore::PictureStore(QString gameFolder, qsizetype scaledBudgetBytes)
+    : gameFolder_(std::move(gameFolder)), scaled_(scaledBudgetBytes) {}
 
 QSize PictureStore::NaturalSize(int id) {
   const Family* family = FindFamily(id);
@@ -1637,11 +1638,13 @@ QPixmap PictureStore::Scaled(int id, QSize size) {
   const QPixmap natural = Picture(id);
   if (natural.isNull() || natural.size() == size) return natural;
   const quint64 key = ScaledKey(id, size);
-  if (const auto found = scaled_.constFind(key); found != scaled_.cend()) return *found;
+  if (const QPixmap* found = scaled_.object(key); found != nullptr) return *found;
   const QPixmap scaled = overridden_.value(id)
                              ? natural.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                              : Paint(id, size);
-  scaled_.insert(key, scaled);
+  const qsizetype bytes = qsizetype(scaled.width()) * scaled.height() * std::max(scaled.depth() / 8, 1);
+  // The cache takes the copy; one over the whole budget it drops at once.
+  scaled_.insert(key, new QPixmap(scaled), bytes);
   return scaled;
 }
 
@@ -1659,7 +1662,9 @@ QPixmap PictureStore::Paint(int id, QSize size) {
                          QPainter::SmoothPixmapTransform);
   family->paint(painter, QSizeF(size), id);
   painter.end();
-  return QPixmap::fromImage(image);
+  // An image once painted on keeps its painting engine (with its buffers, many kilobytes) for as long as its
+  // pixels live; the picture kept is a copy of the pixels alone.
+  return QPixmap::fromImage(image.copy());
 }
 
 QPixmap PictureStore::LoadOverride(int id) const {
