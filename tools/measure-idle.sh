@@ -155,7 +155,7 @@ s.serve_forever()" "$work/www" >"$work/web.log" 2>&1 &
   [[ $(id -u) == 0 ]] && export QTWEBENGINE_DISABLE_SANDBOX=1
 fi
 
-display=''
+display='' xvfb_pid=''
 [[ $display_kind == xvfb ]] && start_xvfb
 
 # Measures process $4 of build $1, run $2 (notes in folder $3) at rest; $5 the login time, or -.
@@ -228,9 +228,11 @@ wait_window() {
 }
 
 # One run of PokerTH as run number $1, notes in folder $2. Its home folder is shared by the runs, so only the
-# first one makes its settings.
+# first one makes its settings. It gets an X server of its own (of the same size), because a display it was
+# killed on keeps waking the programs measured after it there.
 run_pokerth() {
-  local n=$1 dir=$2
+  local n=$1 dir=$2 shared_display=$display shared_xvfb=$xvfb_pid
+  start_xvfb
   mkdir -p "$work/pokerth-home"
   make_wrapper "$pokerth" "$dir"
   DISPLAY=$display HOME=$work/pokerth-home "$dir/wrapper" </dev/null >/dev/null &
@@ -256,6 +258,9 @@ run_pokerth() {
   measure_process pokerth "$n" "$dir" "$pid" -
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  display=$shared_display xvfb_pid=$shared_xvfb
 }
 
 # One run of build $1 as run number $2; prints one line of figures and keeps them in $work/figures.
