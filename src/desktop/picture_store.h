@@ -46,6 +46,8 @@ class PictureStore {
   QPixmap Paint(int id) const;
   static QPixmap Paint(int id, QSize size);
   QPixmap LoadOverride(int id) const;
+  // Whether an operator's file or a supplied picture stands for the id (looked for once; kept in natural_).
+  bool Overridden(int id);
 
   QString gameFolder_;
   QHash<int, QPixmap> natural_;

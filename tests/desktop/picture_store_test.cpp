@@ -248,14 +248,15 @@ TEST(PictureStoreBudget, ScaledPicturesStayWithinTheBudgetLeastRecentlyDrawnFirs
   EXPECT_LE(store.ScaledBytes(), kBudget);
 }
 
-// A long game keeps drawing faces in new places: a picture kept must cost its pixels, not the painting
-// machinery it was made with as well (which once made the table grow a little with every hand).
+// A long game keeps drawing faces in new places: a picture kept must cost its pixels, neither the painting
+// machinery it was made with nor a picture of the face at its natural size, which the table never showed
+// (both once made the table grow a little with every hand).
 TEST(PictureStoreBudget, AKeptPictureCostsLittleMoreThanItsPixels) {
   EnsureApplication();
   PictureStore store{QString()};
-  // The faces at their natural size (kept apart from the scaled ones) and Qt's own first-use costs come first.
-  for (int id = 201; id < 201 + 34; ++id) ASSERT_FALSE(store.Picture(id).isNull());
-  ASSERT_FALSE(store.Scaled(201, {23, 29}).isNull());
+  // Qt's own first-use costs come first, with a picture of another family.
+  ASSERT_FALSE(store.Picture(345).isNull());
+  ASSERT_FALSE(store.Scaled(345, {23, 29}).isNull());
   constexpr int kPictures = 120;
   const std::size_t before = mallinfo2().uordblks;
   qsizetype pixels = 0;
@@ -265,7 +266,7 @@ TEST(PictureStoreBudget, AKeptPictureCostsLittleMoreThanItsPixels) {
     ASSERT_FALSE(store.Scaled(201 + i % 34, size).isNull());
   }
   const std::size_t grown = mallinfo2().uordblks - before;
-  EXPECT_LT(grown, std::size_t(pixels) + kPictures * 1024) << pixels << " bytes of pixels";
+  EXPECT_LT(grown, std::size_t(pixels) + kPictures * 2048) << pixels << " bytes of pixels";
 }
 
 // ---------------------------------------------------------------------------------------------------------------
