@@ -7,6 +7,7 @@ packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format libgtest-d
   pulseaudio  # a private sound server with a silent sink, so the sound test hears the client play
   xvfb xdotool openbox  # a real X server, pointer and window manager for the end-to-end tests
   dante-server  # a real SOCKS5 proxy for the tests of the table behind one
+  x11-utils heaptrack  # xev for the first-window time of tools/measure-idle.sh; heaptrack for tools/measure-hands.sh
   dpkg-dev fakeroot lintian)  # `make package` builds the .deb (dpkg-shlibdeps) and its test checks it
 missing=()
 for p in "${packages[@]}"; do
