@@ -8,6 +8,7 @@ packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format libgtest-d
   xvfb xdotool openbox  # a real X server, pointer and window manager for the end-to-end tests
   dante-server  # a real SOCKS5 proxy for the tests of the table behind one
   dbus-daemon dbus-bin at-spi2-core python3-pyatspi  # a private session and AT-SPI bus, read by the screen-reader test
+  x11-utils heaptrack  # xev for the first-window time of tools/measure-idle.sh; heaptrack for tools/measure-hands.sh
   dpkg-dev fakeroot lintian)  # `make package` builds the .deb (dpkg-shlibdeps) and its test checks it
 missing=()
 for p in "${packages[@]}"; do

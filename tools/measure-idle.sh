@@ -18,6 +18,13 @@
 #
 # The word `empty` in place of a build directory measures an empty Qt 6 window of the table's size instead
 # (tools/empty_window.cpp, built here with g++ against the installed Qt): the yardstick for start-up and memory.
+# The word `pokerth` measures PokerTH (Debian's pokerth, /usr/games/pokerth) the same way: started with a home
+# folder of its own, a local game opened from its main window (Ctrl+N, OK), and measured seated at that table,
+# where it waits for the human player's move (Xvfb only).
+#
+# Start to first window is counted two ways: "first window" from the program's start to the first top-level
+# window the X server maps (xev on the root window; Xvfb only), the same for every program; and "first paint"
+# from the start to the program's first paint, from its paint counter (qimbo and the empty window only).
 #
 # By default the client draws on an X server of its own (Xvfb, 1024 x 768), as on a player's desktop, where
 # Qt runs on X11 (xcb). DISPLAY_KIND=offscreen uses Qt's offscreen platform instead (no X server at all).
@@ -31,49 +38,36 @@
 # measuring; default 5), DISPLAY_KIND (xvfb or offscreen; default xvfb when Xvfb is installed).
 set -euo pipefail
 
+me=measure-idle
+# shellcheck source=tools/lib.sh
+source "$(dirname "$0")/lib.sh"
+
 builds=("$@")
 ((${#builds[@]})) || builds=(build)
 idle_seconds=${IDLE_SECONDS:-60}
 runs=${RUNS:-5}
 settle_seconds=${SETTLE_SECONDS:-5}
 display_kind=${DISPLAY_KIND:-$(command -v Xvfb >/dev/null && echo xvfb || echo offscreen)}
-for build in "${builds[@]}"; do
-  [[ $build == empty ]] && continue
-  for program in "$build/src/desktop/qimbo" "$build/server/qimbo-server" "$build/hall/qimbo-hall"; do
-    [[ -x $program ]] || { echo "measure-idle: $program is missing; build first (make build)" >&2; exit 2; }
-  done
-done
+require_programs 2 "${builds[@]}"
 case $display_kind in
   xvfb) command -v Xvfb >/dev/null || { echo "measure-idle: Xvfb is not installed (apt-get install xvfb)" >&2; exit 2; } ;;
   offscreen) ;;
   *) echo "measure-idle: DISPLAY_KIND is xvfb or offscreen, not '$display_kind'" >&2; exit 2 ;;
 esac
+pokerth=/usr/games/pokerth
+if [[ " ${builds[*]} " == *" pokerth "* ]]; then
+  [[ -x $pokerth ]] || { echo "measure-idle: PokerTH is not installed (apt-get install pokerth)" >&2; exit 2; }
+  [[ $display_kind == xvfb ]] || { echo "measure-idle: PokerTH is measured on Xvfb only" >&2; exit 2; }
+  command -v xdotool >/dev/null || { echo "measure-idle: xdotool is not installed" >&2; exit 2; }
+fi
+if [[ $display_kind == xvfb ]] && ! command -v xev >/dev/null; then
+  echo "measure-idle: xev is not installed (apt-get install x11-utils)" >&2
+  exit 2
+fi
 title="Qimbo Idle Hall"
 ticks_per_s=$(getconf CLK_TCK)
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/qimbo-idle.XXXXXX")
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-
-# Waits up to $3 seconds for a line of file $1 matching the extended regular expression $2; prints it.
-wait_line() {
-  local file=$1 pattern=$2 deadline=$(($(date +%s) + $3)) line
-  while (($(date +%s) < deadline)); do
-    line=$(grep -m1 -E "$pattern" "$file" 2>/dev/null || true)
-    [[ -n $line ]] && { echo "$line"; return 0; }
-    sleep 0.005
-  done
-  return 1
-}
+make_work idle
 
 # Process $1 and every process under it (the web engine's helpers).
 tree() {
@@ -127,6 +121,17 @@ echo "\${EPOCHREALTIME/./}" >"$2/exec.us"
 exec "$1" "\$@" 2>"$2/stderr"
 WRAP
   chmod +x "$2/wrapper"
+  # The X server's first mapped top-level window after this (Xvfb only), into $2/map.us.
+  [[ $display_kind == xvfb ]] || return 0
+  mkfifo "$2/xev"
+  (while IFS= read -r line; do
+    if [[ $line == MapNotify* ]]; then echo "${EPOCHREALTIME/./}" >"$2/map.us"; exec cat >/dev/null; fi
+  done <"$2/xev") &
+  pids+=($!)
+  stdbuf -oL xev -display "$display" -root -event substructure >"$2/xev" 2>/dev/null &
+  pids+=($!)
+  # Time for xev to connect and listen before the program starts.
+  sleep 0.3
 }
 
 ad_address=''
@@ -150,15 +155,8 @@ s.serve_forever()" "$work/www" >"$work/web.log" 2>&1 &
   [[ $(id -u) == 0 ]] && export QTWEBENGINE_DISABLE_SANDBOX=1
 fi
 
-display=''
-if [[ $display_kind == xvfb ]]; then
-  # An X server of our own, on the first free display number.
-  Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.display" 2>"$work/xvfb.log" &
-  pids+=($!)
-  display=$(wait_line "$work/xvfb.display" '^[0-9]+$' 20) ||
-    { echo "measure-idle: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-  display=":$display"
-fi
+display='' xvfb_pid=''
+[[ $display_kind == xvfb ]] && start_xvfb
 
 # Measures process $4 of build $1, run $2 (notes in folder $3) at rest; $5 the login time, or -.
 measure_process() {
@@ -179,8 +177,9 @@ measure_process() {
     kb=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
     helpers_kb=$((helpers_kb + ${kb:-0}))
   done
-  local window_ms=-
+  local window_ms=- map_ms=-
   [[ -s $dir/paint.us && -s $dir/exec.us ]] && window_ms=$((($(cat "$dir/paint.us") - $(cat "$dir/exec.us")) / 1000))
+  [[ -s $dir/map.us && -s $dir/exec.us ]] && map_ms=$((($(cat "$dir/map.us") - $(cat "$dir/exec.us")) / 1000))
 
   # Wake-ups per thread over the run; a thread that came or went meanwhile counts from 0 or is left out.
   local per_thread
@@ -194,9 +193,9 @@ measure_process() {
   threads=$(ls "/proc/$qimbo/task" | wc -l)
   local cpu
   cpu=$(awk -v c="$((cpu1 - cpu0))" -v hz="$ticks_per_s" -v ms="$((t1 - t0))" 'BEGIN { printf "%.3f", c * 100000 / hz / ms }')
-  printf '%-28s run %d: first window after %5s ms, RSS %6d kB (helpers %6d kB), %2d threads, CPU %6s %% of a core, %7s wake-ups/s, login after %5s ms (busiest: %s)\n' \
-    "$build" "$n" "$window_ms" "$rss_kb" "$helpers_kb" "$threads" "$cpu" "$wakeups" "$login_ms" "$busiest"
-  echo "$build $cpu $wakeups $rss_kb $window_ms $login_ms $threads $helpers_kb" >>"$work/figures"
+  printf '%-28s run %d: first window after %5s ms, first paint after %5s ms, RSS %6d kB (helpers %6d kB), %2d threads, CPU %6s %% of a core, %7s wake-ups/s, login after %5s ms (busiest: %s)\n' \
+    "$build" "$n" "$map_ms" "$window_ms" "$rss_kb" "$helpers_kb" "$threads" "$cpu" "$wakeups" "$login_ms" "$busiest"
+  echo "$build $cpu $wakeups $rss_kb $window_ms $login_ms $threads $helpers_kb $map_ms" >>"$work/figures"
 }
 
 # One run of the empty window as run number $1, notes in folder $2.
@@ -217,13 +216,59 @@ run_empty() {
   wait "$pid" 2>/dev/null || true
 }
 
+# Waits up to $2 seconds for a visible window whose name matches $1 on our display; prints its id.
+wait_window() {
+  local deadline=$(($(date +%s) + $2)) id
+  while (($(date +%s) < deadline)); do
+    id=$(DISPLAY=$display xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
+    [[ -n $id ]] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# One run of PokerTH as run number $1, notes in folder $2. Its home folder is shared by the runs, so only the
+# first one makes its settings. It gets an X server of its own (of the same size), because a display it was
+# killed on keeps waking the programs measured after it there.
+run_pokerth() {
+  local n=$1 dir=$2 shared_display=$display shared_xvfb=$xvfb_pid
+  start_xvfb
+  mkdir -p "$work/pokerth-home"
+  make_wrapper "$pokerth" "$dir"
+  DISPLAY=$display HOME=$work/pokerth-home "$dir/wrapper" </dev/null >/dev/null &
+  local pid=$!
+  pids+=("$pid")
+  local main dialog=''
+  main=$(wait_window '^PokerTH [0-9.]+$' 60) || { echo "measure-idle: PokerTH's main window never showed" >&2; exit 1; }
+  # Its splash screen goes first; the main window takes the key once it is up.
+  for _ in $(seq 15); do
+    DISPLAY=$display xdotool windowfocus "$main" key --window "$main" ctrl+n 2>/dev/null || true
+    dialog=$(wait_window '^Start Local Game$' 2) && break
+    main=$(wait_window '^PokerTH [0-9.]+$' 10) || true
+  done
+  [[ -n $dialog ]] || { echo "measure-idle: PokerTH's local game dialog never showed" >&2; exit 1; }
+  sleep 0.5
+  # Its OK button, left of Cancel in the bottom right corner.
+  local width height
+  read -r width height < <(DISPLAY=$display xdotool getwindowgeometry --shell "$dialog" |
+    awk -F= '$1 == "WIDTH" { w = $2 } $1 == "HEIGHT" { h = $2 } END { print w, h }')
+  DISPLAY=$display xdotool mousemove --window "$dialog" $((width - 137)) $((height - 24)) click 1
+  wait_window 'Texas Holdem Engine' 30 >/dev/null || { echo "measure-idle: PokerTH's table never showed" >&2; exit 1; }
+  sleep "$settle_seconds"
+  measure_process pokerth "$n" "$dir" "$pid" -
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  display=$shared_display xvfb_pid=$shared_xvfb
+}
+
 # One run of build $1 as run number $2; prints one line of figures and keeps them in $work/figures.
 run() {
   local build=$1 n=$2 dir=$work/$2-${1//\//_}
   mkdir -p "$dir/run" "$dir/data"
   chmod 700 "$dir/run"
-  echo '{"screens":[{"name":"s","x":0,"y":0,"width":1024,"height":768,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]}' \
-    >"$dir/screen.json"
+  screen_json "$dir/screen.json"
   {
     echo "expect 18 timeout=60000"
     if [[ -n $ad_address ]]; then
@@ -239,13 +284,12 @@ run() {
     run_empty "$n" "$dir"
     return
   fi
+  if [[ $build == pokerth ]]; then
+    run_pokerth "$n" "$dir"
+    return
+  fi
   make_wrapper "$(realpath "$build/src/desktop/qimbo")" "$dir"
-  "$build/server/qimbo-server" --script "$dir/scenario.txt" --port 0 >"$dir/server.log" 2>&1 &
-  local server_pid=$!
-  pids+=("$server_pid")
-  local port
-  port=$(wait_line "$dir/server.log" '^listening on port [0-9]+$' 20 | awk '{print $4}') ||
-    { echo "measure-idle: the server did not start" >&2; cat "$dir/server.log" >&2; exit 1; }
+  start_script_server "$build" "$dir/scenario.txt" "$dir/server.log"
 
   local launch="player\$key\$127.0.0.1\$$port\$Idle table\$0\$\$0\$\$\$1\$$title\$Qimbo\$0\$0\$"
   local started hall_pid
@@ -281,10 +325,9 @@ echo "qimbo at an idle table$([[ -n $ad_address ]] && echo " with both panels sh
 for ((n = 1; n <= runs; n++)); do
   for build in "${builds[@]}"; do run "$build" "$n"; done
 done
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 echo "medians over $runs runs:"
 for build in "${builds[@]}"; do
   col() { awk -v b="$build" -v c="$1" '$1 == b && $c != "-" { print $c }' "$work/figures" | median; }
-  printf '  %-28s first window %s ms, RSS %s kB (helpers %s kB), %s threads, CPU %s %% of a core, %s wake-ups/s, login %s ms\n' \
-    "$build" "$(col 5)" "$(col 4)" "$(col 8)" "$(col 7)" "$(col 2)" "$(col 3)" "$(col 6)"
+  printf '  %-28s first window %s ms, first paint %s ms, RSS %s kB (helpers %s kB), %s threads, CPU %s %% of a core, %s wake-ups/s, login %s ms\n' \
+    "$build" "$(col 9)" "$(col 5)" "$(col 4)" "$(col 8)" "$(col 7)" "$(col 2)" "$(col 3)" "$(col 6)"
 done

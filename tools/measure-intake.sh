@@ -16,51 +16,27 @@
 # the scenario script after "send"; default "200 seat=1", a command the table passes on to the item plug-in).
 set -euo pipefail
 
+me=measure-intake
+# shellcheck source=tools/lib.sh
+source "$(dirname "$0")/lib.sh"
+
 build=${1:-build}
-here=$(cd "$(dirname "$0")/.." && pwd)
-server=$build/server/qimbo-server
 hall=$build/hall/qimbo-hall
 client=$build/src/desktop/qimbo
-for program in "$server" "$hall" "$client"; do
-  [[ -x $program ]] || { echo "measure-intake: $program is missing; build first (make build)" >&2; exit 1; }
-done
+require_programs 1 "$build"
 steady_seconds=${STEADY_SECONDS:-60}
 burst_frames=${BURST_FRAMES:-1000}
 frame=${FRAME:-200 seat=1}
 title="Qimbo Intake Hall"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/qimbo-intake.XXXXXX")
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status" 2>/dev/null || true; }
-
-# Waits up to $3 seconds for a line of file $1 matching the extended regular expression $2; prints it.
-wait_line() {
-  local file=$1 pattern=$2 deadline=$(($(date +%s) + $3)) line
-  while (($(date +%s) < deadline)); do
-    line=$(grep -m1 -E "$pattern" "$file" 2>/dev/null || true)
-    [[ -n $line ]] && { echo "$line"; return 0; }
-    sleep 0.02
-  done
-  return 1
-}
+make_work intake
 
 # One run: $1 names it, $2 is the scenario after the login. Prints the figures.
 run() {
   local name=$1 body=$2 dir=$work/$1
   mkdir -p "$dir/run" "$dir/data"
   chmod 700 "$dir/run"
-  echo '{"screens":[{"name":"s","x":0,"y":0,"width":1024,"height":768,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]}' \
-    >"$dir/screen.json"
+  screen_json "$dir/screen.json"
   {
     echo "expect 18 timeout=30000"
     echo "send 18 seat=1 values=0,3,0,1   # login accepted"
@@ -69,11 +45,8 @@ run() {
     echo "wait 600000"
   } >"$dir/scenario.txt"
 
-  "$server" --script "$dir/scenario.txt" --port 0 >"$dir/server.log" 2>&1 &
-  pids+=($!)
-  local port
-  port=$(wait_line "$dir/server.log" '^listening on port [0-9]+$' 20 | awk '{print $4}') ||
-    { echo "measure-intake: the server did not start" >&2; cat "$dir/server.log" >&2; exit 1; }
+  local port server_pid
+  start_script_server "$build" "$dir/scenario.txt" "$dir/server.log"
 
   local launch="jane\$key-1234\$127.0.0.1\$$port\$Intake table\$0\$\$0\$\$\$1\$$title\$Qimbo intake\$0\$0\$"
   QIMBO_RUNTIME_DIR=$dir/run QIMBO_DATA_DIR=$dir/data QIMBO_CLIENT=$client \
@@ -82,7 +55,7 @@ run() {
   local hall_pid=$!
   pids+=("$hall_pid")
 
-  wait_line "$dir/server.log" '\] sent 18 ' 40 >/dev/null ||
+  wait_line "$dir/server.log" '\] sent 18 ' 40 0.02 >/dev/null ||
     { echo "measure-intake: the client never logged in" >&2; cat "$dir/server.log" "$dir/hall.log" >&2; exit 1; }
   local qimbo
   qimbo=$(pgrep -P "$hall_pid" -x qimbo | head -1)
@@ -94,7 +67,7 @@ run() {
   rss_last=$rss_before
 
   # The server's first frame after the settling wait starts the clock.
-  wait_line "$dir/server.log" "$3" 30 >/dev/null ||
+  wait_line "$dir/server.log" "$3" 30 0.02 >/dev/null ||
     { echo "measure-intake: the server never started sending" >&2; exit 1; }
   local t0 t1 rss
   t0=$(now_ms)

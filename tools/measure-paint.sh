@@ -28,7 +28,10 @@
 # (the client handles at most 20 frames a second, so GAP_MS stays above 50 for the hands to be its own).
 set -euo pipefail
 
+me=measure-paint
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tools/lib.sh
+source "$here/lib.sh"
 builds=("$@")
 ((${#builds[@]})) || builds=(build)
 runs=${RUNS:-5}
@@ -41,40 +44,15 @@ case $scenario in
   robot | watch) hand_file=$here/scenarios/$scenario-hand.txt ;;
   *) echo "measure-paint: SCENARIO is robot or watch, not '$scenario'" >&2; exit 2 ;;
 esac
-for build in "${builds[@]}"; do
-  for program in "$build/src/desktop/qimbo" "$build/server/qimbo-server" "$build/hall/qimbo-hall"; do
-    [[ -x $program ]] || { echo "measure-paint: $program is missing; build first (make build)" >&2; exit 2; }
-  done
-done
+require_programs 2 "${builds[@]}"
 title="Qimbo Paint Hall"
 # A watcher's launch string ends in the watched user's number; its hall has the watchers' window title.
 [[ $scenario == watch ]] && title="Selvane"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/qimbo-paint.XXXXXX")
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-# Waits up to $3 seconds for a line of file $1 matching the extended regular expression $2; prints it.
-wait_line() {
-  local file=$1 pattern=$2 deadline=$(($(date +%s) + $3)) line
-  while (($(date +%s) < deadline)); do
-    line=$(grep -m1 -E "$pattern" "$file" 2>/dev/null || true)
-    [[ -n $line ]] && { echo "$line"; return 0; }
-    sleep 0.005
-  done
-  return 1
-}
+make_work paint
 
 # Run time of every thread of process $1 in nanoseconds.
 run_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ t += $1 } END { printf "%d", t }'; }
-rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
 
 # The scenario: the login answered, a pause for start-up to settle, the hand HANDS times, and then rest.
 {
@@ -91,31 +69,19 @@ frames=$((frames_per_hand * (hands - warm)))
 total_sends=$(grep -c '^send ' "$work/scenario.txt")
 
 display='' xvfb_pid=''
-if [[ $display_kind == xvfb ]]; then
-  Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  pids+=($!)
-  display=$(wait_line "$work/xvfb.display" '^[0-9]+$' 20) ||
-    { echo "measure-paint: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-  display=":$display"
-fi
+[[ $display_kind == xvfb ]] && start_xvfb
 
 run() {
   local build=$1 n=$2 dir=$work/$2-${1//\//_}
   mkdir -p "$dir/run" "$dir/data"
   chmod 700 "$dir/run"
-  echo '{"screens":[{"name":"s","x":0,"y":0,"width":1024,"height":768,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]}' \
-    >"$dir/screen.json"
+  screen_json "$dir/screen.json"
   # The client's standard error (its paint counter) to a file of its own.
   printf '#!/bin/sh\nexec "%s" "$@" 2>"%s"\n' "$(realpath "$build/src/desktop/qimbo")" "$dir/client.err" >"$dir/qimbo"
   chmod +x "$dir/qimbo"
 
-  "$build/server/qimbo-server" --script "$work/scenario.txt" --port 0 >"$dir/server.log" 2>&1 &
-  local server_pid=$!
-  pids+=("$server_pid")
-  local port
-  port=$(wait_line "$dir/server.log" '^listening on port [0-9]+$' 20 | awk '{print $4}') ||
-    { echo "measure-paint: the server did not start" >&2; exit 1; }
+  local server_pid port
+  start_script_server "$build" "$work/scenario.txt" "$dir/server.log"
   local launch="jane\$key\$127.0.0.1\$$port\$Paint table\$0\$\$0\$\$\$1\$$title\$Qimbo\$0\$0\$" robot=1
   [[ $scenario == watch ]] && launch="watcher\$key\$127.0.0.1\$$port\$Paint table\$1001" robot=0
   local platform=xcb
@@ -181,7 +147,6 @@ echo "qimbo ($scenario) over $((hands - warm)) scripted hand(s) of $frames_per_h
 for ((n = 1; n <= runs; n++)); do
   for build in "${builds[@]}"; do run "$build" "$n"; done
 done
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 echo "medians over $runs runs:"
 for build in "${builds[@]}"; do
   col() { awk -v b="$build" -v c="$1" '$1 == b && $c != "-" { print $c }' "$work/figures" | median; }

@@ -13,36 +13,23 @@
 # Usage: tools/measure-panels.sh [BUILD-DIR]      (default: build)
 set -euo pipefail
 
+me=measure-panels
+# shellcheck source=tools/lib.sh
+source "$(dirname "$0")/lib.sh"
+
 build=${1:-build}
 idle_seconds=${IDLE_SECONDS:-60}
 client=$build/src/desktop/qimbo
-server=$build/server/qimbo-server
 hall=$build/hall/qimbo-hall
-for p in "$client" "$server" "$hall"; do
-  [[ -x $p ]] || { echo "measure-panels: $p is missing; build first (make build)" >&2; exit 2; }
-done
-
-work=$(mktemp -d)
-server_pid=''
-hall_pid=''
-cleanup() {
-  # The client goes with its hall.
-  [[ -n $hall_pid ]] && kill "$hall_pid" 2>/dev/null || true
-  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null || true
-  [[ -n $web_pid ]] && kill "$web_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+require_programs 2 "$build"
+# Every process started goes into `pids`; the client goes with its hall.
+make_work panels
 
 mkdir -m 700 "$work/run"
 mkdir "$work/data"
-cat >"$work/screen.json" <<'JSON'
-{"screens":[{"name":"s","x":0,"y":0,"width":1024,"height":768,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]}
-JSON
+screen_json "$work/screen.json"
 login='send 18 seat=1 values=0,3,0,1'
 opening=''
-web_pid=''
 if [[ ${ADS:-0} == 1 ]]; then
   mkdir "$work/www"
   echo "<html><body style='margin:0;background:#ff00ff'>ad</body></html>" >"$work/www/ad.html"
@@ -56,7 +43,7 @@ class P(http.server.SimpleHTTPRequestHandler):
 s = http.server.HTTPServer(('127.0.0.1', 0), P)
 print(s.server_address[1], flush=True)
 s.serve_forever()" "$work/www" >"$work/web.log" 2>&1 &
-  web_pid=$!
+  pids+=($!)
   for _ in $(seq 100); do [[ -s $work/web.log ]] && break; sleep 0.05; done
   login="$login @16=\"http://127.0.0.1:$(head -1 "$work/web.log")/ad.html\""
   opening='send 16 values=0,1,1,0   # the table opens with a random seat change: the second panel shows'
@@ -73,7 +60,6 @@ SCRIPT
 export QIMBO_RUNTIME_DIR=$work/run QIMBO_DATA_DIR=$work/data QIMBO_CLIENT=$client
 export QT_QPA_PLATFORM=offscreen:configfile=$work/screen.json
 
-now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 wait_for() {  # wait_for FILE PATTERN SECONDS
   local deadline=$(( $(date +%s) + $3 ))
   until grep -q -- "$2" "$1" 2>/dev/null; do
@@ -82,16 +68,13 @@ wait_for() {  # wait_for FILE PATTERN SECONDS
   done
 }
 
-"$server" --script "$work/scenario.txt" --port 0 >"$work/server.log" 2>&1 &
-server_pid=$!
-wait_for "$work/server.log" '^listening on port' 20
-port=$(sed -n 's/^listening on port \([0-9]*\)$/\1/p' "$work/server.log")
+start_script_server "$build" "$work/scenario.txt" "$work/server.log"
 
 title="Measure Hall"
 launch="player\$key\$127.0.0.1\$$port\$Idle table\$0\$\$0\$\$\$1\$$title\$Qimbo\$0\$0\$"
 started=$(now_ms)
 "$hall" --title "$title" -- "$launch" >"$work/hall.log" 2>"$work/hall.err" </dev/null &
-hall_pid=$!
+pids+=($!)
 wait_for "$work/server.log" '] recv 18 ' 60
 login_ms=$(( $(now_ms) - started ))
 pid=$(sed -n 's/.*table client started, pid \([0-9]*\).*/\1/p' "$work/hall.err")

@@ -10,55 +10,32 @@
 # Environment: HANDS (default 16), RUNS (default 5), SEED (default 7).
 set -euo pipefail
 
+me=measure-replay
+# shellcheck source=tools/lib.sh
+source "$(dirname "$0")/lib.sh"
+
 build=${1:-build}
 hands=${HANDS:-16}
 runs=${RUNS:-5}
 seed=${SEED:-7}
-for program in "$build/src/desktop/qimbo" "$build/server/qimbo-server" "$build/hall/qimbo-hall"; do
-  [[ -x $program ]] || { echo "measure-replay: $program is missing; build first (make build)" >&2; exit 2; }
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/qimbo-replay.XXXXXX")
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-# Waits up to $3 seconds for a line of file $1 matching the extended regular expression $2; prints it.
-wait_line() {
-  local file=$1 pattern=$2 deadline=$(($(date +%s) + $3)) line
-  while (($(date +%s) < deadline)); do
-    line=$(grep -m1 -E "$pattern" "$file" 2>/dev/null || true)
-    [[ -n $line ]] && { echo "$line"; return 0; }
-    sleep 0.5
-  done
-  return 1
-}
-
-printf '{"screens":[{"name":"s","x":0,"y":0,"width":1024,"height":768,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]}' \
-  >"$work/screen.json"
+require_programs 2 "$build"
+make_work replay
+screen_json "$work/screen.json"
 mkdir -p "$work/run" "$work/data"
 chmod 700 "$work/run"
 export QT_QPA_PLATFORM="offscreen:configfile=$work/screen.json" QIMBO_RUNTIME_DIR="$work/run" \
   QIMBO_DATA_DIR="$work/data" QIMBO_CLIENT="$build/src/desktop/qimbo"
 unset QIMBO_RECORD
 
-"$build/server/qimbo-server" --port 0 --tables 1 --hands "$hands" --seed "$seed" --seat-wait 300 --robot-ms 100 \
-  --turn-seconds 2 >"$work/server.out" 2>&1 &
-pids+=($!)
-port=$(wait_line "$work/server.out" '^listening on port' 20 | awk '{print $4}')
+start_game_server "$build" "$work/server.out" --tables 1 --hands "$hands" --seed "$seed" --seat-wait 300 \
+  --robot-ms 100 --turn-seconds 2
 title="Qimbo Replay Hall"
 QIMBO_ROBOT=1 "$build/hall/qimbo-hall" --title "$title" -- \
   "robbie\$key\$127.0.0.1\$$port\$Replay table\$0\$\$0\$\$\$1\$$title\$Qimbo\$0\$0\$" >"$work/hall.out" 2>&1 &
 pids+=($!)
-wait_line "$work/server.out" '^table 0 game over' $((hands * 120)) >/dev/null ||
+wait_line "$work/server.out" '^table 0 game over' $((hands * 120)) 0.5 >/dev/null ||
   { echo "measure-replay: the game did not end" >&2; exit 1; }
-client=$(wait_line "$work/hall.out" 'pid [0-9]+' 10 | grep -oE '[0-9]+$')
+client=$(wait_line "$work/hall.out" 'pid [0-9]+' 10 0.5 | grep -oE '[0-9]+$')
 kill -USR1 "$client"
 record="$work/data/diag/game-1.qrec"
 for _ in $(seq 1 40); do [[ -s $work/data/diag/table-1.png ]] && break; sleep 0.25; done

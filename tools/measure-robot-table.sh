@@ -5,38 +5,19 @@
 #   tools/measure-robot-table.sh BUILD_DIR [HANDS]      (HANDS default 2; MEASURE_LIMIT_SECONDS default 900)
 set -euo pipefail
 
+me=measure
+# shellcheck source=tools/lib.sh
+source "$(dirname "$0")/lib.sh"
+
 build=${1:?usage: tools/measure-robot-table.sh BUILD_DIR [HANDS]}
 hands=${2:-2}
 limit=${MEASURE_LIMIT_SECONDS:-900}
-server=$build/server/qimbo-server
 hall=$build/hall/qimbo-hall
 client=$build/src/desktop/qimbo
-for program in "$server" "$hall" "$client"; do
-  [[ -x $program ]] || { echo "measure: $program is missing; build first" >&2; exit 1; }
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/qimbo-robots.XXXXXX")
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-"$server" --port 0 --seed 1 --hands "$hands" --tables 1 --games 1 --turn-seconds 10 --seat-wait 60000 \
-  >"$work/server.log" 2>&1 &
-server_pid=$!
-pids+=("$server_pid")
-port=
-for _ in $(seq 100); do
-  port=$(sed -n 's/^listening on port \([0-9]*\)$/\1/p' "$work/server.log")
-  [[ -n $port ]] && break
-  sleep 0.1
-done
-[[ -n $port ]] || { echo "measure: qimbo-server did not start" >&2; cat "$work/server.log" >&2; exit 1; }
+require_programs 1 "$build"
+make_work robots
+start_game_server "$build" "$work/server.log" --seed 1 --hands "$hands" --tables 1 --games 1 --turn-seconds 10 \
+  --seat-wait 60000
 
 start=$(date +%s.%N)
 for name in ann ben cat dan; do

@@ -7,6 +7,10 @@
 #   tools/measure-server-memory.sh BUILD_DIR [GAMES] [HANDS]      (defaults: 600 games of 16 hands)
 set -euo pipefail
 
+me=measure-server-memory
+# shellcheck source=tools/lib.sh
+source "$(dirname "$0")/lib.sh"
+
 build=${1:?usage: tools/measure-server-memory.sh BUILD_DIR [GAMES] [HANDS]}
 games=${2:-600}
 hands=${3:-16}
@@ -15,12 +19,11 @@ warm=${WARM:-100}
 server=$build/server/qimbo-server
 [[ -x $server ]] || { echo "measure-server-memory: $server is missing" >&2; exit 1; }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/qimbo-server-memory.XXXXXX")
+make_work server-memory
 parallel=${PARALLEL:-20}
-"$server" --port 0 --tables "$parallel" --hands "$hands" --seat-wait 0 --robot-ms 0 --resume-wait 0 \
-  ${STATE:+--state "$work/tables.state"} >"$work/server.log" 2>&1 &
-pid=$!
-trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true; rm -rf "$work"' EXIT
+start_game_server "$build" "$work/server.log" --tables "$parallel" --hands "$hands" --seat-wait 0 --robot-ms 0 \
+  --resume-wait 0 ${STATE:+--state "$work/tables.state"}
+pid=$server_pid
 
 python3 - "$pid" "$work/server.log" "$games" "$sample" "$warm" "$parallel" <<'PY'
 import re, socket, sys, time

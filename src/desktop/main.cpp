@@ -46,6 +46,11 @@ int main(int argc, char** argv) {
   // operator who asks for the panels on the graphics card pays for the contexts, from the start, because the
   // web engine must share them with the window before the application exists.
   if (qimbo::desktop::WebPanelsOnGraphicsCard()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // On X11 the window's pixels go to the X server over the connection, not through a shared-memory image:
+  // with shared memory every repaint of a place just shown waits for the X server's answer first (a round
+  // trip, waking the program's X thread and then the program), and a table at rest repaints only small
+  // places, such as the seat-change caption three times a second. Copying a few kilobytes costs less.
+  if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
   QApplication app(qtArgc, argv);
   QApplication::setApplicationName(QStringLiteral("qimbo"));
   qimbo::desktop::InstallTableAccessibility();

@@ -1602,7 +1602,8 @@ quint64 ScaledKey(int id, QSize size) {
 
 }  // namespace
 
-PictureStore::PictureStore(QString gameFolder) : gameFolder_(std::move(gameFolder)) {}
+PictureStore::PictureStore(QString gameFolder, qsizetype scaledBudgetBytes)
+    : gameFolder_(std::move(gameFolder)), scaled_(scaledBudgetBytes) {}
 
 QSize PictureStore::NaturalSize(int id) {
   const Family* family = FindFamily(id);
@@ -1621,11 +1622,16 @@ QList<int> PictureStore::Ids() {
 QPixmap PictureStore::Picture(int id) {
   if (const auto found = natural_.constFind(id); found != natural_.cend()) return *found;
   if (NaturalSize(id).isEmpty()) return {};
-  QPixmap pixmap = LoadOverride(id);
+  if (!Overridden(id)) natural_.insert(id, Paint(id));
+  return natural_.value(id);
+}
+
+bool PictureStore::Overridden(int id) {
+  if (const auto known = overridden_.constFind(id); known != overridden_.cend()) return *known;
+  const QPixmap pixmap = LoadOverride(id);
   overridden_.insert(id, !pixmap.isNull());
-  if (pixmap.isNull()) pixmap = Paint(id);
-  natural_.insert(id, pixmap);
-  return pixmap;
+  if (!pixmap.isNull()) natural_.insert(id, pixmap);
+  return !pixmap.isNull();
 }
 
 void PictureStore::Supply(int id, const QByteArray& encoded) {
@@ -1638,14 +1644,25 @@ void PictureStore::Supply(int id, const QByteArray& encoded) {
 
 QPixmap PictureStore::Scaled(int id, QSize size) {
   if (size.isEmpty()) return {};
-  const QPixmap natural = Picture(id);
-  if (natural.isNull() || natural.size() == size) return natural;
+  // Our own pictures are painted at the size asked for: the one at the natural size is painted (and kept)
+  // only when that size is asked for. An operator's file (or a supplied picture) is scaled from what it gave.
+  const bool overridden =
+      natural_.contains(id) ? overridden_.value(id) : !NaturalSize(id).isEmpty() && Overridden(id);
+  QPixmap natural;
+  if (overridden) {
+    natural = natural_.value(id);
+    if (natural.isNull() || natural.size() == size) return natural;
+  } else {
+    if (NaturalSize(id).isEmpty()) return {};
+    if (size == NaturalSize(id)) return Picture(id);
+  }
   const quint64 key = ScaledKey(id, size);
-  if (const auto found = scaled_.constFind(key); found != scaled_.cend()) return *found;
-  const QPixmap scaled = overridden_.value(id)
-                             ? natural.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                             : Paint(id, size);
-  scaled_.insert(key, scaled);
+  if (const QPixmap* found = scaled_.object(key); found != nullptr) return *found;
+  const QPixmap scaled =
+      overridden ? natural.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation) : Paint(id, size);
+  const qsizetype bytes = qsizetype(scaled.width()) * scaled.height() * std::max(scaled.depth() / 8, 1);
+  // The cache takes the copy; one over the whole budget it drops at once.
+  scaled_.insert(key, new QPixmap(scaled), bytes);
   return scaled;
 }
 
@@ -1663,7 +1680,9 @@ QPixmap PictureStore::Paint(int id, QSize size) {
                          QPainter::SmoothPixmapTransform);
   family->paint(painter, QSizeF(size), id);
   painter.end();
-  return QPixmap::fromImage(image);
+  // An image once painted on keeps its painting engine (with its buffers, many kilobytes) for as long as its
+  // pixels live; the picture kept is a copy of the pixels alone.
+  return QPixmap::fromImage(image.copy());
 }
 
 QPixmap PictureStore::LoadOverride(int id) const {

@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -220,6 +222,51 @@ TEST_F(PictureStoreTest, PicturesAreCachedOncePaintedAndPerScaledSize) {
   EXPECT_NE(store_.Scaled(352, {36, 50}).cacheKey(), hand.cacheKey());
   EXPECT_EQ(store_.Scaled(352, PictureStore::NaturalSize(352)).cacheKey(), first.cacheKey());
   EXPECT_TRUE(store_.Scaled(352, {0, 78}).isNull());
+}
+
+// A window resized again and again draws the faces at ever new sizes: the scaled pictures kept stay within
+// the budget, the least recently drawn going first, and one picture larger than the whole budget is still
+// drawn.
+TEST(PictureStoreBudget, ScaledPicturesStayWithinTheBudgetLeastRecentlyDrawnFirst) {
+  EnsureApplication();
+  constexpr qsizetype kBudget = 64 * 1024;
+  PictureStore store(QString(), kBudget);
+  const QPixmap oldest = store.Scaled(201, {20, 30});
+  const QPixmap reused = store.Scaled(202, {20, 30});
+  for (int grow = 1; grow <= 40; ++grow) {
+    const QSize size(20 + grow, 30 + grow);
+    ASSERT_EQ(store.Scaled(201, size).size(), size);
+    // Drawn at every step, so never the least recently drawn.
+    ASSERT_EQ(store.Scaled(202, {20, 30}).cacheKey(), reused.cacheKey()) << "after size " << grow;
+    ASSERT_LE(store.ScaledBytes(), kBudget) << "after size " << grow;
+  }
+  EXPECT_NE(store.Scaled(201, {20, 30}).cacheKey(), oldest.cacheKey());
+  EXPECT_EQ(store.Scaled(201, {60, 70}).cacheKey(), store.Scaled(201, {60, 70}).cacheKey());
+
+  const QPixmap huge = store.Scaled(201, {400, 400});
+  EXPECT_EQ(huge.size(), QSize(400, 400));
+  EXPECT_LE(store.ScaledBytes(), kBudget);
+}
+
+// A long game keeps drawing faces in new places: a picture kept must cost its pixels, neither the painting
+// machinery it was made with nor a picture of the face at its natural size, which the table never showed
+// (both once made the table grow a little with every hand).
+TEST(PictureStoreBudget, AKeptPictureCostsLittleMoreThanItsPixels) {
+  EnsureApplication();
+  PictureStore store{QString()};
+  // Qt's own first-use costs come first, with a picture of another family.
+  ASSERT_FALSE(store.Picture(345).isNull());
+  ASSERT_FALSE(store.Scaled(345, {23, 29}).isNull());
+  constexpr int kPictures = 120;
+  const std::size_t before = mallinfo2().uordblks;
+  qsizetype pixels = 0;
+  for (int i = 0; i < kPictures; ++i) {
+    const QSize size(24 + i % 30, 30 + i / 30);
+    pixels += qsizetype(size.width()) * size.height() * 4;
+    ASSERT_FALSE(store.Scaled(201 + i % 34, size).isNull());
+  }
+  const std::size_t grown = mallinfo2().uordblks - before;
+  EXPECT_LT(grown, std::size_t(pixels) + kPictures * 2048) << pixels << " bytes of pixels";
 }
 
 // ---------------------------------------------------------------------------------------------------------------
