@@ -113,7 +113,11 @@ bool Diagnostics::Dump() {
                          ",\"AdPanelFailed\":" + flag(client_.shell.AdPanelFailed) +
                          ",\"CountdownReset\":" + std::to_string(client_.table.CountdownReset) +
                          ",\"OwnMayDiscard\":" + flag(client_.table.OwnMayDiscard != 0) + "}");
-    if (extraFields_) text.insert(text.rfind('}'), "," + extraFields_());
+    if (extraFields_) {
+      std::string extra(1, ',');
+      extra += extraFields_();
+      text.insert(text.rfind('}'), extra);
+    }
   }
   if (!Write(QStringLiteral("scene-%1.json").arg(n), QByteArray::fromStdString(text))) return false;
 

@@ -309,9 +309,11 @@ class ReplayPlayer : public QObject {
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
       const QPushButton* b = buttons_[i];
       const QPoint at = b->mapToGlobal(QPoint(0, 0));
-      s += (i ? "," : "") + ("\"" + b->objectName().toStdString() + "\":[") + std::to_string(at.x()) + "," +
-           std::to_string(at.y()) + "," + std::to_string(b->width()) + "," + std::to_string(b->height()) +
-           "]";
+      if (i != 0) s += ',';
+      s += '"';
+      s += b->objectName().toStdString();
+      s += "\":[" + std::to_string(at.x()) + "," + std::to_string(at.y()) + "," + std::to_string(b->width()) +
+           "," + std::to_string(b->height()) + "]";
     }
     return s + "}}";
   }
