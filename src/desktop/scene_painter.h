@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "desktop/picture_store.h"
 #include "scene/scene.h"
@@ -55,6 +56,8 @@ class ScenePainter {
                    int right);
   // Forgets every control's place and laid-out text: the scene's controls may all be others now.
   void Forget();
+  // A label's text as it is drawn at `r`: whole, or cut to end in "…", and the font's pixel size.
+  std::pair<QString, int> ShownText(const scene::Control& c, const QRect& r, int right);
 
   // The first line a list shows: from its top, scrolled to its end, or scrolled just far enough that its
   // scrolled-to line shows.
@@ -86,12 +89,15 @@ class ScenePainter {
     QRect r;
     int right = 0;
     QString shown;  // the text as drawn, with its "…" where it is cut
-    QRect box;      // where it is drawn
+    int pixels =
+        0;      // the font's pixel size as drawn: smaller than the control's for a text fitted to its box
+    QRect box;  // where it is drawn
     QPixmap picture;
   };
   LaidOutText& LayOut(const scene::Control& c, const QRect& r, int right);
   void PaintText(QPainter& p, const scene::Control& c, const QRect& r);
-  static void DrawText(QPainter& p, const scene::Control& c, const QRect& box, const QString& text);
+  static void DrawText(QPainter& p, const scene::Control& c, const QRect& box, const QString& text,
+                       int pixels);
   static void PaintLines(QPainter& p, const scene::Control& c, const QRect& r);
   static void PaintTextBox(QPainter& p, const scene::Control& c, const QRect& r);
   void PaintVisible(QPainter& p, const std::vector<const scene::Control*>& order, std::string_view parent,
