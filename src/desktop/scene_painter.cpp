@@ -22,8 +22,6 @@ int Px(double units, double unit) {
   return static_cast<int>(std::lround(units / unit));
 }
 
-// The font at which every line fits `room` whole: a settlement column longer or wider than its box is shown
-// smaller rather than losing its last lines or the ends of its amounts. Never below a size still readable.
 // The font at its own size, or smaller until `text` fits across `width` on one line.
 QFont FittingFont(QFont font, const QString& text, int width) {
   constexpr int kSmallestPixels = 8;
@@ -32,6 +30,8 @@ QFont FittingFont(QFont font, const QString& text, int width) {
   return font;
 }
 
+// The font at which every line fits `room` whole: a settlement column longer or wider than its box is shown
+// smaller rather than losing its last lines or the ends of its amounts. Never below a size still readable.
 QFont FittingFont(QFont font, const std::vector<std::string>& lines, QSize room) {
   constexpr int kSmallestPixels = 8;
   if (lines.empty() || room.isEmpty()) return font;

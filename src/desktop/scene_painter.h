@@ -89,8 +89,8 @@ class ScenePainter {
     QRect r;
     int right = 0;
     QString shown;  // the text as drawn, with its "…" where it is cut
-    int pixels =
-        0;      // the font's pixel size as drawn: smaller than the control's for a text fitted to its box
+    // The font's pixel size as drawn: smaller than the control's for a text fitted to its box.
+    int pixels = 0;
     QRect box;  // where it is drawn
     QPixmap picture;
   };
