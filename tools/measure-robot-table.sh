@@ -2,7 +2,8 @@
 # Four table clients in robot mode at one table of qimbo-server (turn time 10 s), offscreen, each started by a
 # hall of its own: how long the game takes, and the seconds per hand.
 #
-#   tools/measure-robot-table.sh BUILD_DIR [HANDS]      (HANDS default 2; MEASURE_LIMIT_SECONDS default 900)
+#   tools/measure-robot-table.sh BUILD_DIR [HANDS]      (HANDS default 2; MEASURE_LIMIT_SECONDS default 900,
+#                                                         MEASURE_SEED default 1: the server's deals)
 set -euo pipefail
 
 build=${1:?usage: tools/measure-robot-table.sh BUILD_DIR [HANDS]}
@@ -26,7 +27,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-"$server" --port 0 --seed 1 --hands "$hands" --tables 1 --games 1 --turn-seconds 10 --seat-wait 60000 \
+"$server" --port 0 --seed "${MEASURE_SEED:-1}" --hands "$hands" --tables 1 --games 1 --turn-seconds 10 \
+  --seat-wait 60000 \
   >"$work/server.log" 2>&1 &
 server_pid=$!
 pids+=("$server_pid")
