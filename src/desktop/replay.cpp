@@ -294,7 +294,7 @@ int ReplayFromArguments(int argc, char** argv) {
   diagnostics.SetFolder(args.out);
 
   shell::Startup(client, LaunchOf(record));
-  if (record.Field("RobotMode") == "1") actions::SeatRobotFromStart(client);
+  if (record.Field("RobotMode") == "1") actions::SetRobotMode(client, true);
   long long fed = 0;
   for (const net::RecordedFrame& f : record.frames) {
     if (fed == upTo || client.ended) break;
