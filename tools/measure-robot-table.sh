@@ -2,7 +2,8 @@
 # Four table clients in robot mode at one table of qimbo-server (turn time 10 s), offscreen, each started by a
 # hall of its own: how long the game takes, and the seconds per hand.
 #
-#   tools/measure-robot-table.sh BUILD_DIR [HANDS]      (HANDS default 2; MEASURE_LIMIT_SECONDS default 900)
+#   tools/measure-robot-table.sh BUILD_DIR [HANDS]      (HANDS default 2; MEASURE_LIMIT_SECONDS default 900,
+#                                                         MEASURE_SEED default 1: the server's deals)
 set -euo pipefail
 
 me=measure
@@ -16,7 +17,7 @@ hall=$build/hall/qimbo-hall
 client=$build/src/desktop/qimbo
 require_programs 1 "$build"
 make_work robots
-start_game_server "$build" "$work/server.log" --seed 1 --hands "$hands" --tables 1 --games 1 --turn-seconds 10 \
+start_game_server "$build" "$work/server.log" --seed "${MEASURE_SEED:-1}" --hands "$hands" --tables 1 --games 1 --turn-seconds 10 \
   --seat-wait 60000
 
 start=$(date +%s.%N)

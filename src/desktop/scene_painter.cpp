@@ -24,6 +24,14 @@ int Px(double units, double unit) {
   return static_cast<int>(std::lround(units / unit));
 }
 
+// The font at its own size, or smaller until `text` fits across `width` on one line.
+QFont FittingFont(QFont font, const QString& text, int width) {
+  constexpr int kSmallestPixels = 8;
+  while (font.pixelSize() > kSmallestPixels && QFontMetrics(font).horizontalAdvance(text) > width)
+    font.setPixelSize(font.pixelSize() - 1);
+  return font;
+}
+
 // The font at which every line fits `room` whole: a settlement column longer or wider than its box is shown
 // smaller rather than losing its last lines or the ends of its amounts. Never below a size still readable.
 QFont FittingFont(QFont font, const std::vector<std::string>& lines, QSize room) {
@@ -209,8 +217,8 @@ ScenePainter::LaidOutText& ScenePainter::LayOut(const scene::Control& c, const Q
   if (t.text == c.text && t.fontSize == c.fontSize && t.color == c.color && t.kind == c.kind &&
       t.align == c.align && t.r == r && t.right == right && !t.shown.isNull())
     return t;
-  t = {c.text, c.fontSize, c.color, c.kind, c.align, r, right, {}, {}, {}};
-  const QFont font = TableFont(c.fontSize);
+  t = {c.text, c.fontSize, c.color, c.kind, c.align, r, right, {}, 0, {}, {}};
+  QFont font = TableFont(c.fontSize);
   QString text = QString::fromStdString(c.text);
   QRect box = r;
   // A label placed without a size (the seat names, coins and levels, the dealer's wind) sizes itself to its
@@ -225,6 +233,10 @@ ScenePainter::LaidOutText& ScenePainter::LayOut(const scene::Control& c, const Q
       box.setWidth(room);
     }
   }
+  // A label that shows its text whole (a countdown's seconds) takes a smaller font where the text would not
+  // fit across its box: three digits are still read where two fit.
+  if (!box.isEmpty() && c.kind == ControlKind::Label && c.fitLines)
+    font = FittingFont(font, text, box.width());
   // A label with room for one line only (a seat's name, coins, level) ends a text too long for it in "…"
   // rather than breaking it onto a second line that the label would cut in half.
   if (!box.isEmpty() && c.kind == ControlKind::Label) {
@@ -233,9 +245,15 @@ ScenePainter::LaidOutText& ScenePainter::LayOut(const scene::Control& c, const Q
       text = metrics.elidedText(text, Qt::ElideRight, box.width());
     }
   }
+  t.pixels = font.pixelSize();
   t.shown = text.isNull() ? QStringLiteral("") : text;
   if (!box.isEmpty()) t.box = box;
   return t;
+}
+
+std::pair<QString, int> ScenePainter::ShownText(const scene::Control& c, const QRect& r, int right) {
+  const LaidOutText& t = LayOut(c, r, right);
+  return {t.shown, t.pixels};
 }
 
 void ScenePainter::PaintText(QPainter& p, const scene::Control& c, const QRect& r) {
@@ -253,13 +271,15 @@ void ScenePainter::PaintText(QPainter& p, const scene::Control& c, const QRect& 
     q.scale(static_cast<double>(pixels.width()) / t.box.width(),
             static_cast<double>(pixels.height()) / t.box.height());
     q.translate(-t.box.topLeft());
-    DrawText(q, c, t.box, t.shown);
+    DrawText(q, c, t.box, t.shown, t.pixels);
   }
   DrawOnDevice(p, toDevice, onDevice, t.picture);
 }
 
-void ScenePainter::DrawText(QPainter& p, const scene::Control& c, const QRect& box, const QString& text) {
-  const QFont font = TableFont(c.fontSize);
+void ScenePainter::DrawText(QPainter& p, const scene::Control& c, const QRect& box, const QString& text,
+                            int pixels) {
+  QFont font = TableFont(c.fontSize);
+  if (pixels > 0) font.setPixelSize(pixels);
   p.save();
   p.setFont(font);
   p.setPen(ColorOf(c.color));

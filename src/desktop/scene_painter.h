@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "desktop/picture_store.h"
 #include "scene/scene.h"
@@ -55,6 +56,8 @@ class ScenePainter {
                    int right);
   // Forgets every control's place and laid-out text: the scene's controls may all be others now.
   void Forget();
+  // A label's text as it is drawn at `r`: whole, or cut to end in "…", and the font's pixel size.
+  std::pair<QString, int> ShownText(const scene::Control& c, const QRect& r, int right);
 
   // How many times larger than designed the table and its pop-ups are drawn (1 to 3). Every surface paints
   // in design pixels through a painter scaled by it; pictures and texts are still drawn pixel for pixel on
@@ -94,13 +97,16 @@ class ScenePainter {
     scene::TextAlign align = scene::TextAlign::Left;
     QRect r;
     int right = 0;
-    QString shown;    // the text as drawn, with its "…" where it is cut
+    QString shown;  // the text as drawn, with its "…" where it is cut
+    // The font's pixel size as drawn: smaller than the control's for a text fitted to its box.
+    int pixels = 0;
     QRect box;        // where it is drawn
     QPixmap picture;  // drawn for the screen's pixels the box covers, as many as there are
   };
   LaidOutText& LayOut(const scene::Control& c, const QRect& r, int right);
   void PaintText(QPainter& p, const scene::Control& c, const QRect& r);
-  static void DrawText(QPainter& p, const scene::Control& c, const QRect& box, const QString& text);
+  static void DrawText(QPainter& p, const scene::Control& c, const QRect& box, const QString& text,
+                       int pixels);
   static void PaintLines(QPainter& p, const scene::Control& c, const QRect& r);
   static void PaintTextBox(QPainter& p, const scene::Control& c, const QRect& r);
   void PaintVisible(QPainter& p, const std::vector<const scene::Control*>& order, std::string_view parent,

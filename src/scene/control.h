@@ -44,7 +44,7 @@ struct Control {
   TextAlign align = TextAlign::Left;   // labels: the text's place across the box (buttons are centred)
   std::uint32_t backColor = 0xFFFFFF;  // under a list's lines
   bool fixedPitch = false;             // a list whose lines are padded into columns with blanks
-  bool fitLines = false;               // a list that shows every line whole, in a smaller font if need be
+  bool fitLines = false;               // a list's lines or a label's text shown whole, smaller if need be
   bool minimized = false;              // windows only
   int opacity = -1;                    // windows: 0-255 as the window is blended, -1 the pop-ups' usual look
   bool showsEnd = false;               // a list scrolled so that its last line is in view

@@ -69,6 +69,7 @@ void PlaceSmallTableMarks(Client& c) {
   s.Move(s.At("Zhuang"), 45, 192);
   s.Move(s.At("Time_Img"), 6, 223);
   s.Move(s.At("Number"), 53, 224);
+  table::ReachClockEdge(c);
 }
 
 void ShowLocation(Client& c) {

@@ -147,6 +147,7 @@ void CreateControls(scene::Scene& s) {
   // Design defaults of the labels the start-up changes.
   s.At("Location").fontSize = 12;
   s.At("Number").fontSize = 14;
+  s.At("Number").fitLines = true;  // a countdown's seconds are never cut to "…"
   for (int i = 0; i < 2; ++i) {
     scene::Control& line = s.At("Sysmsg", i);
     line.fontSize = 9;

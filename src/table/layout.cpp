@@ -1,5 +1,6 @@
 #include "table/layout.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -227,6 +228,7 @@ void CountdownClock(Client& c) {
     s.SetFontSize(number, 12);
     s.Move(number, number.x + 2, number.y);
   }
+  ReachClockEdge(c);
   s.SetVisible(clock, false);
   s.SetVisible(number, false);
 }
@@ -406,6 +408,14 @@ void PlaceOwnClock(Client& c) {
 void PlaceClockNumber(Client& c) {
   const scene::Control& clock = c.scene.At("Time_Img");
   c.scene.Move(c.scene.At("Number"), clock.x + SX(c, 48), clock.y + SY(c, 5));
+  ReachClockEdge(c);
+}
+
+void ReachClockEdge(Client& c) {
+  const scene::Control& clock = c.scene.At("Time_Img");
+  scene::Control& number = c.scene.At("Number");
+  const double w = std::max(SX(c, 24), clock.x + clock.w - number.x);
+  if (w != number.w) c.scene.Move(number, number.x, number.y, w, number.h);
 }
 
 void ShowClockInFront(Client& c) {

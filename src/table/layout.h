@@ -38,6 +38,9 @@ ScreenRect DealerBadgeHome(const Client& c);
 // from it.
 ScreenRect DealerBadgeDesignHome(const Client& c);
 void PlaceClockNumber(Client& c);
+// The seconds label reaches from its place to the clock picture's right edge, so three digits (a turn of 100
+// seconds or more) have room beside the two the design measures it for.
+void ReachClockEdge(Client& c);
 // Shows the countdown clock: its picture, then `Number` in front of it, so the seconds are readable on the
 // clock.
 void ShowClockInFront(Client& c);
