@@ -5,6 +5,9 @@ BUILD_BENCH ?= build-bench
 BUILD_FUZZ ?= build-fuzz
 FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
+# Tests at once: the end-to-end and integration tests mostly wait on the programs they drive (turn times,
+# countdowns, reconnects) and use a few per cent of a core, so three of them share a core (at most 16 at once).
+TEST_JOBS  ?= $(shell n=$$((3 * $(JOBS))); [ $$n -gt 16 ] && n=16; echo $$n)
 
 .PHONY: all deps build test unit-san core-only bench fuzz fuzz-seeds play package contact-sheet format clean
 
@@ -23,7 +26,7 @@ build: deps
 # and the server's own tests (hostile peers, damaged state files) run under the sanitizers.
 # That build also builds the fuzz targets (not run), so they keep building.
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS)
 	$(MAKE) unit-san
 
 unit-san: deps

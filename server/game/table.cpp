@@ -304,11 +304,11 @@ void Table::StartHand(std::int64_t now) {
 
 // ---- The votes before the deal ----
 
-std::int64_t Table::VoteDeadline(std::int64_t now) const {
+std::int64_t Table::VoteDeadline(std::int64_t now, unsigned asked) const {
   bool human = false;
   std::int64_t seen = now;
   for (int s = 0; s < 4; ++s) {
-    if (PlayedByRobot(s)) continue;
+    if ((asked & (1u << s)) == 0 || PlayedByRobot(s)) continue;
     human = true;
     seen = std::max(seen, SeenBy(s, now));
   }
@@ -326,7 +326,8 @@ void Table::OpenChallenges(std::int64_t now) {
     if (seat == dealer_) continue;
     Send(seat, Make(26, Bit(seat), {0, 1, 0, 0}));
   }
-  deadline_ = VoteDeadline(now);
+  // The dealer is not asked: a player dealing among robots has nothing to answer here.
+  deadline_ = VoteDeadline(now, 0xfu & ~(1u << dealer_));
 }
 
 void Table::OnChallengeFrame(int seat, const net::CommandFrame& frame, std::int64_t now) {
@@ -362,7 +363,7 @@ void Table::CloseChallenges(std::int64_t now) {
   if (!any) return CloseDealerAnswer(now);
   phase_ = Phase::kDealerAnswer;
   Send(dealer_, Make(26, Bit(dealer_), {0, 5, 0, 0}));
-  deadline_ = PlayedByRobot(dealer_) ? now + o_.robotMs : VoteDeadline(now);
+  deadline_ = VoteDeadline(now, 1u << dealer_);
 }
 
 void Table::CloseDealerAnswer(std::int64_t now) {

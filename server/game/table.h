@@ -209,7 +209,9 @@ class Table {
   void CloseDealerAnswer(std::int64_t now);
   void CloseKongVote(std::int64_t now);
   void Deal(std::int64_t now);
-  std::int64_t VoteDeadline(std::int64_t now) const;
+  // When the table stops waiting for the answers of the seats in `asked` (bit per seat): at once for robots,
+  // the players' countdown and more for people.
+  std::int64_t VoteDeadline(std::int64_t now, unsigned asked = 0xf) const;
   void PromptTurn(int seat, std::int64_t now);
   void OpenClaims(std::int64_t now);
   bool Answered(int seat) const { return claimAnswered_[static_cast<std::size_t>(seat)]; }

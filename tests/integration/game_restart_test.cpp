@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -121,7 +122,7 @@ class ServerRestartTest : public ::testing::Test {
                                            QStringLiteral("--verbose"),  QStringLiteral("--seed"),
                                            QStringLiteral("9"),          QStringLiteral("--hands"),
                                            QStringLiteral("60"),         QStringLiteral("--turn-seconds"),
-                                           QStringLiteral("5"),          QStringLiteral("--seat-wait"),
+                                           QStringLiteral("2"),          QStringLiteral("--seat-wait"),
                                            QStringLiteral("500"),        QStringLiteral("--tables"),
                                            QStringLiteral("1"),          QStringLiteral("--robot-ms"),
                                            QStringLiteral("150"),        QStringLiteral("--wall-reserve"),
@@ -242,17 +243,34 @@ TEST_F(ServerRestartTest, KilledTwentyTimesInTheMiddleOfHandsTheClientPlaysOnInT
   for (const ChildProcess& child : children_)
     EXPECT_FALSE(child.Stdout().contains(QStringLiteral("not a legal move"))) << qPrintable(child.Stdout());
   ASSERT_TRUE(hall_->Running()) << "the client ended";
-  QThread::msleep(3000);  // the client handles the settlement frames one a tick
-  ASSERT_EQ(::kill(static_cast<pid_t>(ClientPid(*hall_)), SIGUSR1), 0);
+  // The client takes the settlement's frames one a tick: dumps are asked for until its coins are the
+  // server's, or the time is up and the last dump is the one checked.
+  const auto coinsShown = [&](const QJsonArray& controls) {
+    for (int seat = 0; seat < 4; ++seat) {
+      if (Control(controls, QStringLiteral("Cash"), (4 - seat) % 4)
+              .value(QStringLiteral("text"))
+              .toString() != Match(*server_, result, settled, seat + 1) + QStringLiteral("金币"))
+        return false;
+    }
+    return true;
+  };
+  const qint64 client = ClientPid(*hall_);
+  ASSERT_GT(client, 0);
   QJsonArray controls;
-  ASSERT_TRUE(SpinUntil(
-      [&] {
-        QFile f(QDir(dataDir_).filePath(QStringLiteral("diag/scene-1.json")));
-        if (!f.open(QIODevice::ReadOnly)) return false;
-        controls = QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("controls")).toArray();
-        return !controls.isEmpty();
-      },
-      20000));
+  QDeadlineTimer patience(30000);
+  for (int n = 1; !patience.hasExpired() && (controls.isEmpty() || !coinsShown(controls)); ++n) {
+    if (n > 1) SpinUntil([] { return false; }, 300);
+    ASSERT_EQ(::kill(static_cast<pid_t>(client), SIGUSR1), 0);
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+          QFile f(QDir(dataDir_).filePath(QStringLiteral("diag/scene-%1.json").arg(n)));
+          if (!f.open(QIODevice::ReadOnly)) return false;
+          controls =
+              QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("controls")).toArray();
+          return !controls.isEmpty();
+        },
+        20000));
+  }
   for (int seat = 0; seat < 4; ++seat) {
     const int position = (4 - seat) % 4;  // the player sits at seat 0
     EXPECT_EQ(Control(controls, QStringLiteral("Cash"), position).value(QStringLiteral("text")).toString(),

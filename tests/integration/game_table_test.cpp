@@ -20,10 +20,11 @@
 namespace qimbo::testing {
 namespace {
 
-constexpr int kHands = 4;
+// Two hands: the first one's sheet gives way to the next deal, the second one's to the end of the game.
+constexpr int kHands = 2;
 constexpr int kGameMs = 8 * 60 * 1000;
 // The robot clients take about three seconds a turn: hands end once 70 tiles are left in the wall (a dozen
-// draws), so the four hands take minutes, not a quarter of an hour.
+// draws), so the hands take a minute each, not minutes.
 constexpr int kWallReserve = 70;
 
 struct Player {

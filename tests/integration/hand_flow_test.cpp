@@ -376,7 +376,8 @@ TEST_F(SettlementFlowTest, ResultsOfAllFourSeatsShowTheSheetAndMoveTheCoins) {
       "send 1 values=0,4 @16=0081008200830045\nwait 300\n"
       "send 1 values=0,4 @16=0046004700220022\nwait 300\n"
       "send 1 values=0,4 @16=0029008800110014\n"
-      "wait 20000\n"
+      // The table stands until the test has seen the deal and ends the client.
+      "expect-close timeout=40000\n"
       "end\n");
   const int port = StartServer(script);
   ASSERT_GT(port, 0);
@@ -462,6 +463,9 @@ TEST_F(SettlementFlowTest, ResultsOfAllFourSeatsShowTheSheetAndMoveTheCoins) {
     if (!dealt) QThread::msleep(1000);
   }
   EXPECT_TRUE(dealt) << "the next hand was not dealt into slots 4 onwards";
+  const qint64 client = ClientPid();
+  ASSERT_GT(client, 0);
+  ASSERT_EQ(::kill(static_cast<pid_t>(client), SIGKILL), 0);
   ASSERT_TRUE(server_->WaitForExit(kStepMs + 40000));
   EXPECT_EQ(server_->ExitCode(), 0) << qPrintable(server_->Stderr());
 }

@@ -34,9 +34,17 @@ TEST_F(ServerGamesTest, EndsAfterTheGamesItWasAskedFor) {
     player.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
     ASSERT_TRUE(SpinUntil([&] { return player.state() == QAbstractSocket::ConnectedState; }, 10000));
     player.write(Login("jane"));
-    ASSERT_GE(
-        server_->WaitForLine([](const QString& l) { return l.contains(QLatin1String("sat down")); }, 10000),
-        0);
+    // The player goes once the first hand has begun (command 4 reaches it): a seat left while the table is
+    // still being seated is free again, and a table nobody sits at plays no game.
+    QByteArray received;
+    const auto handBegun = [&] {
+      received += player.readAll();
+      for (qsizetype at = 0; at + 272 <= received.size(); at += 272) {
+        if (received[at + 2] == 0 && received[at + 3] == 4) return true;
+      }
+      return false;
+    };
+    ASSERT_TRUE(SpinUntil(handBegun, 30000)) << "the first hand did not begin";
   }  // the player's link goes: robots play the seat
   ASSERT_TRUE(server_->WaitForExit(60000)) << "the server runs on after its one game";
   EXPECT_EQ(server_->ExitStatus(), QProcess::NormalExit);

@@ -439,6 +439,34 @@ TEST(GameTable, TheFirstDealerIsTheSeatTheTableWasToldOf) {
   }
 }
 
+// Before the deal the dealer is never asked whether to challenge itself: a player dealing among robots owes
+// the challenges nothing, so their outcome comes after the robots' thinking time, not after a person's wait.
+TEST(GameTable, APlayerDealingAmongRobotsIsNotWaitedForInTheChallenges) {
+  TableOptions o = FastOptions(3, 1);
+  o.robotMs = 500;
+  o.turnSeconds = 5;
+  o.graceMs = 15000;
+  Table t(0, o);
+  std::int64_t now = 0;
+  ASSERT_EQ(t.Sit("jane", now), 0);
+  std::int64_t handAt = -1, challengesAt = -1;
+  int dealer = 0;
+  for (int guard = 0; guard < 1000 && challengesAt < 0; ++guard) {
+    for (const Outgoing& out : t.TakeOutput()) {
+      if (out.frame[3] == 4 && handAt < 0) handAt = now, dealer = out.frame[6];
+      if (out.frame[3] == 26 && handAt >= 0 && challengesAt < 0) challengesAt = now;
+    }
+    if (challengesAt >= 0) break;
+    const auto next = t.NextDeadline();
+    ASSERT_TRUE(next.has_value());
+    t.Advance(now = std::max(now + 1, *next));
+  }
+  ASSERT_GE(handAt, 0) << "no hand began";
+  ASSERT_EQ(dealer, 1) << "jane deals the first hand";
+  ASSERT_GE(challengesAt, 0) << "the challenges never closed";
+  EXPECT_LE(challengesAt - handAt, o.robotMs);
+}
+
 // The only player goes away between hands: the robots do not wait the players' longest wait for nobody.
 TEST(GameTable, RobotsLeftAloneBetweenHandsGoOnAtTheirOwnPace) {
   TableOptions o = FastOptions(3, 2);
