@@ -16,9 +16,12 @@ all: build
 deps:
 	@tools/install-deps.sh
 
-# The benchmarks are built with everything else (not run), so they keep building.
+# The benchmarks are built with everything else (not run), so they keep building; at the release build's
+# -O3, so a warning that only its inlining brings up (GCC's false overlapping-copy warnings) stops this build
+# too rather than only `make bench`.
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQIMBO_BENCH=ON
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQIMBO_BENCH=ON \
+	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O3 -g -DNDEBUG"
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Every test: the full build's tests, then a clang build under ASan and UBSan: the server and the client

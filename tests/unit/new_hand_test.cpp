@@ -51,8 +51,13 @@ INSTANTIATE_TEST_SUITE_P(Throws, WallBreak,
                                            // yet side and cursors stay on the wall
                                            BreakCase{0, {200, 255, 9, 0}, 44, 42}),
                          [](const auto& info) {
-                           std::string name = "Dealer" + std::to_string(info.param.dealerPosition) + "Dice";
-                           for (const int d : info.param.dice) name += "_" + std::to_string(d);
+                           std::string name = "Dealer";
+                           name += std::to_string(info.param.dealerPosition);
+                           name += "Dice";
+                           for (const int d : info.param.dice) {
+                             name += '_';
+                             name += std::to_string(d);
+                           }
                            return name;
                          });
 

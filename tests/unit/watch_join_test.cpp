@@ -418,7 +418,11 @@ TEST_F(WatchJoin, FourthProfileSeatsEveryoneAroundTheWatchedPlayer) {
 TEST_F(WatchJoin, UnknownWatchedUserLeavesTheSeatsAsTheyWere) {
   Start(1024, 768, "bob$key$127.0.0.1$9000$Room 1$999");
   Dispatch(Frame(41, 1, {7, 5, 0, 0}));
-  for (int s = 0; s < 4; ++s) Dispatch(SeatedProfile(1 << s, "p" + std::to_string(s), "m1", 7001 + s));
+  for (int s = 0; s < 4; ++s) {
+    std::string name(1, 'p');
+    name += std::to_string(s);
+    Dispatch(SeatedProfile(1 << s, name, "m1", 7001 + s));
+  }
   for (int p = 0; p < 4; ++p) EXPECT_EQ(Pos(p).Seat, 0) << p;
   EXPECT_EQ(c().table.profiles[0].userId, 999);
 }
