@@ -191,7 +191,7 @@ ReplayTable::ReplayTable(const net::GameRecord& record, PictureStore& pictures, 
     : record_(record), parts_(std::make_unique<Parts>(record, pictures, dataFolder, dumpFolder, input)) {
   Client& client = parts_->client;
   shell::Startup(client, LaunchOf(record));
-  if (record.Field("RobotMode") == "1") actions::SetRobotMode(client, true);
+  if (record.Field("RobotMode") == "1") actions::SeatRobotFromStart(client);
   tickBase_ = client.TimerBong->Ticks() + 1;
   HoldForNext();
 }
