@@ -384,6 +384,12 @@ void HandleLoginResult(Client& c, net::CommandRecord& info) {
   SetLine(c, 0, "连接服务器成功！");
   SetLine(c, 1, std::string("欢迎进入Qimbo ") + kOperatorAddress);
   c.table.CountdownReset = c.shell.RobotMode ? 1 : static_cast<std::int16_t>((info.value[1] & 15) * 2);
+  if (c.shell.robotFromStart) {
+    // The seat the computer player takes from the start is switched as the hidden phrase switches it once
+    // the player sits at the table: its robot acts at the next second of every turn.
+    c.shell.RobotMode = true;
+    c.table.CountdownReset = 0;
+  }
   c.game.AdAddress = net::DecodeByteText(std::span<const std::uint8_t>(c.link.Msg).subspan(16, 100));
   if (!c.game.AdAddress.empty()) {
     c.game.AdPage = c.game.AdAddress + ".gamead";

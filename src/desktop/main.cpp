@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
   // QIMBO_ROBOT=1 seats the computer player from the first hand on, as the hidden chat phrase does later:
   // for unattended tables and tests. Start-up itself switches it off, so it comes after.
   if (!client.ended && qEnvironmentVariable("QIMBO_ROBOT") == QLatin1String("1")) {
-    qimbo::actions::SetRobotMode(client, true);
+    qimbo::actions::SeatRobotFromStart(client);
   }
   form.SyncFromScene();
   return QApplication::exec();

@@ -25,6 +25,7 @@
 #include "shell/main_loop.h"
 #include "shell/startup.h"
 #include "state/client.h"
+#include "state/heartbeat.h"
 
 namespace qimbo::desktop {
 
@@ -66,6 +67,8 @@ void RecordClock::SleepSeconds(double seconds) {
 }
 
 namespace {
+
+constexpr long long kHeartbeatMs = 50;
 
 // No server: the link never connects and whatever the table would send goes nowhere.
 class NoSocket : public platform::Socket {
@@ -188,7 +191,21 @@ ReplayTable::ReplayTable(const net::GameRecord& record, PictureStore& pictures, 
     : record_(record), parts_(std::make_unique<Parts>(record, pictures, dataFolder, dumpFolder, input)) {
   Client& client = parts_->client;
   shell::Startup(client, LaunchOf(record));
-  if (record.Field("RobotMode") == "1") actions::SetRobotMode(client, true);
+  if (record.Field("RobotMode") == "1") actions::SeatRobotFromStart(client);
+  tickBase_ = client.TimerBong->Ticks() + 1;
+  HoldForNext();
+}
+
+void ReplayTable::HoldForNext() {
+  if (!record_.hasTicks) return;
+  long long last = shell::Heartbeat::kForever;
+  for (std::size_t i = next_; i < record_.frames.size(); ++i) {
+    if (record_.frames[i].kind == net::RecordedKind::Dispatched) {
+      last = tickBase_ + record_.frames[i].tick - 1;
+      break;
+    }
+  }
+  parts_->client.TimerBong->HoldAfter(last);
 }
 
 ReplayTable::~ReplayTable() = default;
@@ -222,33 +239,83 @@ bool ReplayTable::FeedNext() {
   while (next_ < record_.frames.size() && record_.frames[next_].kind != net::RecordedKind::Dispatched)
     ++next_;
   if (next_ >= record_.frames.size() || client.ended) return false;
+  HoldForNext();  // a bug report's moment may have held the heartbeat sooner
   const net::RecordedFrame& f = record_.frames[next_];
-  // The table's own clock work up to the moment the frame was handled, then the frame itself, through the
-  // decoder as it came in: the decoder keeps the seat names and chat texts the handlers read.
-  parts_->clock.RunTo(f.ms);
+  RecordClock& clock = parts_->clock;
+  shell::Heartbeat& beat = *client.TimerBong;
+  const long long tick = tickBase_ + f.tick;
+  const auto nextTickMs = [&] { return std::max(clock.NowMs(), client.loop.beat.lastTick + kHeartbeatMs); };
+  // The table's own clock work up to the moment the frame was handled.
+  clock.RunTo(f.ms);
+  if (record_.hasTicks) {
+    // The live table had run more ticks by then than the record's milliseconds give here (a pause of a
+    // handler that took longer here): the rest run now, each on its own time.
+    for (long long guard = 2 * (tick - beat.Ticks()) + 4;
+         guard > 0 && beat.Ticks() < tick - 1 && client.loop.beat.on && !client.ended; --guard) {
+      clock.RunTo(nextTickMs());
+      clock.Event([] {});  // the ticks that only count are counted at an event's edge
+    }
+  }
   if (client.ended) return false;
   ++next_;
   ++fed_;
-  parts_->clock.Event([&client, &f] {
-    client.link.ReceiveRing.Reset();
-    client.link.ReceiveRing.PushFrame(f.bytes);
-    net::DecodeFrame(client);
-    // As the main loop's receive stage hands it over (a chat line is shown first), inside a tick: the
-    // heartbeat is off and no tick runs while a handler pauses, exactly as at the live table.
-    client.loop.inTick = true;
-    client.loop.bongStoppedInTick = false;
-    client.TimerBong->SetEnabled(false);
-    shell::DispatchFrame(client);
-    client.loop.inTick = false;
-    if (!client.ended && !client.loop.bongStoppedInTick) client.TimerBong->SetEnabled(true);
-  });
+  bool handed = false;
+  if (record_.hasTicks && beat.Ticks() == tick - 1 && client.loop.beat.on) {
+    // Inside the next tick, through the receive stage, as the live table had it.
+    client.link.handedOver = f.bytes;
+    beat.HoldAfter(tick);
+    for (int i = 0; i < 4 && client.link.handedOver && client.loop.beat.on && !client.ended; ++i)
+      clock.RunTo(nextTickMs());
+    handed = !client.link.handedOver;
+  }
+  if (!handed && !client.ended) {
+    // No tick to hand it over in (a record without ticks, or a table that went another way): the frame goes
+    // in as the receive stage hands it over, inside a tick of its own. The heartbeat is off and no tick
+    // runs while a handler pauses, exactly as at the live table.
+    client.link.handedOver.reset();
+    clock.Event([&client, &f] {
+      client.link.ReceiveRing.Reset();
+      client.link.ReceiveRing.PushFrame(f.bytes);
+      net::DecodeFrame(client);
+      client.loop.inTick = true;
+      client.loop.bongStoppedInTick = false;
+      client.TimerBong->SetEnabled(false);
+      shell::DispatchFrame(client);
+      client.loop.inTick = false;
+      if (!client.ended && !client.loop.bongStoppedInTick) client.TimerBong->SetEnabled(true);
+    });
+  }
+  HoldForNext();
   return true;
 }
 
 void ReplayTable::Settle() {
+  Client& client = parts_->client;
+  shell::Heartbeat& beat = *client.TimerBong;
+  long long last = shell::Heartbeat::kForever;  // the tick before the next dispatched frame's
   for (std::size_t i = next_; i < record_.frames.size(); ++i) {
-    if (record_.frames[i].kind == net::RecordedKind::Dispatched) break;
-    RunTo(record_.frames[i].ms);
+    if (record_.frames[i].kind == net::RecordedKind::Dispatched) {
+      last = tickBase_ + record_.frames[i].tick - 1;
+      break;
+    }
+  }
+  for (std::size_t i = next_; i < record_.frames.size(); ++i) {
+    const net::RecordedFrame& f = record_.frames[i];
+    if (f.kind == net::RecordedKind::Dispatched) break;
+    if (!record_.hasTicks) {
+      RunTo(f.ms);
+      continue;
+    }
+    // Exactly the ticks the live table had run by then, and no more: a bug report's moment falls between
+    // two ticks, and the countdowns and the blink stand as they stood.
+    const long long ticks = std::min(tickBase_ + f.tick, last);
+    beat.HoldAfter(ticks);
+    RunTo(f.ms);
+    for (long long guard = 2 * (ticks - beat.Ticks()) + 4;
+         guard > 0 && beat.Ticks() < ticks && client.loop.beat.on && !client.ended; --guard) {
+      RunTo(std::max(parts_->clock.NowMs(), client.loop.beat.lastTick + kHeartbeatMs));
+      parts_->clock.Event([] {});
+    }
   }
 }
 

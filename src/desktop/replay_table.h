@@ -51,7 +51,9 @@ class ReplayTable {
   // The record time at which the next dispatched frame was handled; -1 when none is left.
   long long NextFrameMs() const;
   // Hands over the next dispatched frame after the timers due before it; false when none is left or the
-  // table has ended.
+  // table has ended. A record that keeps the heartbeat ticks has the frame handed over inside the very tick
+  // that handed it over live, after exactly the ticks that ran before it, however late a busy machine ran
+  // them; the timers other than the heartbeat follow the record's milliseconds.
   bool FeedNext();
   // Runs on to the last thing recorded before the next dispatched frame (what the table sent meanwhile, the
   // moment a bug report was asked for), so the timers stand where they stood then.
@@ -68,8 +70,12 @@ class ReplayTable {
   struct Parts;
   const net::GameRecord& record_;
   std::unique_ptr<Parts> parts_;
+  // The heartbeat is held back to the ticks the live table had run before the next dispatched frame.
+  void HoldForNext();
+
   std::size_t next_ = 0;  // index into the record's frames
   long long fed_ = 0;
+  long long tickBase_ = 0;  // the replay's heartbeat tick of the record's tick 0
 };
 
 // The header field as a number, or `fallback`.

@@ -8,7 +8,7 @@ namespace qimbo::net {
 
 namespace {
 
-constexpr std::size_t kFrameRecordSize = 1 + 4 + kFrameSize;
+constexpr std::size_t kFrameRecordSize = 1 + 4 + 4 + kFrameSize;
 constexpr std::size_t kChunk = 16384;
 
 void PutU16(std::string& out, std::uint16_t v) {
@@ -69,9 +69,9 @@ GameRecord ReadGameRecord(std::string_view bytes) {
     return Fail("not a game record: it does not begin with " + std::string(kRecordMark));
   if (bytes.size() < kRecordMark.size() + 1) return Fail("game record cut short: no format number");
   const auto format = static_cast<std::uint8_t>(bytes[kRecordMark.size()]);
-  if (format != kRecordFormat)
-    return Fail("game record of format " + std::to_string(format) + ": this client reads format " +
-                std::to_string(kRecordFormat));
+  if (format != kRecordFormat && format != kRecordFormatWithoutTicks)
+    return Fail("game record of format " + std::to_string(format) + ": this client reads formats " +
+                std::to_string(kRecordFormatWithoutTicks) + " and " + std::to_string(kRecordFormat));
   const std::string_view packed = bytes.substr(kRecordMark.size() + 1);
   if (packed.size() > kRecordLargestGame)
     return Fail("game record too large: more than " + std::to_string(kRecordLargestGame >> 20) + " MiB");
@@ -112,6 +112,7 @@ GameRecord ReadGameRecord(std::string_view bytes) {
     return Fail("game record damaged: " + std::to_string(unused) + " bytes after the end of its frames");
 
   GameRecord r;
+  r.hasTicks = format == kRecordFormat;
   Cursor in(plain);
   std::uint32_t count = 0;
   if (!in.Number(4, count)) return Fail("game record cut short: no header");
@@ -144,9 +145,9 @@ GameRecord ReadGameRecord(std::string_view bytes) {
     RecordedFrame f;
     f.kind = static_cast<RecordedKind>(kind);
     std::string_view body;
-    if (!in.Number(4, f.ms) || !in.Take(kFrameSize, body))
+    if (!in.Number(4, f.ms) || (r.hasTicks && !in.Number(4, f.tick)) || !in.Take(kFrameSize, body))
       return Fail("game record cut short: frame " + std::to_string(r.frames.size() + 1) + " is not whole");
-    if (!r.frames.empty() && f.ms < r.frames.back().ms)
+    if (!r.frames.empty() && (f.ms < r.frames.back().ms || f.tick < r.frames.back().tick))
       return Fail("game record damaged: frame " + std::to_string(r.frames.size() + 1) + " goes back in time");
     std::copy(body.begin(), body.end(), reinterpret_cast<char*>(f.bytes.data()));
     r.frames.push_back(f);
@@ -214,11 +215,13 @@ std::string RecordEncoder::Start(const RecordFields& fields) {
   return out + Deflate(head, Z_NO_FLUSH);
 }
 
-std::string RecordEncoder::Add(RecordedKind kind, std::uint32_t ms, const CommandFrame& frame) {
+std::string RecordEncoder::Add(RecordedKind kind, std::uint32_t ms, std::uint32_t tick,
+                               const CommandFrame& frame) {
   std::string rec;
   rec.reserve(kFrameRecordSize);
   rec.push_back(static_cast<char>(kind));
   PutU32(rec, ms);
+  PutU32(rec, tick);
   rec.append(reinterpret_cast<const char*>(frame.data()), frame.size());
   return Deflate(rec, Z_NO_FLUSH);
 }

@@ -68,6 +68,7 @@ bool Begin(Client& c) {
   if (r.started) return r.file != nullptr;
   r.started = true;
   r.startMs = c.platform.clock.NowMs();
+  r.startTick = c.TimerBong ? c.TimerBong->Ticks() : 0;
   const std::string base = std::string(kGamesFolder) + "/" +
                            RecordFileName(c.platform.clock.LocalStamp(), c.shell.launch.LocationText);
   r.name = base + std::string(kRecordSuffix);
@@ -97,7 +98,9 @@ void Add(Client& c, RecordedKind kind, const CommandFrame& frame) {
   if (!Begin(c)) return;
   RecordState& r = c.record;
   const long long ms = std::clamp(c.platform.clock.NowMs() - r.startMs, 0LL, 0xFFFFFFFFLL);
-  Append(c, r.encoder->Add(kind, static_cast<std::uint32_t>(ms), frame));
+  const long long tick =
+      std::clamp((c.TimerBong ? c.TimerBong->Ticks() : 0) - r.startTick, 0LL, 0xFFFFFFFFLL);
+  Append(c, r.encoder->Add(kind, static_cast<std::uint32_t>(ms), static_cast<std::uint32_t>(tick), frame));
 }
 
 void Flush(Client& c) {
@@ -156,6 +159,8 @@ std::optional<std::string> RecordSoFar(Client& c) {
   RecordState& r = c.record;
   if (!r.started || r.failed) return std::nullopt;
   if (r.file) {
+    // The ticks slept through up to now did happen: the mark falls after them.
+    if (c.TimerBong) c.TimerBong->CatchUp();
     Add(c, RecordedKind::Marked, CommandFrame{});
     Flush(c);
   }

@@ -143,6 +143,15 @@ bool DeferredLeaveDue(const LinkState& link) {
 
 bool NextFrameToDispatch(Client& c) {
   LinkState& link = c.link;
+  if (link.handedOver) {
+    // Through the decoder as it came in: the decoder keeps the seat names and chat texts the handlers read.
+    link.ReceiveRing.Reset();
+    link.ReceiveRing.PushFrame(*link.handedOver);
+    link.handedOver.reset();
+    link.dispatchingDeferredLeave = false;
+    DecodeFrame(c);
+    return true;
+  }
   if (DeferredLeaveDue(link)) {
     // The result has been seen: the departures that waited come first, in the order they arrived. Their
     // handler knows it from the flag (their echo pair was taken when they arrived).

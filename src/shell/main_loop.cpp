@@ -259,7 +259,7 @@ long long IdleTicksAhead(const Client& c) {
 
   // Stages that work on every tick while armed. The send pump too: it sends, or stands down when there is
   // nothing it can send, which it learns from the socket only on its tick.
-  if (loop.send.armed) actsIn(1);
+  if (loop.send.armed || c.link.handedOver) actsIn(1);
   if (active && (loop.ChallengeOffer != 0 || loop.KongVoteOpen)) actsIn(1);
   if (c.items.Loaded() || c.results.SettlementPending) actsIn(1);
 
@@ -389,7 +389,7 @@ void MainLoopTick(Client& c) {
     if (loop.send.ticks >= 1 && loop.send.armed) net::SendPump(c);
   });
   run([&] {
-    if (loop.receive.ticks >= kReceiveTicks && loop.receive.armed) ReceiveStage(c);
+    if ((loop.receive.ticks >= kReceiveTicks && loop.receive.armed) || c.link.handedOver) ReceiveStage(c);
     if (loop.receive.ticks >= kReceiveTicks) loop.receive.ticks = 0;
   });
   run([&] {

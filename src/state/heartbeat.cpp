@@ -47,8 +47,26 @@ void Heartbeat::SetDozing(bool on) {
   timer_->SetEnabled(true);
 }
 
+void Heartbeat::HoldAfter(long long last) {
+  // No catch-up first: the ticks held back are the ones to run now, none of them slept through.
+  last_ = last;
+  if (!state_.on) return;
+  if (Held()) {
+    timer_->SetEnabled(false);
+    return;
+  }
+  if (dozing_) {
+    Plan();
+    return;
+  }
+  timer_->SetInterval(static_cast<int>(std::max(0LL, state_.lastTick + interval_ - clock_.NowMs())));
+  timer_->SetEnabled(true);
+}
+
 void Heartbeat::Count(long long ticks) {
+  ticks = std::min(ticks, last_ - ticks_);
   if (ticks <= 0) return;
+  ticks_ += ticks;
   stages_.countIdleTicks(ticks);
   state_.lastTick += ticks * interval_;
   state_.dueTick -= ticks;
@@ -78,7 +96,12 @@ void Heartbeat::Blocked(long long fromMs, long long toMs) {
 }
 
 void Heartbeat::Plan() {
-  if (!state_.on || !dozing_) return;
+  if (!state_.on) return;
+  if (Held()) {
+    timer_->SetEnabled(false);  // until the hold is lifted
+    return;
+  }
+  if (!dozing_) return;
   const long long due = std::min(stages_.idleTicksAhead(), kForever) + 1;
   if (due == state_.dueTick && timer_->Enabled()) return;
   state_.dueTick = due;
@@ -93,11 +116,16 @@ void Heartbeat::Plan() {
 
 void Heartbeat::Fire() {
   ++wakeUps_;
+  if (state_.on) Count(state_.dueTick - 1);  // the ticks slept through, however early or late the timer fired
+  if (Held()) {
+    timer_->SetEnabled(false);
+    return;
+  }
   if (state_.on) {
-    Count(state_.dueTick - 1);  // the ticks slept through, however early or late the timer fired
     state_.lastTick = clock_.NowMs();
     state_.dueTick = 1;
   }
+  ++ticks_;
   stages_.tick();
 }
 

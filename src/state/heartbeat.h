@@ -50,6 +50,13 @@ class Heartbeat {
   void SetDozing(bool on);
   // How often the platform timer has woken the program so far.
   long long WakeUps() const { return wakeUps_; }
+  // The ticks run so far, slept through or not, counting the one running now: where a frame fell among
+  // the ticks, which a game record keeps.
+  long long Ticks() const { return ticks_; }
+  // A replayed table runs exactly the ticks the live table ran before each frame: no tick beyond the
+  // `last`-th runs until this is called again with a later one (kForever: no bound, the default). A tick
+  // held back runs as soon as it is let through, late, as a tick of a busy machine does.
+  void HoldAfter(long long last);
 
  private:
   void Fire();
@@ -61,8 +68,12 @@ class Heartbeat {
   const int interval_;
   Stages stages_;
   std::unique_ptr<platform::Timer> timer_;
+  bool Held() const { return ticks_ >= last_; }
+
   bool dozing_ = true;
   long long wakeUps_ = 0;
+  long long ticks_ = 0;
+  long long last_ = kForever;
 };
 
 }  // namespace qimbo::shell

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ struct LinkState {
   std::vector<std::uint8_t> proxyBuffer;
   std::uint32_t proxyConnection = 0;  // counts the handshakes started: one greeting per connection
   bool readingPaused = false;         // the receive ring was full: the socket holds back what followed
+  // A frame handed over from a game record, not from the socket: the very next tick's receive stage
+  // dispatches it, as the live table did in that tick.
+  std::optional<CommandFrame> handedOver;
   bool loginPending = false;
   bool reconnectAllowed = false;
   bool resumed = false;

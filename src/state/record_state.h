@@ -19,6 +19,7 @@ struct RecordState {
   bool failed = false;  // the file could not be made or written: the game goes on unrecorded
   std::string name;     // relative to the data folder
   long long startMs = 0;
+  long long startTick = 0;  // the heartbeat's tick when the record began
   std::unique_ptr<platform::FileWriter> file;
   std::unique_ptr<RecordEncoder> encoder;
   std::string programVersion;  // as the desktop names it

@@ -24,6 +24,9 @@ struct ShellState {
   bool TableActive = false;
   bool InGame = false;
   bool RobotMode = false;
+  // The computer player takes this seat from the start (an unattended table): robot mode is switched on
+  // again, as the hidden chat phrase switches it, each time the player is seated.
+  bool robotFromStart = false;
   bool bossFlag = false;
   bool GameOverFlag = false;
   bool chatAllowed = true;

@@ -243,7 +243,8 @@ TEST_F(HallWindowTest, TheReplayButtonOpensTheChosenRecordedGame) {
                                        {"ScreenHeight", "768"}});
     net::CommandFrame frame{};
     frame[3] = 8;  // a frame the table lets pass
-    for (int i = 0; i < frames; ++i) bytes += encoder.Add(net::RecordedKind::Dispatched, 100u * i, frame);
+    for (int i = 0; i < frames; ++i)
+      bytes += encoder.Add(net::RecordedKind::Dispatched, 100u * i, 2u * i, frame);
     bytes += encoder.Finish();
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   net::RecordEncoder enc;
   std::string again = enc.Start(read.fields);
-  for (const net::RecordedFrame& f : read.frames) again += enc.Add(f.kind, f.ms, f.bytes);
+  for (const net::RecordedFrame& f : read.frames) again += enc.Add(f.kind, f.ms, f.tick, f.bytes);
   again += read.finished ? enc.Finish() : enc.Flush();
   const net::GameRecord back = net::ReadGameRecord(again);
   if (!back.problem.empty() || back.fields != read.fields || back.finished != read.finished ||
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   for (std::size_t i = 0; i < read.frames.size(); ++i) {
     if (back.frames[i].kind != read.frames[i].kind || back.frames[i].ms != read.frames[i].ms ||
-        back.frames[i].bytes != read.frames[i].bytes)
+        back.frames[i].tick != read.frames[i].tick || back.frames[i].bytes != read.frames[i].bytes)
       std::abort();
   }
   return 0;

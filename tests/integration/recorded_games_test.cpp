@@ -19,11 +19,11 @@ QByteArray Record(const std::string& location, int hands, bool finished) {
   net::CommandFrame frame{};
   for (int h = 0; h < hands; ++h) {
     frame[3] = 4;  // a hand's start
-    bytes += encoder.Add(net::RecordedKind::Dispatched, 1000u * h, frame);
+    bytes += encoder.Add(net::RecordedKind::Dispatched, 1000u * h, 20u * h, frame);
     frame[3] = 2;
-    bytes += encoder.Add(net::RecordedKind::Dispatched, 1000u * h + 10, frame);
+    bytes += encoder.Add(net::RecordedKind::Dispatched, 1000u * h + 10, 20u * h, frame);
     frame[3] = 4;  // what the table sent does not count as a hand
-    bytes += encoder.Add(net::RecordedKind::Sent, 1000u * h + 20, frame);
+    bytes += encoder.Add(net::RecordedKind::Sent, 1000u * h + 20, 20u * h, frame);
   }
   bytes += finished ? encoder.Finish() : encoder.Flush();
   return QByteArray::fromStdString(bytes);

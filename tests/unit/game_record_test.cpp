@@ -26,13 +26,13 @@ net::CommandFrame Numbered(int command, int n) {
 }
 
 // A file around an inflated body made by hand, for the faults the encoder never writes.
-std::string Packed(const std::string& plain) {
+std::string Packed(const std::string& plain, std::uint8_t format = net::kRecordFormat) {
   uLongf size = compressBound(static_cast<uLong>(plain.size()));
   std::string out(size, '\0');
   compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(plain.data()),
             static_cast<uLong>(plain.size()), Z_DEFAULT_COMPRESSION);
   out.resize(size);
-  return std::string(net::kRecordMark) + static_cast<char>(net::kRecordFormat) + out;
+  return std::string(net::kRecordMark) + static_cast<char>(format) + out;
 }
 
 std::string U32(std::uint32_t v) {
@@ -44,8 +44,8 @@ std::string U32(std::uint32_t v) {
 std::string OneField() {
   return U32(1) + std::string("\x01\x00", 2) + "k" + U32(1) + "v";
 }
-std::string FrameRecord(int kind, std::uint32_t ms) {
-  return std::string(1, static_cast<char>(kind)) + U32(ms) + std::string(net::kFrameSize, '\x07');
+std::string FrameRecord(int kind, std::uint32_t ms, std::uint32_t tick = 0) {
+  return std::string(1, static_cast<char>(kind)) + U32(ms) + U32(tick) + std::string(net::kFrameSize, '\x07');
 }
 
 TEST(GameRecordCodec, ReadsBackWhatItWrote) {
@@ -54,7 +54,8 @@ TEST(GameRecordCodec, ReadsBackWhatItWrote) {
   const net::RecordFields fields = {{"PlayerName", "小明"}, {"ScaleX", "1.000000"}, {"empty", ""}};
   std::string file = enc.Start(fields);
   for (int i = 0; i < 40; ++i)
-    file += enc.Add(i % 3 == 2 ? RecordedKind::Sent : RecordedKind::Dispatched, 10u * i, Numbered(2, i));
+    file +=
+        enc.Add(i % 3 == 2 ? RecordedKind::Sent : RecordedKind::Dispatched, 10u * i, 3u * i, Numbered(2, i));
   std::string running = file + enc.Flush();
 
   // The stream so far: a game still running, read up to its last flush.
@@ -63,7 +64,7 @@ TEST(GameRecordCodec, ReadsBackWhatItWrote) {
   EXPECT_FALSE(partial.finished);
   EXPECT_EQ(partial.frames.size(), 40u);
 
-  file = running + enc.Add(RecordedKind::Dispatched, 1000, Numbered(9, 99));
+  file = running + enc.Add(RecordedKind::Dispatched, 1000, 200, Numbered(9, 99));
   file += enc.Finish();
   const GameRecord r = ReadGameRecord(file);
   ASSERT_EQ(r.problem, "");
@@ -73,7 +74,10 @@ TEST(GameRecordCodec, ReadsBackWhatItWrote) {
   ASSERT_EQ(r.frames.size(), 41u);
   EXPECT_EQ(r.DispatchedCount(), 41u - 13u);
   EXPECT_EQ(r.frames[5].kind, RecordedKind::Sent);
+  EXPECT_TRUE(r.hasTicks);
   EXPECT_EQ(r.frames[7].ms, 70u);
+  EXPECT_EQ(r.frames[7].tick, 21u);
+  EXPECT_EQ(r.frames[40].tick, 200u);
   EXPECT_EQ(r.frames[7].bytes, Numbered(2, 7));
   EXPECT_EQ(r.frames[40].bytes, Numbered(9, 99));
 }
@@ -81,7 +85,7 @@ TEST(GameRecordCodec, ReadsBackWhatItWrote) {
 TEST(GameRecordCodec, DamagedCutOrForeignFilesSayWhatIsWrong) {
   net::RecordEncoder enc;
   std::string whole = enc.Start({{"a", "b"}});
-  whole += enc.Add(RecordedKind::Dispatched, 5, Numbered(4, 1));
+  whole += enc.Add(RecordedKind::Dispatched, 5, 1, Numbered(4, 1));
   const std::string flushed = whole + enc.Flush();
   whole = flushed;
   whole += enc.Finish();
@@ -97,7 +101,8 @@ TEST(GameRecordCodec, DamagedCutOrForeignFilesSayWhatIsWrong) {
       {"empty file", "", "not a game record"},
       {"a picture", "\x89PNG\r\n\x1a\n....", "not a game record"},
       {"mark only", std::string(net::kRecordMark), "cut short: no format"},
-      {"later format", std::string(net::kRecordMark) + '\x02' + "x", "format 2: this client reads format 1"},
+      {"later format", std::string(net::kRecordMark) + '\x03' + "x",
+       "format 3: this client reads formats 1 and 2"},
       {"no stream", frameless, "cut short: no header"},
       {"not zlib", frameless + "garbage!garbage!", "damaged: the compressed frames do not inflate"},
       {"a byte changed", flipped, "damaged"},
@@ -113,6 +118,8 @@ TEST(GameRecordCodec, DamagedCutOrForeignFilesSayWhatIsWrong) {
        "cut short: frame 1 is not whole"},
       {"time back", Packed(OneField() + FrameRecord(1, 50) + FrameRecord(2, 40)),
        "frame 2 goes back in time"},
+      {"tick back", Packed(OneField() + FrameRecord(1, 50, 9) + FrameRecord(2, 60, 8)),
+       "frame 2 goes back in time"},
       {"after the end", Packed(OneField() + '\0' + FrameRecord(1, 0)), "frames after its end mark"},
       {"no end mark", Packed(OneField() + FrameRecord(1, 0)), "end without the end mark"},
   };
@@ -122,6 +129,19 @@ TEST(GameRecordCodec, DamagedCutOrForeignFilesSayWhatIsWrong) {
     EXPECT_EQ(r.problem.find('\n'), std::string::npos) << c.what;
     EXPECT_TRUE(r.frames.empty() && r.fields.empty()) << c.what;
   }
+}
+
+// Records written before the frames carried their heartbeat ticks still replay, by their milliseconds.
+TEST(GameRecordCodec, ReadsTheFormatWithoutTicks) {
+  const std::string v1Frame = std::string(1, '\x01') + U32(40) + std::string(net::kFrameSize, '\x07');
+  const GameRecord r = ReadGameRecord(Packed(OneField() + v1Frame + v1Frame + '\0', 1));
+  ASSERT_EQ(r.problem, "");
+  EXPECT_FALSE(r.hasTicks);
+  EXPECT_TRUE(r.finished);
+  ASSERT_EQ(r.frames.size(), 2u);
+  EXPECT_EQ(r.frames[1].ms, 40u);
+  EXPECT_EQ(r.frames[1].tick, 0u);
+  EXPECT_EQ(r.frames[1].bytes[271], 0x07);
 }
 
 TEST(GameRecordCodec, FileNameKeepsOnlySafeCharactersOfTheLocation) {
@@ -171,6 +191,8 @@ TEST_F(GameRecorderTest, RecordsFramesHandledAndSentAndFlushesAtEachHandsEnd) {
   EXPECT_EQ(r.frames[0].bytes, Numbered(8, 1));
   EXPECT_EQ(r.frames[0].ms, 0u);
   EXPECT_GE(r.frames[1].ms, 1000u);  // twenty ticks of 50 ms later
+  EXPECT_EQ(r.frames[0].tick, 0u);
+  EXPECT_EQ(r.frames[1].tick, 20u);
   EXPECT_EQ(r.frames[2].kind, RecordedKind::Sent);
   EXPECT_EQ(r.frames[2].bytes[3], 24);
   EXPECT_EQ(r.frames[3].bytes, Numbered(9, 3));

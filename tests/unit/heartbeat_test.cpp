@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/main_loop.h"
+#include "state/heartbeat.h"
 #include "support/client_fixture.h"
 
 namespace qimbo::testing {
@@ -217,6 +218,42 @@ TEST_F(SleepingHeartbeat, AnEventWithNothingToDoLetsItSleepOn) {
   fake.hall.handler(4321, 0, 0);  // a hall message the table ignores
   fake.clock.Advance(600);        // 2200 ms: the link watch
   EXPECT_EQ(client->TimerBong->WakeUps() - wakeUps, 1);
+}
+
+// A replayed table runs the ticks the live table ran, no more: held back, time passes and no tick runs;
+// let through, the tick held back runs at once, late, and the ticks after it keep their pace.
+TEST_F(SleepingHeartbeat, HeldBackItRunsNoTickPastTheLastOneAndTheHeldTickRunsAtOnceWhenLetThrough) {
+  Deliver(Frame(19, 2));  // any event: the countdown below is armed by the frame's handler in a real game
+  client->table.Countdown = 5;
+  client->table.OwnTurnTimer = model::kFalse;
+  client->loop.turnCountdown.Arm();
+  shell::Heartbeat& beat = *client->TimerBong;
+  beat.CatchUp();
+  const long long armed = beat.Ticks();
+  const auto number = [&] { return client->scene.At("Number").text; };
+
+  beat.HoldAfter(armed + 30);
+  fake.clock.Advance(5000);
+  beat.CatchUp();
+  EXPECT_EQ(beat.Ticks(), armed + 30);
+  EXPECT_EQ(number(), "4") << "the countdown's 20th tick must have run, its 40th not";
+
+  beat.HoldAfter(armed + 40);
+  fake.clock.Advance(0);
+  EXPECT_GT(beat.Ticks(), armed + 30) << "the tick let through did not run at once";
+  fake.clock.Advance(3000);
+  beat.CatchUp();
+  EXPECT_EQ(beat.Ticks(), armed + 40) << "a tick past the last one ran";
+  EXPECT_EQ(number(), "3");
+
+  beat.HoldAfter(shell::Heartbeat::kForever);
+  fake.clock.Advance(0);
+  EXPECT_GT(beat.Ticks(), armed + 40) << "the tick let through did not run at once";
+  EXPECT_EQ(number(), "2") << "the ticks held back that only count are not counted at once";
+  fake.clock.Advance(999);
+  EXPECT_EQ(number(), "2");
+  fake.clock.Advance(1);
+  EXPECT_EQ(number(), "1") << "the ticks after the held ones do not keep their pace";
 }
 
 }  // namespace

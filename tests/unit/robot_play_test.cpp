@@ -9,6 +9,7 @@
 
 #include "actions/auto_play.h"
 #include "actions/robot_eval.h"
+#include "actions/robot_mode.h"
 #include "unit/actions_fixture.h"
 
 namespace qimbo::testing {
@@ -133,6 +134,35 @@ TEST_F(RobotPlay, AnswersItsOwnTurnAtTheNextSecond) {
   const std::vector<Queued> out = Await(20);
   EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](const Queued& q) { return q.command == 2; }))
       << "no discard within one second";
+}
+
+// A seat the computer player takes from the start (switched before the login) acts at the next second too:
+// the login reply's robot time does not stay with it. Switched off by the phrase, the seat is the player's
+// again at the next login.
+class RobotFromStart : public RobotPlay {
+ protected:
+  void SetUp() override {
+    Start();
+    actions::SeatRobotFromStart(c());
+    SeatTable(0);
+  }
+};
+
+TEST_F(RobotFromStart, AnswersItsOwnTurnAtTheNextSecond) {
+  EXPECT_TRUE(c().shell.RobotMode);
+  DealOwn({Dots(1), Dots(2), Dots(4), Dots(9), Chars(1), Chars(3), Chars(5), Chars(7), Bamboo(2), Bamboo(4),
+           Bamboo(6), Bamboo(8), kEast, kNorth});
+  OwnTurn(0, false, {}, 10);
+  const std::vector<Queued> out = Await(20);
+  EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](const Queued& q) { return q.command == 2; }))
+      << "no discard within one second";
+}
+
+TEST_F(RobotFromStart, SwitchedOffByThePlayerStaysOffAtTheNextLogin) {
+  actions::SetRobotMode(c(), false);
+  Dispatch(Frame(18, 0, {0, 0x17, 0, 1}));
+  EXPECT_FALSE(c().shell.RobotMode);
+  EXPECT_EQ(c().table.CountdownReset, 14);
 }
 
 TEST_F(RobotPlay, ClaimsAConcealedKongInsteadOfDiscarding) {
