@@ -2,7 +2,6 @@
 // the player leaves for good or the game ends it.
 #include <QApplication>
 #include <QStringList>
-#include <QTimer>
 #include <cstdio>
 
 #include "actions/robot_mode.h"
@@ -105,13 +104,13 @@ int main(int argc, char** argv) {
     qimbo::actions::SetRobotMode(client, true);
   }
   form.SyncFromScene();
-  // The sound module comes right after the first window is up, not at the first sound: what the table asks
-  // to hear until then (the start music) waits for it and plays at once, and a module that cannot be had
-  // leaves the table playing with sound off.
+  // The sound module comes right after the first window is on the screen, not at the first sound: what the
+  // table asks to hear until then (the start music) waits for it and plays at once, and a module that cannot
+  // be had leaves the table playing with sound off.
   services.Sound().SetLost([&client, &form] {
     qimbo::sound::LoseSoundOutput(client);
     form.SyncFromScene();
   });
-  QTimer::singleShot(0, &form, [&services] { services.Sound().Load(); });
+  services.Sound().LoadOnceShown(form);
   return QApplication::exec();
 }

@@ -1,7 +1,13 @@
 #include "desktop/module_sound_output.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QLibrary>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
 #include <cstdio>
 
 #include "desktop/folders.h"
@@ -13,6 +19,34 @@ QString SoundModulePath() {
   if (!named.isEmpty()) return named;
   return QDir(ModuleFolder()).filePath(QStringLiteral("libqimbo_sound.so"));
 }
+
+namespace {
+
+// Until a window of the program is first exposed, the X server has not even been sent its map: Qt sends its
+// requests when it next waits, so loading earlier would keep the window off the screen while the module's
+// libraries load and the sound server is reached. The first exposure is drawn at once; the load comes after.
+class LoadAtFirstExposure : public QObject {
+ public:
+  LoadAtFirstExposure(QWidget& window, ModuleSoundOutput& sound) : QObject(&window), sound_(sound) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* target, QEvent* event) override {
+    if (event->type() != QEvent::Expose || !target->isWindowType() ||
+        !static_cast<QWindow*>(target)->isExposed()) {
+      return false;
+    }
+    QCoreApplication::instance()->removeEventFilter(this);
+    QTimer::singleShot(0, parent(), [sound = &sound_] { sound->Load(); });
+    deleteLater();
+    return false;
+  }
+
+ private:
+  ModuleSoundOutput& sound_;
+};
+
+}  // namespace
 
 ModuleSoundOutput::ModuleSoundOutput(QString modulePath, MakeSoundOutputFunction make)
     : modulePath_(std::move(modulePath)), make_(make) {}
@@ -57,6 +91,15 @@ void ModuleSoundOutput::Load() {
   effect_.reset();
   effectVolume_.reset();
   for (auto& voice : voices_) voice.reset();
+}
+
+void ModuleSoundOutput::LoadOnceShown(QWidget& window) {
+  if (stage_ != Stage::Waiting) return;
+  if (window.isVisible() && !(window.windowHandle() && window.windowHandle()->isExposed())) {
+    new LoadAtFirstExposure(window, *this);
+  } else {
+    QTimer::singleShot(0, &window, [this] { Load(); });
+  }
 }
 
 bool ModuleSoundOutput::Open() {

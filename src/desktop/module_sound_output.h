@@ -9,6 +9,8 @@
 
 #include "platform/sound_output.h"
 
+class QWidget;
+
 namespace qimbo::desktop {
 
 // The sound module's one entry point, looked up by the name kMakeSoundOutput: a new wave output on Qt
@@ -36,6 +38,9 @@ class ModuleSoundOutput : public platform::SoundOutput {
   void SetLost(std::function<void()> lost) { lost_ = std::move(lost); }
   // Loads the module (once; later calls do nothing) and plays what was asked for before it.
   void Load();
+  // Loads the module right after `window` first shows on the screen (at once when it is not shown): a
+  // zero-time single shot from its first exposure, which comes after the window's first paint.
+  void LoadOnceShown(QWidget& window);
 
   bool Open() override;
   void PlayEffect(const std::string& file, bool loop) override;
