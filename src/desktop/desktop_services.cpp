@@ -7,6 +7,7 @@ DesktopServices::DesktopServices(const QString& runtimeDir, const QString& dataD
       socket_(events_),
       hall_(runtimeDir, events_),
       process_(runtimeDir),
+      sound_(SoundModulePath()),
       files_(dataDir.toStdString()),
       webPanel1_(events_, WebViewModulePath()),
       webPanel2_(events_, WebViewModulePath()),

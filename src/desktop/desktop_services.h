@@ -7,10 +7,10 @@
 #include "desktop/desktop_process.h"
 #include "desktop/hall_link_client.h"
 #include "desktop/message_box.h"
+#include "desktop/module_sound_output.h"
 #include "desktop/qt_clock.h"
 #include "desktop/qt_screen.h"
 #include "desktop/qt_socket.h"
-#include "desktop/qt_sound_output.h"
 #include "desktop/web_panel.h"
 #include "desktop/window_system.h"
 #include "platform/services.h"
@@ -33,6 +33,7 @@ class DesktopServices {
   DesktopWindowSystem& Windows() { return windows_; }
   QtWebPanel& WebPanel1() { return webPanel1_; }
   QtWebPanel& WebPanel2() { return webPanel2_; }
+  ModuleSoundOutput& Sound() { return sound_; }
 
  private:
   CoreEvents events_;
@@ -42,7 +43,7 @@ class DesktopServices {
   DesktopMessageBox messageBox_;
   DesktopProcess process_;
   QtScreen screen_;
-  QtSoundOutput sound_;
+  ModuleSoundOutput sound_;
   LocalDataFiles files_;
   DesktopWindowSystem windows_;
   QtWebPanel webPanel1_;

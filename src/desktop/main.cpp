@@ -16,6 +16,7 @@
 #include "items/item_flow.h"
 #include "platform/item_plugin_loader.h"
 #include "shell/startup.h"
+#include "sound/sound_settings.h"
 #include "state/client.h"
 
 namespace {
@@ -103,5 +104,13 @@ int main(int argc, char** argv) {
     qimbo::actions::SeatRobotFromStart(client);
   }
   form.SyncFromScene();
+  // The sound module comes right after the first window is on the screen, not at the first sound: what the
+  // table asks to hear until then (the start music) waits for it and plays at once, and a module that cannot
+  // be had leaves the table playing with sound off.
+  services.Sound().SetLost([&client, &form] {
+    qimbo::sound::LoseSoundOutput(client);
+    form.SyncFromScene();
+  });
+  services.Sound().LoadOnceShown(form);
   return QApplication::exec();
 }

@@ -170,4 +170,11 @@ void CancelSoundSettings(Client& c) {
   c.sound.rowChanged.fill(false);
 }
 
+void LoseSoundOutput(Client& c) {
+  c.sound.outputOpen = false;
+  c.sound.SoundOn = false;
+  CreateSoundSettings(c);
+  ShowSwitch(c, kAllSoundRow);
+}
+
 }  // namespace qimbo::sound

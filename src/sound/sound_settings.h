@@ -27,4 +27,8 @@ void OnSwitchClick(Client& c, int row);
 void ConfirmSoundSettings(Client& c);
 void CancelSoundSettings(Client& c);
 
+// The wave output, counted on at start-up, turned out not to be there: sound goes off for good, as on a
+// machine without one, and the all-sound switch shows it.
+void LoseSoundOutput(Client& c);
+
 }  // namespace qimbo::sound

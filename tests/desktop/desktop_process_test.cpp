@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 
-#include "desktop/qt_sound_output.h"
+#include "desktop/sound_module/qt_sound_output.h"
 
 namespace qimbo::desktop {
 namespace {

@@ -1,5 +1,6 @@
 // The client's sound on a real machine: with an audio device it plays, without one it plays silently and
-// says nothing about it, neither as a message to the player nor on standard error.
+// says nothing about it, neither as a message to the player nor on standard error; without its sound module
+// it plays silently too, and says so once on standard error.
 #include <signal.h>
 
 #include <QDir>
@@ -137,6 +138,17 @@ TEST_F(ClientSoundTest, WithoutAnAudioDeviceSoundIsOffWithoutAWord) {
   ASSERT_NE(hall_, nullptr);
   EXPECT_TRUE(hall_->Running()) << "the table plays on";
   EXPECT_TRUE(SoundComplaints().isEmpty()) << SoundComplaints().join(QLatin1Char('\n')).toStdString();
+}
+
+// The sound module comes after the window: without it the table plays on with sound off, and says why once.
+TEST_F(ClientSoundTest, WithoutTheSoundModuleSoundIsOffAndTheClientSaysSoOnce) {
+  extra_[QStringLiteral("QIMBO_SOUND_MODULE")] = QStringLiteral("/nonexistent/libqimbo_sound.so");
+  EXPECT_EQ(RunAndReadSoundSwitch(), kSwitchOff);
+  ASSERT_NE(hall_, nullptr);
+  EXPECT_TRUE(hall_->Running()) << "the table plays on";
+  const QStringList complaints = SoundComplaints();
+  ASSERT_EQ(complaints.size(), 1) << complaints.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(complaints.first().contains(QLatin1String("sound module"))) << complaints.first().toStdString();
 }
 
 TEST_F(ClientSoundTest, WithAnAudioDeviceSoundIsOnAndPlaysWithoutComplaint) {

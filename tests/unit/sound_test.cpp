@@ -299,5 +299,23 @@ TEST_F(SoundSettings, WithoutASoundOutputSoundStaysOff) {
   EXPECT_EQ(Switch(2).picture, kOff);
 }
 
+// The output the table counted on at start-up is found missing later (the sound module would not load): the
+// switch shows sound off at once, and the player cannot switch it back on.
+TEST_F(SoundSettings, AnOutputLostAfterStartUpLeavesSoundOffForGood) {
+  ASSERT_TRUE(c().sound.SoundOn);
+  ASSERT_EQ(Switch(2).picture, kOn);
+  sound::LoseSoundOutput(c());
+  EXPECT_FALSE(c().sound.SoundOn);
+  EXPECT_EQ(Switch(2).picture, kOff);
+  fake.sound.effects.clear();
+  ClickSoundButton();
+  ClickSwitch(sound::kAllSoundRow);
+  EXPECT_FALSE(c().sound.SoundOn);
+  EXPECT_EQ(Switch(2).picture, kOff);
+  Cancel();
+  EXPECT_FALSE(c().sound.SoundOn);
+  EXPECT_TRUE(fake.sound.effects.empty());
+}
+
 }  // namespace
 }  // namespace qimbo::testing

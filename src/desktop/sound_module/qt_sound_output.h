@@ -13,8 +13,9 @@ namespace qimbo::desktop {
 double GainFromHundredthsDb(int hundredthsDb);
 
 // Wave output on Qt Multimedia: one effects channel and one voice channel for each table position. Without an
-// audio device (or without Qt Multimedia) it cannot be opened and the game plays silently; a missing sound
-// file plays nothing.
+// audio device it cannot be opened and the game plays silently; a missing sound file plays nothing. It lives
+// in the sound module (libqimbo_sound.so), which the program loads once its window is up, so Qt Multimedia
+// and the sound libraries under it stay out of the start.
 class QtSoundOutput : public platform::SoundOutput {
  public:
   QtSoundOutput();

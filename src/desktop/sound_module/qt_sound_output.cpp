@@ -1,5 +1,6 @@
-#include "desktop/qt_sound_output.h"
+#include "desktop/sound_module/qt_sound_output.h"
 
+#include <QFileInfo>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -8,8 +9,6 @@
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QSoundEffect>
-
-#include "platform/files.h"
 
 namespace qimbo::desktop {
 
@@ -23,7 +22,7 @@ namespace {
 void Play(QSoundEffect& channel, const std::string& file, bool loop, double gain) {
   channel.stop();
   const QString path = QString::fromStdString(file);
-  if (!platform::IsRegularFile(file)) return;
+  if (!QFileInfo(path).isFile()) return;
   const QUrl source = QUrl::fromLocalFile(path);
   if (channel.source() != source) channel.setSource(source);
   channel.setLoopCount(loop ? QSoundEffect::Infinite : 1);
