@@ -123,16 +123,7 @@ void E2eGame::PressKey(const QString& key) {
 }
 
 void E2eGame::SaveScreenshots(const QString& name, const SceneDump& dump) {
-  const QDir dir(QStringLiteral(QIMBO_SCREENSHOT_DIR));
-  QDir().mkpath(dir.path());
-  const QString stem =
-      QStringLiteral("%1-%2x%3").arg(name).arg(display_.Screen().width()).arg(display_.Screen().height());
-  const QString screen = dir.filePath(stem + QStringLiteral("-screen.png"));
-  const QString window = dir.filePath(stem + QStringLiteral("-window.png"));
-  QFile::remove(screen);
-  QFile::remove(window);
-  EXPECT_TRUE(display_.Screenshot(screen)) << "no picture of the X screen";
-  EXPECT_TRUE(QFile::copy(dump.picture, window));
+  SaveScreenshotPair(display_, name, dump);
 }
 
 }  // namespace qimbo::testing

@@ -289,17 +289,21 @@ void E2eTable::ExpectScenarioPassed() {
   EXPECT_EQ(server_->ExitCode(), 0) << qPrintable(server_->Stderr());
 }
 
-void E2eTable::SaveScreenshots(const QString& name, const SceneDump& dump) {
+void SaveScreenshotPair(const XDisplay& display, const QString& name, const SceneDump& dump) {
   const QDir dir(QStringLiteral(QIMBO_SCREENSHOT_DIR));
   QDir().mkpath(dir.path());
   const QString stem =
-      QStringLiteral("%1-%2x%3").arg(name).arg(display_.Screen().width()).arg(display_.Screen().height());
+      QStringLiteral("%1-%2x%3").arg(name).arg(display.Screen().width()).arg(display.Screen().height());
   const QString screen = dir.filePath(stem + QStringLiteral("-screen.png"));
   const QString window = dir.filePath(stem + QStringLiteral("-window.png"));
   QFile::remove(screen);
   QFile::remove(window);
-  EXPECT_TRUE(display_.Screenshot(screen)) << "no picture of the X screen";
+  EXPECT_TRUE(display.Screenshot(screen)) << "no picture of the X screen";
   EXPECT_TRUE(QFile::copy(dump.picture, window));
+}
+
+void E2eTable::SaveScreenshots(const QString& name, const SceneDump& dump) {
+  SaveScreenshotPair(display_, name, dump);
 }
 
 }  // namespace qimbo::testing

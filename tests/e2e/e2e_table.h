@@ -60,6 +60,10 @@ std::optional<SceneDump> ReadSceneDump(const QString& dataDir, int n);
 // shown, -1 when none shows; `scale` is the table's (1, or 0.78125 on a small screen).
 int ClockPosition(const SceneDump& d, double scale);
 
+// Keeps two pictures under the screenshot folder, <name>-<w>x<h>-screen.png of the whole X screen and
+// -window.png of the table as the dump drew it, for a person to look at.
+void SaveScreenshotPair(const XDisplay& display, const QString& name, const SceneDump& dump);
+
 // A tile's face picture in one of the five picture sets: 201 + 36 × set + 9 × suit index + rank − 1 (suit
 // index 0 honours, 1 bamboo, 2 characters, 3 dots). Set 4 is the own hand's, sets 0-3 those of the table
 // positions.
