@@ -14,11 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "game_fixture.h"
 #include "model/hand_solver.h"
 #include "net/command_frame.h"
 #include "net/game_record.h"
-#include "x_display.h"
+#include "x_game_fixture.h"
 
 namespace qimbo::testing {
 namespace {
@@ -117,27 +116,13 @@ std::vector<std::string> ExpectedWaits(const View& v, int seat, int wild) {
   return lines;
 }
 
-class AidsGameTest : public GameFixture {
+class AidsGameTest : public XGameFixture {
  protected:
-  AidsGameTest() : display_({1280, 1024}) {}
+  AidsGameTest() : XGameFixture({1280, 1024}) {}
 
-  void SetUp() override {
-    GameFixture::SetUp();
-    QString error;
-    ASSERT_TRUE(display_.Start(&error)) << qPrintable(error);
-  }
-  void TearDown() override {
-    if (HasFailure()) std::fprintf(stderr, "%s", qPrintable(display_.Report()));
-    GameFixture::TearDown();
-  }
   QProcessEnvironment Environment(const Player* p) const override {
-    QProcessEnvironment env = GameFixture::Environment(p);
-    if (p == nullptr) return env;  // the replays draw off the screen
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), display_.Name());
-    env.insert(QStringLiteral("QIMBO_HEADLESS"), QStringLiteral("1"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    return env;
+    // The replays draw off the screen.
+    return p == nullptr ? GameFixture::Environment(p) : XGameFixture::Environment(p);
   }
 
   // The aids the record shows after its first `frames` frames were handled: the wall count's text and the
@@ -174,8 +159,6 @@ class AidsGameTest : public GameFixture {
     }
     return aids;
   }
-
-  XDisplay display_;
 };
 
 TEST_F(AidsGameTest, WallCountsAndWaitsAreTheServersTableAtEveryDrawAndDiscard) {

@@ -9,28 +9,17 @@
 namespace qimbo::testing {
 
 void E2eGame::SetUp() {
-  GameFixture::SetUp();
-  QString error;
-  ASSERT_TRUE(display_.Start(&error)) << qPrintable(error);
+  XGameFixture::SetUp();
+  if (HasFatalFailure()) return;
   if (gameDir_.isEmpty()) {
     gameDir_ = QDir(root_.path()).filePath(QStringLiteral("game"));
     ASSERT_TRUE(QDir().mkpath(gameDir_));
   }
 }
 
-void E2eGame::TearDown() {
-  if (HasFailure()) std::fprintf(stderr, "%s", qPrintable(display_.Report()));
-  GameFixture::TearDown();
-}
-
 QProcessEnvironment E2eGame::Environment(const Player* p) const {
-  QProcessEnvironment env = GameFixture::Environment(p);
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  env.insert(QStringLiteral("DISPLAY"), display_.Name());
-  // Message boxes go to standard error: nobody would answer them on this screen.
-  env.insert(QStringLiteral("QIMBO_HEADLESS"), QStringLiteral("1"));
+  QProcessEnvironment env = XGameFixture::Environment(p);
   env.insert(QStringLiteral("QIMBO_HOME"), gameDir_);
-  env.remove(QStringLiteral("WAYLAND_DISPLAY"));
   return env;
 }
 
@@ -41,18 +30,8 @@ void E2eGame::StartGame(const QStringList& options) {
   QString launch = PlayerLaunch(jane_.name, port, 1);
   if (items_) launch.replace(QStringLiteral("$0$0$"), QStringLiteral("$1$3$"));
   StartPlayer(jane_, launch, QStringLiteral("Qimbo Game Hall 1"), robot_);
-  const bool shown = SpinUntil(
-      [&] {
-        const qint64 pid = ClientPid(jane_);
-        if (pid <= 0) return false;
-        const std::optional<QString> found =
-            display_.Xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                          QString::number(pid)});
-        if (!found || found->trimmed().isEmpty()) return false;
-        window_ = found->trimmed().split(QLatin1Char('\n')).last();
-        return true;
-      },
-      kStartMs, 200);  // each look runs xdotool: a few a second are plenty
+  window_ = WindowOf(jane_, kStartMs);
+  const bool shown = !window_.isEmpty();
   ASSERT_TRUE(shown) << "jane's table window never showed on " << qPrintable(display_.Name());
   ASSERT_TRUE(SpinUntil([&] { return JaneSeat() >= 0; }, kStartMs)) << "jane never sat down";
 }

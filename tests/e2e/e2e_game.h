@@ -8,20 +8,18 @@
 #include <optional>
 
 #include "e2e_table.h"
-#include "game_fixture.h"
-#include "x_display.h"
+#include "x_game_fixture.h"
 
 namespace qimbo::testing {
 
 // A real game: qimbo-server in game mode with one table, jane's client (started by her own hall) on a
 // private X server, and robots at the other three seats. The pointer and the keyboard are xdotool's on that
 // screen; the table is read back from the client's diagnostics dumps and the server's verbose log.
-class E2eGame : public GameFixture {
+class E2eGame : public XGameFixture {
  protected:
-  explicit E2eGame(QSize screen = {1024, 768}) : display_(screen) {}
+  explicit E2eGame(QSize screen = {1024, 768}) : XGameFixture(screen) {}
 
   void SetUp() override;
-  void TearDown() override;
   QProcessEnvironment Environment(const Player* p) const override;
 
   // Starts the server with one table, its verbose log and these options, then jane's hall and client;
@@ -58,7 +56,6 @@ class E2eGame : public GameFixture {
   // The game folder (QIMBO_HOME) jane's client reads its chat.ini and item component from.
   QString GameFolder() const { return gameDir_; }
 
-  XDisplay display_;
   Player jane_{QStringLiteral("jane")};
   bool robot_ = false;  // jane's client in robot mode (QIMBO_ROBOT=1)
   bool items_ = false;  // the launch string switches the items on (item game 3)

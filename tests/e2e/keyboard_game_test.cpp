@@ -13,8 +13,7 @@
 
 #include <signal.h>
 
-#include "game_fixture.h"
-#include "x_display.h"
+#include "x_game_fixture.h"
 
 namespace qimbo::testing {
 namespace {
@@ -30,46 +29,9 @@ struct Played {
   bool ended = false;  // the server settled the hand
 };
 
-class KeyboardGameTest : public GameFixture {
+class KeyboardGameTest : public XGameFixture {
  protected:
-  KeyboardGameTest() : display_({1024, 768}) {}
-
-  void SetUp() override {
-    GameFixture::SetUp();
-    QString error;
-    ASSERT_TRUE(display_.Start(&error)) << qPrintable(error);
-  }
-
-  void TearDown() override {
-    if (HasFailure()) std::fprintf(stderr, "%s", qPrintable(display_.Report()));
-    GameFixture::TearDown();
-  }
-
-  QProcessEnvironment Environment(const Player* p) const override {
-    QProcessEnvironment env = GameFixture::Environment(p);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), display_.Name());
-    env.insert(QStringLiteral("QIMBO_HEADLESS"), QStringLiteral("1"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    return env;
-  }
-
-  QString WindowOf(const Player& p) {
-    QString window;
-    SpinUntil(
-        [&] {
-          const qint64 pid = ClientPid(p);
-          if (pid <= 0) return false;
-          const std::optional<QString> found =
-              display_.Xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                            QStringLiteral("--pid"), QString::number(pid)});
-          if (!found || found->trimmed().isEmpty()) return false;
-          window = found->trimmed().split(QLatin1Char('\n')).last();
-          return true;
-        },
-        30000);
-    return window;
-  }
+  KeyboardGameTest() : XGameFixture({1024, 768}) {}
 
   static bool Shown(const QJsonArray& controls, const QString& name, int index) {
     return Control(controls, QStringLiteral("MainForm"), name, index)
@@ -234,7 +196,6 @@ class KeyboardGameTest : public GameFixture {
     return out;
   }
 
-  XDisplay display_;
   std::list<Player> players_;
 };
 

@@ -10,9 +10,8 @@
 #include <optional>
 #include <set>
 
-#include "game_fixture.h"
 #include "text/gbk.h"
-#include "x_display.h"
+#include "x_game_fixture.h"
 
 namespace qimbo::testing {
 namespace {
@@ -24,14 +23,13 @@ QString PayloadHex(const std::string& utf8) {
       QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())).toHex());
 }
 
-class TableChatTest : public GameFixture {
+class TableChatTest : public XGameFixture {
  protected:
-  TableChatTest() : display_({1024, 768}) {}
+  TableChatTest() : XGameFixture({1024, 768}) {}
 
   void SetUp() override {
-    GameFixture::SetUp();
-    QString error;
-    ASSERT_TRUE(display_.Start(&error)) << qPrintable(error);
+    XGameFixture::SetUp();
+    if (HasFatalFailure()) return;
     // Both players' game folder holds the same phrase file.
     gameDir_ = QDir(root_.path()).filePath(QStringLiteral("game"));
     ASSERT_TRUE(QDir().mkpath(gameDir_));
@@ -42,37 +40,10 @@ class TableChatTest : public GameFixture {
     ini.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
   }
 
-  void TearDown() override {
-    if (HasFailure()) std::fprintf(stderr, "%s", qPrintable(display_.Report()));
-    GameFixture::TearDown();
-  }
-
   QProcessEnvironment Environment(const Player* p) const override {
-    QProcessEnvironment env = GameFixture::Environment(p);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), display_.Name());
-    env.insert(QStringLiteral("QIMBO_HEADLESS"), QStringLiteral("1"));
+    QProcessEnvironment env = XGameFixture::Environment(p);
     env.insert(QStringLiteral("QIMBO_HOME"), gameDir_);
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     return env;
-  }
-
-  // The client's table window on the screen (xdotool's id), once it is mapped.
-  QString WindowOf(const Player& p) {
-    QString window;
-    SpinUntil(
-        [&] {
-          const qint64 pid = ClientPid(p);
-          if (pid <= 0) return false;
-          const std::optional<QString> found =
-              display_.Xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                            QStringLiteral("--pid"), QString::number(pid)});
-          if (!found || found->trimmed().isEmpty()) return false;
-          window = found->trimmed().split(QLatin1Char('\n')).last();
-          return true;
-        },
-        30000);
-    return window;
   }
 
   // A click on a control of the table picture, in the window of `window`, brought in front of the other
@@ -135,7 +106,6 @@ class TableChatTest : public GameFixture {
     return seats;
   }
 
-  XDisplay display_;
   QString gameDir_;
 };
 
