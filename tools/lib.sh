@@ -97,3 +97,18 @@ start_xvfb() {
 median() {
   sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
+
+# Calls the script's own `run BUILD N` for runs 1..RUNS, the builds in turn within each run (A B A B ...), so a
+# busy machine weighs on all of them alike.
+run_interleaved() {
+  local runs=$1 n build
+  shift
+  for ((n = 1; n <= runs; n++)); do
+    for build in "$@"; do run "$build" "$n"; done
+  done
+}
+
+# The median of column C of $work/figures over the lines of BUILD (a "-" is a figure that run did not give).
+figure_median() {
+  awk -v b="$1" -v c="$2" '$1 == b && $c != "-" { print $c }' "$work/figures" | median
+}

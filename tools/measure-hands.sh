@@ -122,12 +122,10 @@ run() {
 }
 
 echo "a watching qimbo over $hands hands of four robots (robots think $robot_ms ms), display: $display_kind${display:+ ($display)}"
-for ((n = 1; n <= runs; n++)); do
-  for build in "${builds[@]}"; do run "$build" "$n"; done
-done
+run_interleaved "$runs" "${builds[@]}"
 echo "medians over $runs runs:"
 for build in "${builds[@]}"; do
-  col() { awk -v b="$build" -v c="$1" '$1 == b && $c != "-" { print $c }' "$work/figures" | median; }
+  col() { figure_median "$build" "$1"; }
   printf '  %-26s RSS at the end %s kB, growth from hand 10 %s kB, spread after hand 10 %s kB\n' \
     "$build" "$(col 2)" "$(col 3)" "$(col 4)"
 done

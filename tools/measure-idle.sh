@@ -322,12 +322,10 @@ run() {
 }
 
 echo "qimbo at an idle table$([[ -n $ad_address ]] && echo " with both panels showing a page"), ${idle_seconds} s per run, display: $display_kind$([[ -n $display ]] && echo " ($display)")"
-for ((n = 1; n <= runs; n++)); do
-  for build in "${builds[@]}"; do run "$build" "$n"; done
-done
+run_interleaved "$runs" "${builds[@]}"
 echo "medians over $runs runs:"
 for build in "${builds[@]}"; do
-  col() { awk -v b="$build" -v c="$1" '$1 == b && $c != "-" { print $c }' "$work/figures" | median; }
+  col() { figure_median "$build" "$1"; }
   printf '  %-28s first window %s ms, first paint %s ms, RSS %s kB (helpers %s kB), %s threads, CPU %s %% of a core, %s wake-ups/s, login %s ms\n' \
     "$build" "$(col 9)" "$(col 5)" "$(col 4)" "$(col 8)" "$(col 7)" "$(col 2)" "$(col 3)" "$(col 6)"
 done

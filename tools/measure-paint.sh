@@ -144,12 +144,10 @@ run() {
 }
 
 echo "qimbo ($scenario) over $((hands - warm)) scripted hand(s) of $frames_per_hand frames (after $warm not counted), $gap_ms ms apart, display: $display_kind${display:+ ($display)}"
-for ((n = 1; n <= runs; n++)); do
-  for build in "${builds[@]}"; do run "$build" "$n"; done
-done
+run_interleaved "$runs" "${builds[@]}"
 echo "medians over $runs runs:"
 for build in "${builds[@]}"; do
-  col() { awk -v b="$build" -v c="$1" '$1 == b && $c != "-" { print $c }' "$work/figures" | median; }
+  col() { figure_median "$build" "$1"; }
   printf '  %-26s CPU %s ms/frame (X server %s), painted/frame: table %s px, window %s px, RSS at the end %s kB, growth from hand 10 %s kB\n' \
     "$build" "$(col 2)" "$(col 7)" "$(col 3)" "$(col 4)" "$(col 5)" "$( ((hands >= 10)) && col 6 || echo -)"
 done
